@@ -1,0 +1,20 @@
+// Clock reading, date text and time text, computed from the local time.
+#pragma once
+
+#include <string>
+
+#include "console/platform.hpp"
+
+namespace zolm {
+
+// Seconds since midnight, to the hundredth, as a single-precision number.
+float clock_seconds(const LocalTime& t);
+
+// "MM-DD-YYYY".
+std::string date_text(const LocalTime& t);
+
+// "HH:MM:SS", rounded to the nearest second without wrapping (24:00:00 in
+// the last half second of the day).
+std::string time_text(const LocalTime& t);
+
+}  // namespace zolm

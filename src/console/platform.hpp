@@ -1,0 +1,40 @@
+// The platform: the program's one way to the terminal, the keyboard, the
+// clock and the calendar. The terminal backend implements it for a real
+// terminal; tests implement it with a script of keys and clock steps.
+#pragma once
+
+#include <string>
+
+#include "console/screen.hpp"
+
+namespace zolm {
+
+// The local time of day and date, to the hundredth of a second.
+struct LocalTime {
+    int year = 1970;
+    int month = 1;  // 1 to 12
+    int day = 1;    // 1 to 31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int hundredths = 0;
+};
+
+// Thrown out of a key wait when SIGINT, SIGTERM or SIGHUP arrived.
+struct Signalled {
+    int signal;
+};
+
+struct Platform {
+    virtual ~Platform() = default;
+
+    // Show `screen` and block until the next key arrives; returns its key
+    // text: one character, or code 0 and a scan code for extended keys.
+    // Keys typed earlier are returned first, in typing order.
+    virtual std::string wait_key(const Screen& screen) = 0;
+
+    // The local date and time of day now.
+    virtual LocalTime local_time() = 0;
+};
+
+}  // namespace zolm

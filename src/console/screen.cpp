@@ -1,0 +1,90 @@
+#include "console/screen.hpp"
+
+#include "console/error.hpp"
+
+namespace zolm {
+
+namespace {
+
+// Shift the window rows up by one and blank its bottom row.
+void screen_scroll(Screen& s) {
+    for (int r = s.window_top; r < s.window_bottom; ++r) s.cells[r - 1] = s.cells[r];
+    for (auto& c : s.cells[s.window_bottom - 1]) c = Cell{' ', s.fg, s.bg};
+}
+
+// Write one byte at the cursor, taking a pending wrap first.
+void screen_put(Screen& s, char ch) {
+    if (s.column > kColumns) screen_line_end(s);
+    s.cells[s.row - 1][s.column - 1] = Cell{static_cast<unsigned char>(ch), s.fg, s.bg};
+    ++s.column;
+}
+
+}  // namespace
+
+Cell& screen_cell(Screen& s, int row, int column) { return s.cells[row - 1][column - 1]; }
+
+const Cell& screen_cell(const Screen& s, int row, int column) {
+    return s.cells[row - 1][column - 1];
+}
+
+void screen_reset(Screen& s) { s = Screen{}; }
+
+void screen_set_window(Screen& s, int top, int bottom) {
+    if (top < 1 || bottom > kRows || top > bottom) raise_error(5);
+    s.window_top = top;
+    s.window_bottom = bottom;
+    s.row = top;
+    s.column = 1;
+}
+
+void screen_clear(Screen& s) {
+    for (int r = s.window_top; r <= s.window_bottom; ++r)
+        for (auto& c : s.cells[r - 1]) c = Cell{' ', s.fg, s.bg};
+    s.row = s.window_top;
+    s.column = 1;
+}
+
+void screen_set_colour(Screen& s, int fg, int bg) {
+    if (fg < 0 || fg > 15 || bg < 0 || bg > 7) raise_error(5);
+    s.fg = static_cast<std::uint8_t>(fg);
+    s.bg = static_cast<std::uint8_t>(bg);
+}
+
+void screen_locate(Screen& s, int row, int column) {
+    if (row < s.window_top || row > s.window_bottom || column < 1 || column > kColumns)
+        raise_error(5);
+    s.row = row;
+    s.column = column;
+}
+
+void screen_locate_column(Screen& s, int column) { screen_locate(s, s.row, column); }
+
+void screen_print(Screen& s, std::string_view text, bool line_end) {
+    if (!text.empty() && s.column != 1 &&
+        static_cast<int>(text.size()) > kColumns + 1 - s.column)
+        screen_line_end(s);
+    screen_write(s, text);
+    if (line_end) screen_line_end(s);
+}
+
+void screen_write(Screen& s, std::string_view text) {
+    for (char ch : text) screen_put(s, ch);
+}
+
+void screen_line_end(Screen& s) {
+    s.column = 1;
+    if (s.row >= s.window_bottom) {
+        screen_scroll(s);
+        s.row = s.window_bottom;
+    } else {
+        ++s.row;
+    }
+}
+
+std::string screen_row_bytes(const Screen& s, int row) {
+    std::string out;
+    for (const Cell& c : s.cells[row - 1]) out.push_back(static_cast<char>(c.ch));
+    return out;
+}
+
+}  // namespace zolm

@@ -1,0 +1,83 @@
+// The text screen: an in-memory grid of 25 rows by 80 columns, each cell a
+// code page 437 byte and a colour pair, with the print semantics of the
+// console (fit rule, pending wrap, line end, scrolling of the text window).
+//
+// Rows and columns count from 1 everywhere. The cursor column may stand at
+// 81 (pending wrap) after a character went into column 80; the wrap happens
+// only before the next character is written. The grid is the truth: the
+// terminal backend only ever shows what is here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zolm {
+
+inline constexpr int kRows = 25;
+inline constexpr int kColumns = 80;
+
+// The 16 text colours used by the program.
+enum Colour : std::uint8_t {
+    kBlack = 0,
+    kBlue = 1,
+    kRed = 4,
+    kMagenta = 5,
+    kLightGrey = 7,
+    kLightBlue = 9,
+    kWhite = 15,
+};
+
+struct Cell {
+    unsigned char ch = ' ';
+    std::uint8_t fg = kLightGrey;  // 0 to 15
+    std::uint8_t bg = kBlack;      // 0 to 7
+    bool operator==(const Cell&) const = default;
+};
+
+struct Screen {
+    std::array<std::array<Cell, kColumns>, kRows> cells{};
+    int row = 1;
+    int column = 1;
+    int window_top = 1;
+    int window_bottom = kRows;
+    std::uint8_t fg = kLightGrey;
+    std::uint8_t bg = kBlack;
+};
+
+// The cell at (row, column), both from 1.
+Cell& screen_cell(Screen& s, int row, int column);
+const Cell& screen_cell(const Screen& s, int row, int column);
+
+// Put the screen into its start-up state: blanks in 7 on 0, cursor home.
+void screen_reset(Screen& s);
+
+// Set the text window to rows top..bottom; the cursor goes to (top, 1).
+void screen_set_window(Screen& s, int top, int bottom);
+
+// Blank every cell of the text window in the current colours; cursor home.
+void screen_clear(Screen& s);
+
+// Colours for all later writing, clearing and scrolling.
+void screen_set_colour(Screen& s, int fg, int bg);
+
+// Place the cursor; error 5 outside the window rows or columns 1 to 80.
+void screen_locate(Screen& s, int row, int column);
+
+// Place the cursor in `column` of the current row; error 5 outside 1 to 80.
+void screen_locate_column(Screen& s, int column);
+
+// Print a text item: fit rule, then the characters, then an optional line end.
+void screen_print(Screen& s, std::string_view text, bool line_end);
+
+// Write characters at the cursor without the fit rule (picture output).
+void screen_write(Screen& s, std::string_view text);
+
+// Move to column 1 of the next row, scrolling on the window's bottom row.
+void screen_line_end(Screen& s);
+
+// The bytes of one row (80 of them).
+std::string screen_row_bytes(const Screen& s, int row);
+
+}  // namespace zolm

@@ -1,0 +1,53 @@
+// The drill state: the one record of the current drill run, its counters,
+// clock readings and per-task fields, with the two fixed texts. Every time
+// value is a single-precision number of seconds, and all arithmetic on time
+// values is done in single precision.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace zolm {
+
+inline constexpr int kMaxTasks = 64;
+
+struct Task {
+    std::string text;       // working task text, 7 characters (" 2 x  6")
+    int answer = 0;         // correct answer, 2 to 81
+    int solved = 0;         // 1 once answered right in this run
+    float solving_time = 0; // time of the latest answer to this task
+};
+
+struct DrillState {
+    // Task set.
+    int task_count = 0;  // N: 32, 36 or 64
+    int mode = 0;        // 1 to 4
+    int division = 0;    // 1 for a set of the division sub-menu
+
+    // Counters of the run.
+    int solved_count = 0;
+    int attempt_count = 0;
+    float total_time = 0;
+    int finished = 0;
+
+    // Task choice.
+    int current = 0;   // 1 to N
+    int previous = 0;  // 1 to N
+    int last_answer_right = 0;
+
+    // Clock readings and answer values.
+    float run_start = 0;
+    float task_start = 0;
+    float run_end = 0;
+    std::string typed_text;
+    float typed_value = 0;
+    float last_task_time = 0;
+    float status_mi = 0;  // carries over from run to run
+
+    std::array<Task, kMaxTasks + 1> tasks{};  // 1 to 64; 0 unused
+
+    std::string version = {};    // "V 1.0a"
+    std::string results_file = {};  // "ZOLM.TXT"
+};
+
+}  // namespace zolm
