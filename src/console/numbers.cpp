@@ -1,0 +1,296 @@
+// Number formatting works on a value's digit form: the magnitude as a string
+// of significant decimal digits D and an exponent e, value = D x 10^e. D never
+// has leading or trailing zeros, except that zero is D = "0", e = 0. The form
+// is taken from the exact stored value rounded to 16 significant digits, and
+// every later rounding (7 digits for the plain form, the picture's places)
+// rounds that digit string half away from zero.
+//
+// No conversion here depends on the C locale: digits come from std::to_chars
+// and text is read with std::from_chars, so a decimal comma in the user's
+// locale cannot leak into the screen or the results file.
+#include "console/numbers.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <limits>
+#include <system_error>
+
+namespace zolm {
+
+namespace {
+
+struct DigitForm {
+    std::string digits = "0";
+    long long exponent = 0;
+};
+
+// Whether the form stands for zero.
+bool digits_zero(const DigitForm& f) { return f.digits == "0"; }
+
+// Drop trailing zeros, raising the exponent by their number.
+void digits_trim(DigitForm& f) {
+    while (f.digits.size() > 1 && f.digits.back() == '0') {
+        f.digits.pop_back();
+        ++f.exponent;
+    }
+    if (f.digits == "0") f.exponent = 0;
+}
+
+// Round to m significant digits, half away from zero.
+void digits_round(DigitForm& f, long long m) {
+    if (digits_zero(f) || m < 0 || static_cast<long long>(f.digits.size()) <= m) return;
+    const std::size_t keep = static_cast<std::size_t>(m);
+    const bool up = f.digits[keep] >= '5';
+    f.exponent += static_cast<long long>(f.digits.size() - keep);
+    f.digits.resize(keep);
+    if (up) {
+        std::size_t i = f.digits.size();
+        while (i > 0 && f.digits[i - 1] == '9') f.digits[--i] = '0';
+        if (i == 0)
+            f.digits.insert(f.digits.begin(), '1');
+        else
+            ++f.digits[i - 1];
+    }
+    if (f.digits.empty()) {
+        f = DigitForm{};
+        return;
+    }
+    digits_trim(f);
+}
+
+// The 16-significant-digit form of a finite value's magnitude.
+DigitForm digits_of(float value) {
+    DigitForm f;
+    if (value == 0.0f) return f;
+    // A float's exact decimal expansion has at most 112 significant digits,
+    // so 120 digits after the point are all exact and the rest are zeros.
+    constexpr int kPrecision = 120;
+    char buf[kPrecision + 16];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(static_cast<double>(value)),
+                                   std::chars_format::scientific, kPrecision);
+    const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+    const std::size_t e_pos = text.find('e');
+    f.digits.assign(1, text[0]);
+    f.digits.append(text.substr(2, e_pos - 2));
+    const std::string_view exp_text = text.substr(e_pos + 1);
+    int exp10 = 0;
+    std::from_chars(exp_text.data() + (exp_text[0] == '+' ? 1 : 0),
+                    exp_text.data() + exp_text.size(), exp10);
+    f.exponent = exp10 - kPrecision;
+    digits_trim(f);
+    digits_round(f, 16);
+    return f;
+}
+
+// Number of digits before the point; zero or less for values below 1.
+long long digits_integer_count(const DigitForm& f) {
+    if (digits_zero(f)) return 0;
+    return static_cast<long long>(f.digits.size()) + f.exponent;
+}
+
+// The integer digits, with zeros appended where D ends before the point.
+std::string digits_integer_text(const DigitForm& f) {
+    const long long count = digits_integer_count(f);
+    if (count <= 0) return {};
+    const std::size_t n = static_cast<std::size_t>(count);
+    std::string text = f.digits.substr(0, n);
+    text.append(n - text.size(), '0');
+    return text;
+}
+
+// The first k digits after the point, filled up with zeros.
+std::string digits_fraction_text(const DigitForm& f, std::size_t k) {
+    std::string text(k, '0');
+    if (digits_zero(f)) return text;
+    const long long integer_count = digits_integer_count(f);
+    const long long size = static_cast<long long>(f.digits.size());
+    for (std::size_t j = 0; j < k; ++j) {
+        const long long i = integer_count + static_cast<long long>(j);
+        if (i >= size) break;
+        if (i >= 0) text[j] = f.digits[static_cast<std::size_t>(i)];
+    }
+    return text;
+}
+
+// The text that stands for a value without a digit form.
+std::string non_finite_text(float value) { return std::isnan(value) ? "NAN" : "INF"; }
+
+// Blank for zero, positive values and NaN; "-" for negative ones.
+char sign_character(float value) { return value < 0.0f ? '-' : ' '; }
+
+// Whether c is one of the characters that text to number skips.
+bool text_is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Add a decimal digit to a count that stops growing at a bound far beyond
+// any float exponent.
+long long count_add_digit(long long count, char digit) {
+    constexpr long long kBound = 1'000'000'000'000LL;
+    if (count >= kBound) return kBound;
+    return count * 10 + (digit - '0');
+}
+
+}  // namespace
+
+std::string number_plain(float value) {
+    if (!std::isfinite(value)) return non_finite_text(value);
+    DigitForm f = digits_of(value);
+    digits_round(f, 7);
+    if (digits_zero(f)) return "0";
+    const long long size = static_cast<long long>(f.digits.size());
+    const long long integer_count = size + f.exponent;
+    std::string text;
+    if (std::llabs(f.exponent) <= 7 && integer_count <= 7) {
+        if (integer_count > 0) {
+            text = digits_integer_text(f);
+            if (integer_count < size)
+                text += "." + f.digits.substr(static_cast<std::size_t>(integer_count));
+        } else {
+            text = ".";
+            text.append(static_cast<std::size_t>(-integer_count), '0');
+            text += f.digits;
+        }
+        return text;
+    }
+    text = f.digits.substr(0, 1);
+    if (size > 1) text += "." + f.digits.substr(1);
+    const long long exp10 = integer_count - 1;
+    text += exp10 < 0 ? "E-" : "E+";
+    const std::string magnitude = std::to_string(std::llabs(exp10));
+    if (magnitude.size() < 2) text += '0';
+    text += magnitude;
+    return text;
+}
+
+std::string number_print_text(float value) { return number_to_text(value) + ' '; }
+
+std::string number_print_text(std::int16_t value) {
+    const int v = value;
+    return (v < 0 ? "-" : " ") + std::to_string(v < 0 ? -v : v) + ' ';
+}
+
+std::string number_to_text(float value) { return sign_character(value) + number_plain(value); }
+
+std::string number_picture(std::string_view picture, float value) {
+    // The field starts at the first "#", or at a point right before it.
+    std::size_t start = picture.find('#');
+    if (start == std::string_view::npos) return std::string(picture);
+    if (start > 0 && picture[start - 1] == '.') --start;
+    std::size_t pos = start;
+    std::size_t a = 0;
+    while (pos < picture.size() && picture[pos] == '#') {
+        ++a;
+        ++pos;
+    }
+    std::size_t k = 0;
+    bool point = false;
+    if (pos + 1 < picture.size() && picture[pos] == '.' && picture[pos + 1] == '#') {
+        point = true;
+        ++pos;
+        while (pos < picture.size() && picture[pos] == '#') {
+            ++k;
+            ++pos;
+        }
+    }
+
+    std::string out(picture.substr(0, start));
+    const bool negative = value < 0.0f;
+    if (!std::isfinite(value)) {
+        // No digit form: mark the field as overflowed and name the value.
+        out += '%';
+        if (negative) out += '-';
+        out += non_finite_text(value);
+        out += picture.substr(pos);
+        return out;
+    }
+
+    DigitForm f = digits_of(value);
+    const long long places = digits_integer_count(f) + static_cast<long long>(k);
+    if (places >= 0) digits_round(f, places);
+    const std::string integer = digits_integer_text(f);
+    const std::size_t needed = integer.size() + (negative ? 1 : 0);
+    if (needed <= a) {
+        std::size_t spare = a - needed;
+        const bool zero_before_point = integer.empty() && spare > 0;
+        if (zero_before_point) --spare;
+        out.append(spare, ' ');
+        if (negative) out += '-';
+        out += zero_before_point ? "0" : integer;
+    } else {
+        // However far the value overflows the field, it is shown whole after
+        // the "%" mark; the text behind the field moves right by as much.
+        out += '%';
+        if (negative) out += '-';
+        out += integer;
+    }
+    if (point) {
+        out += '.';
+        out += digits_fraction_text(f, k);
+    }
+    out += picture.substr(pos);
+    return out;
+}
+
+float text_to_number(std::string_view text) {
+    // Read the mantissa digits without the point, and the exponent.
+    bool negative = false;
+    std::string digits;
+    long long integer_count = 0;
+    bool seen_sign = false, seen_digit = false, seen_point = false;
+    bool exponent_negative = false;
+    long long exponent = 0;
+    enum class Part { mantissa, exponent_start, exponent_digits } part = Part::mantissa;
+    for (const char c : text) {
+        if (text_is_blank(c)) continue;
+        const bool digit = c >= '0' && c <= '9';
+        if (part == Part::mantissa) {
+            if ((c == '+' || c == '-') && !seen_sign && !seen_digit && !seen_point) {
+                seen_sign = true;
+                negative = c == '-';
+            } else if (digit) {
+                seen_digit = true;
+                // Leading zeros carry no value; dropping them keeps D clean.
+                if (!(digits.empty() && c == '0')) digits += c;
+                if (!seen_point && !digits.empty()) ++integer_count;
+                if (seen_point && digits.empty()) --integer_count;
+            } else if (c == '.' && !seen_point) {
+                seen_point = true;
+            } else if (seen_digit && (c == 'e' || c == 'E' || c == 'd' || c == 'D')) {
+                part = Part::exponent_start;
+            } else {
+                break;
+            }
+        } else if (part == Part::exponent_start && (c == '+' || c == '-')) {
+            exponent_negative = c == '-';
+            part = Part::exponent_digits;
+        } else if (digit) {
+            exponent = count_add_digit(exponent, c);
+            part = Part::exponent_digits;
+        } else {
+            break;
+        }
+    }
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    if (digits.empty()) return 0.0f;
+
+    // value = 0.D x 10^(integer_count + exponent); exp10 is that of D's first digit.
+    const long long exp10 = integer_count + (exponent_negative ? -exponent : exponent) - 1;
+    const float largest = std::numeric_limits<float>::max();
+    // A value beyond the single-precision range becomes the largest value of
+    // its sign; one below the smallest becomes zero.
+    if (exp10 > 60) return negative ? -largest : largest;
+    if (exp10 < -60) return 0.0f;
+    std::string clean(1, digits[0]);
+    if (digits.size() > 1) clean += "." + digits.substr(1);
+    clean += 'e' + std::to_string(exp10);
+    float result = 0.0f;
+    const auto res = std::from_chars(clean.data(), clean.data() + clean.size(), result);
+    if (res.ec == std::errc::result_out_of_range)
+        result = exp10 > 0 ? largest : 0.0f;
+    else if (std::isinf(result))
+        result = largest;
+    return negative ? -result : result;
+}
+
+}  // namespace zolm
