@@ -1,0 +1,66 @@
+#include "drill/task_catalogue.hpp"
+
+#include <array>
+#include <cstdio>
+#include <vector>
+
+namespace zolm {
+
+namespace {
+
+constexpr std::array<TaskSet, 7> kTaskSets = {{
+    {SubMenu::multiplication, '1', " >   2x2 bis 9x5   (32 Aufgaben)", 1, 32, 1},
+    {SubMenu::multiplication, '2', " >   2x6 bis 9x9   (32 Aufgaben)", 33, 32, 2},
+    {SubMenu::multiplication, '3', " >   2x2 bis 9x9   (64 Aufgaben)", 1, 64, 3},
+    {SubMenu::multiplication, '4', " >   2x2 bis 9x9   (36 Aufgaben / spezial)", 65, 36, 4},
+    {SubMenu::division, '1', " >    4:2 bis 45:5   (32 Aufgaben)", 101, 32, 1},
+    {SubMenu::division, '2', " >   12:6 bis 81:9   (32 Aufgaben)", 133, 32, 2},
+    {SubMenu::division, '3', " >    4:2 bis 81:9   (64 Aufgaben)", 101, 64, 3},
+}};
+
+// A task text: two right-aligned numbers around the operator.
+std::string task_text(int first, char op, int second) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%2d %c %2d", first % 100, op, second % 100);
+    return buf;
+}
+
+// The catalogue in record order, built once from its three rules.
+std::vector<CatalogueRecord> catalogue_build() {
+    std::vector<CatalogueRecord> records;
+    records.reserve(164);
+    for (int b = 2; b <= 9; ++b)
+        for (int a = 2; a <= 9; ++a) records.push_back({task_text(a, 'x', b), a * b});
+    for (int b = 2; b <= 9; ++b)
+        for (int a = b; a <= 9; ++a) records.push_back({task_text(a, 'x', b), a * b});
+    for (int b = 2; b <= 9; ++b)
+        for (int a = 2; a <= 9; ++a) records.push_back({task_text(a * b, ':', b), a});
+    return records;
+}
+
+}  // namespace
+
+const CatalogueRecord& catalogue_record(int number) {
+    static const std::vector<CatalogueRecord> records = catalogue_build();
+    return records.at(static_cast<std::size_t>(number - 1));
+}
+
+std::span<const TaskSet> task_sets() { return kTaskSets; }
+
+const TaskSet* task_set_find(SubMenu menu, char key) {
+    for (const TaskSet& s : kTaskSets)
+        if (s.sub_menu == menu && s.key == key) return &s;
+    return nullptr;
+}
+
+void task_set_load(DrillState& d, const TaskSet& set) {
+    d.task_count = set.count;
+    d.mode = set.mode;
+    for (int i = 1; i <= set.count; ++i) {
+        const CatalogueRecord& r = catalogue_record(set.first_record + i - 1);
+        d.tasks[static_cast<std::size_t>(i)].text = r.text;
+        d.tasks[static_cast<std::size_t>(i)].answer = r.answer;
+    }
+}
+
+}  // namespace zolm

@@ -1,0 +1,42 @@
+// The task catalogue: the 164 tasks the program can ask (the multiplication
+// block, the special block with a >= b, the division block), and the seven
+// task sets that name contiguous runs of it.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "drill/drill_state.hpp"
+
+namespace zolm {
+
+enum class SubMenu { multiplication, division };
+
+struct CatalogueRecord {
+    std::string text;  // 7 characters: " 2 x  6", "12 :  6"
+    int answer;
+};
+
+struct TaskSet {
+    SubMenu sub_menu;
+    char key;
+    std::string_view menu_text;  // printed after the red key character
+    int first_record;            // from 1
+    int count;
+    int mode;
+};
+
+// Record `number` (1 to 164) of the catalogue.
+const CatalogueRecord& catalogue_record(int number);
+
+// The seven task sets, in menu order.
+std::span<const TaskSet> task_sets();
+
+// The task set of `key` in `menu`, or nullptr when the key names none.
+const TaskSet* task_set_find(SubMenu menu, char key);
+
+// Load a task set: task count, mode number, and tasks 1 to N.
+void task_set_load(DrillState& d, const TaskSet& set);
+
+}  // namespace zolm

@@ -1,0 +1,2 @@
+// Entry point; the terminal backend connects here.
+int main() { return 0; }

@@ -1,0 +1,164 @@
+// The main menu, its two sub-menus and starting over, driven key by key.
+#include <gtest/gtest.h>
+
+#include "drill/task_catalogue.hpp"
+#include "harness/golden.hpp"
+#include "harness/scripted_platform.hpp"
+
+namespace zolm::test {
+namespace {
+
+const std::string kBlank80(80, ' ');
+
+// The eight rows of the main menu, keyed by row.
+std::vector<std::pair<int, std::string>> main_menu_rows() {
+    return {{4, golden_row({{8, "ZOLM"}})},
+            {5, golden_row({{8, "Rechnen im Zahlenraum bis 100"}})},
+            {8, golden_row({{8, "      Auswahl:"}})},
+            {10, golden_row({{8, "      < 0 >   Info"}})},
+            {11, golden_row({{8, "      < 1 >   Malnehmen"}})},
+            {12, golden_row({{8, "      < 2 >   Teilen"}})},
+            {14, golden_row({{8, "      < E >   Ergebnis ansehen"}})},
+            {19, golden_row({{8, "      <ESC>   Ende"}})}};
+}
+
+// Every row of the screen equals `rows` where given and blanks elsewhere.
+void expect_screen(const Harness& h, const std::vector<std::pair<int, std::string>>& rows) {
+    for (int r = 1; r <= 25; ++r) {
+        std::string want = kBlank80;
+        for (auto& [row, text] : rows)
+            if (row == r) want = text;
+        EXPECT_EQ(h.row(r), want) << "row " << r;
+        EXPECT_EQ(h.bg(r, 1, 80), std::string(80, '7')) << "row " << r;
+    }
+}
+
+void expect_main_menu(const Harness& h) {
+    expect_screen(h, main_menu_rows());
+    // Only the key of each label is red; everything else is black.
+    for (int r : {4, 5, 8}) EXPECT_EQ(h.fg(r, 1, 80), std::string(80, '0'));
+    for (int r : {10, 11, 12, 14})
+        EXPECT_EQ(h.fg(r, 1, 80), std::string(15, '0') + "4" + std::string(64, '0')) << r;
+    EXPECT_EQ(h.fg(19, 1, 80), std::string(14, '0') + "444" + std::string(63, '0'));
+}
+
+TEST(MainMenu, DrawnBlackOnLightGreyWithRedKeys) {
+    Harness h;
+    EXPECT_FALSE(h.run());
+    expect_main_menu(h);
+    EXPECT_EQ(h.program->console.screen.fg, kBlack);
+    EXPECT_EQ(h.program->console.screen.bg, kLightGrey);
+}
+
+TEST(MainMenu, UnlistedKeysAreIgnored) {
+    Harness h;
+    h.keys({"3", "x", kEnter, kBackspace, kUp, kDown, "4", "9", " "});
+    EXPECT_FALSE(h.run());
+    expect_main_menu(h);
+    EXPECT_EQ(h.platform.waits, 10);  // every key was taken by the one key loop
+}
+
+TEST(MainMenu, EscEndsWithAnEmptyLightGreyScreen) {
+    Harness h;
+    h.keys({kEsc});
+    ASSERT_TRUE(h.run());
+    EXPECT_EQ(h.end.status, 0);
+    EXPECT_TRUE(h.end.report.empty());
+    expect_screen(h, {});
+    EXPECT_EQ(h.program->console.screen.row, 1);
+    EXPECT_EQ(h.program->console.screen.column, 1);
+}
+
+TEST(MainMenu, MultiplicationSubMenuKeepsTheTitleRows) {
+    Harness h;
+    h.keys({"1"});
+    EXPECT_FALSE(h.run());
+    expect_screen(h, {{4, golden_row({{8, "ZOLM"}})},
+                      {5, golden_row({{8, "Rechnen im Zahlenraum bis 100"}})},
+                      {9, golden_row({{8, "      < 1 >   2x2 bis 9x5   (32 Aufgaben)"}})},
+                      {10, golden_row({{8, "      < 2 >   2x6 bis 9x9   (32 Aufgaben)"}})},
+                      {11, golden_row({{8, "      < 3 >   2x2 bis 9x9   (64 Aufgaben)"}})},
+                      {12, golden_row({{8, "      < 4 >   2x2 bis 9x9   (36 Aufgaben / spezial)"}})},
+                      {14, golden_row({{8, "      <ESC>                 zurück"}})}});
+    for (int r : {9, 10, 11, 12}) EXPECT_EQ(h.fg(r, 15, 17), "040") << r;
+    EXPECT_EQ(h.fg(14, 14, 18), "04440");
+}
+
+TEST(MainMenu, DivisionSubMenuSetsTheDivisionFlag) {
+    Harness h;
+    h.keys({"2"});
+    EXPECT_FALSE(h.run());
+    expect_screen(h, {{4, golden_row({{8, "ZOLM"}})},
+                      {5, golden_row({{8, "Rechnen im Zahlenraum bis 100"}})},
+                      {10, golden_row({{8, "      < 1 >    4:2 bis 45:5   (32 Aufgaben)"}})},
+                      {11, golden_row({{8, "      < 2 >   12:6 bis 81:9   (32 Aufgaben)"}})},
+                      {12, golden_row({{8, "      < 3 >    4:2 bis 81:9   (64 Aufgaben)"}})},
+                      {14, golden_row({{8, "      <ESC>                   zurück"}})}});
+    EXPECT_EQ(h.program->drill.division, 1);
+}
+
+TEST(MainMenu, SubMenusIgnoreKeysTheyDoNotList) {
+    struct Case {
+        std::string menu;
+        std::vector<std::string> ignored;
+    };
+    for (const Case& c : {Case{"1", {"0", "5", "E", kEnter, kUp}},
+                          Case{"2", {"0", "4", "5", "e", kEnter, kUp}}}) {
+        Harness h;
+        h.key(c.menu);
+        for (auto& k : c.ignored) h.key(k);
+        EXPECT_FALSE(h.run());
+        EXPECT_EQ(h.program->drill.task_count, 0) << c.menu;
+        EXPECT_EQ(h.row(4), golden_row({{8, "ZOLM"}}));
+        EXPECT_EQ(h.row(8), kBlank80);  // still the sub-menu, not the main menu
+    }
+}
+
+TEST(MainMenu, EscInASubMenuStartsOverWithTheDivisionFlagCleared) {
+    Harness h;
+    h.keys({"2", kEsc});
+    EXPECT_FALSE(h.run());
+    expect_main_menu(h);
+    EXPECT_EQ(h.program->drill.division, 0);
+}
+
+TEST(MainMenu, SetKeysLoadTheirTaskSet) {
+    struct Case {
+        std::string menu, key;
+        int count, mode, division;
+        std::string first;
+    };
+    for (const Case& c : {Case{"1", "1", 32, 1, 0, " 2 x  2"}, Case{"1", "2", 32, 2, 0, " 2 x  6"},
+                          Case{"1", "3", 64, 3, 0, " 2 x  2"}, Case{"1", "4", 36, 4, 0, " 2 x  2"},
+                          Case{"2", "1", 32, 1, 1, " 4 :  2"}, Case{"2", "2", 32, 2, 1, "12 :  6"},
+                          Case{"2", "3", 64, 3, 1, " 4 :  2"}}) {
+        Harness h;
+        h.keys({c.menu, c.key});
+        EXPECT_FALSE(h.run());
+        const DrillState& d = h.program->drill;
+        EXPECT_EQ(d.task_count, c.count) << c.menu << c.key;
+        EXPECT_EQ(d.mode, c.mode) << c.menu << c.key;
+        EXPECT_EQ(d.division, c.division) << c.menu << c.key;
+        EXPECT_EQ(d.tasks[1].text, c.first) << c.menu << c.key;
+    }
+}
+
+TEST(MainMenu, AKeyTypedAheadIsTakenByTheFirstPoll) {
+    Harness h;
+    h.keys({"1", kEsc, "2"});
+    EXPECT_FALSE(h.run());
+    EXPECT_EQ(h.program->drill.division, 1);
+}
+
+TEST(MainMenu, StartingOverManyTimesKeepsNothing) {
+    Harness h;
+    for (int i = 0; i < 20000; ++i) h.keys({i % 2 ? "1" : "2", kEsc});
+    EXPECT_FALSE(h.run());
+    expect_main_menu(h);
+    EXPECT_EQ(h.program->drill.division, 0);
+    EXPECT_EQ(h.platform.waits, 40001);
+    EXPECT_LT(h.platform.stack_high - h.platform.stack_low, 4096u);
+}
+
+}  // namespace
+}  // namespace zolm::test

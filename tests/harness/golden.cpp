@@ -1,0 +1,34 @@
+#include "harness/golden.hpp"
+
+namespace zolm::test {
+
+namespace {
+
+// Split UTF-8 into one string per glyph.
+std::vector<std::string> glyphs(const std::string& utf8) {
+    std::vector<std::string> out;
+    for (char ch : utf8) {
+        if ((static_cast<unsigned char>(ch) & 0xC0) == 0x80 && !out.empty())
+            out.back().push_back(ch);
+        else
+            out.emplace_back(1, ch);
+    }
+    return out;
+}
+
+}  // namespace
+
+int glyph_count(const std::string& utf8) { return static_cast<int>(glyphs(utf8).size()); }
+
+std::string golden_row(std::vector<std::pair<int, std::string>> pieces) {
+    std::vector<std::string> cells(80, " ");
+    for (auto& [column, text] : pieces) {
+        int c = column - 1;
+        for (auto& g : glyphs(text)) cells.at(static_cast<std::size_t>(c++)) = g;
+    }
+    std::string out;
+    for (auto& g : cells) out += g;
+    return out;
+}
+
+}  // namespace zolm::test

@@ -1,0 +1,136 @@
+#include "harness/scripted_platform.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "console/cp437.hpp"
+
+namespace zolm::test {
+
+namespace {
+
+// Days in `month` of `year`.
+int month_days(int year, int month) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+}  // namespace
+
+std::string ScriptedPlatform::wait_key(const Screen& screen) {
+    ++waits;
+    volatile char here = 0;
+    const auto sp = reinterpret_cast<std::uintptr_t>(&here);
+    stack_low = std::min(stack_low, sp);
+    stack_high = std::max(stack_high, sp);
+    if (record) shown.push_back(screen);
+    if (keys.empty()) throw ScriptDone{};
+    ScriptedKey k = keys.front();
+    keys.pop_front();
+    advance(k.advance);
+    return k.key;
+}
+
+void ScriptedPlatform::advance(double seconds) {
+    elapsed += static_cast<long long>(seconds * 100 + 0.5);
+}
+
+LocalTime ScriptedPlatform::local_time() {
+    LocalTime t = start;
+    long long h = ((t.hour * 60LL + t.minute) * 60 + t.second) * 100 + t.hundredths + elapsed;
+    const long long day = 24LL * 3600 * 100;
+    while (h >= day) {
+        h -= day;
+        if (++t.day > month_days(t.year, t.month)) {
+            t.day = 1;
+            if (++t.month > 12) t.month = 1, ++t.year;
+        }
+    }
+    t.hundredths = static_cast<int>(h % 100);
+    h /= 100;
+    t.second = static_cast<int>(h % 60);
+    h /= 60;
+    t.minute = static_cast<int>(h % 60);
+    t.hour = static_cast<int>(h / 60);
+    return t;
+}
+
+Harness::Harness(FileLayer* layer) {
+    old_dir = std::filesystem::current_path();
+    std::string templ = (std::filesystem::temp_directory_path() / "zolm-test-XXXXXX").string();
+    dir = mkdtemp(templ.data());
+    std::filesystem::current_path(dir);
+    program = std::make_unique<Program>(platform, layer ? *layer : posix_file_layer());
+}
+
+Harness::~Harness() {
+    program.reset();
+    std::filesystem::current_path(old_dir);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+Harness& Harness::keys(std::initializer_list<std::string> ks) {
+    for (const std::string& k : ks) platform.keys.push_back({k, 0});
+    return *this;
+}
+
+Harness& Harness::key(const std::string& k, double advance) {
+    platform.keys.push_back({k, advance});
+    return *this;
+}
+
+bool Harness::run() {
+    try {
+        end = program_run(*program);
+        return true;
+    } catch (const ScriptDone&) {
+        return false;
+    }
+}
+
+std::string Harness::text(int row, int from, int to) const {
+    std::string out;
+    for (int c = from; c <= to; ++c)
+        append_utf8(out, cp437_glyph(screen_cell(program->console.screen, row, c).ch));
+    return out;
+}
+
+std::string Harness::row(int r) const { return text(r, 1, kColumns); }
+
+std::string Harness::fg(int row, int from, int to) const {
+    std::string out;
+    for (int c = from; c <= to; ++c)
+        out.push_back("0123456789ABCDEF"[screen_cell(program->console.screen, row, c).fg]);
+    return out;
+}
+
+std::string Harness::bg(int row, int from, int to) const {
+    std::string out;
+    for (int c = from; c <= to; ++c)
+        out.push_back("0123456789ABCDEF"[screen_cell(program->console.screen, row, c).bg]);
+    return out;
+}
+
+std::string Harness::screen_text() const {
+    std::string out;
+    for (int r = 1; r <= kRows; ++r) out += row(r) + "\n";
+    return out;
+}
+
+std::string Harness::file(const std::string& name) const {
+    std::ifstream in(dir / name, std::ios::binary);
+    if (!in) return {};
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Harness::write_file(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+}  // namespace zolm::test

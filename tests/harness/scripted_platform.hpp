@@ -1,0 +1,90 @@
+// A scripted platform: a list of keys, each with how far the clock moves
+// before it arrives, and a clock that stands still otherwise. A harness
+// runs the whole program over it in a scratch directory and reads the grid
+// back, text and colours, cell by cell.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/platform.hpp"
+#include "control/program.hpp"
+#include "files/file_layer.hpp"
+
+namespace zolm::test {
+
+inline const std::string kEnter = "\r";
+inline const std::string kEsc = "\x1b";
+inline const std::string kBackspace = "\b";
+inline const std::string kUp = std::string("\0H", 2);
+inline const std::string kDown = std::string("\0P", 2);
+
+// Thrown out of a key wait when the script has no keys left.
+struct ScriptDone {};
+
+struct ScriptedKey {
+    std::string key;
+    double advance = 0;  // seconds the clock moves before the key arrives
+};
+
+struct ScriptedPlatform : Platform {
+    std::deque<ScriptedKey> keys;
+    LocalTime start{1993, 6, 15, 10, 0, 0, 0};
+    long long elapsed = 0;  // hundredths since `start`
+    int waits = 0;
+    std::vector<Screen> shown;  // the screen at every key wait, when recording
+    bool record = false;
+    // The lowest and highest stack address seen at a key wait: starting
+    // over must not let call depth pile up.
+    std::uintptr_t stack_low = UINTPTR_MAX;
+    std::uintptr_t stack_high = 0;
+
+    std::string wait_key(const Screen& screen) override;
+    LocalTime local_time() override;
+
+    // Move the clock forward.
+    void advance(double seconds);
+};
+
+// The whole program over a scripted platform, in a fresh scratch directory
+// that is the current directory while the harness lives.
+struct Harness {
+    explicit Harness(FileLayer* layer = nullptr);
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    // Queue keys that arrive with no clock movement.
+    Harness& keys(std::initializer_list<std::string> ks);
+    // Queue one key that arrives `advance` seconds after the previous event.
+    Harness& key(const std::string& k, double advance = 0);
+
+    // Run the program until it ends (returns true) or the script runs out.
+    bool run();
+
+    // Row `row` as UTF-8 glyphs (80 columns).
+    std::string row(int row) const;
+    // Columns from..to of `row` as UTF-8 glyphs.
+    std::string text(int row, int from, int to) const;
+    // Foreground colours of columns from..to of `row`, one hex digit each.
+    std::string fg(int row, int from, int to) const;
+    // Background colours of columns from..to of `row`.
+    std::string bg(int row, int from, int to) const;
+    // The whole screen as 25 lines of glyphs.
+    std::string screen_text() const;
+    // The bytes of a file in the scratch directory ("" if missing).
+    std::string file(const std::string& name) const;
+    void write_file(const std::string& name, const std::string& bytes) const;
+
+    ScriptedPlatform platform;
+    std::unique_ptr<Program> program;
+    ProgramEnd end{-1, {}};
+    std::filesystem::path dir;
+    std::filesystem::path old_dir;
+};
+
+}  // namespace zolm::test
