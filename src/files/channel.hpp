@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -48,6 +49,10 @@ void file_write(FileChannels& f, int n, std::initializer_list<WriteItem> items);
 
 // Read one item (always a text) from channel n.
 std::string file_read_item(FileChannels& f, int n);
+
+// Read one item from channel n, keeping only the first `max_bytes` bytes of
+// its value; the rest of the item is read past all the same.
+std::string file_read_item(FileChannels& f, int n, std::size_t max_bytes);
 
 // True when no further byte can be read from channel n.
 bool file_eof(FileChannels& f, int n);

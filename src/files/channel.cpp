@@ -1,0 +1,381 @@
+// The text file channel over the file layer.
+//
+// - channels[n] is empty for a free channel number; number 0 is never bound.
+// - Writing: buffer[0, fill) waits for the next write-out; column counts the
+//   bytes of value 32 or more since the last byte 13. Truncation pending is
+//   cleared by the first write-out whether or not the cut succeeds.
+// - Reading: buffer[position, fill) is unread. Once more data is clear no
+//   byte is handed out again. A byte just handed out is still in the buffer,
+//   so it can always be stepped back.
+// - The platform is called once per block (512 bytes); every other step
+//   touches only the buffer.
+#include "files/channel.hpp"
+
+#include <cerrno>
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "console/error.hpp"
+#include "files/file_layer.hpp"
+
+namespace zolm {
+
+struct Channel {
+    enum class Direction { writing, reading };
+
+    Direction direction = Direction::writing;
+    std::string name;
+    FileHandle file = -1;
+    std::array<char, 512> buffer{};
+    std::size_t fill = 0;
+    std::size_t position = 0;
+    std::size_t column = 0;
+    bool truncation_pending = false;
+    bool more_data = false;
+};
+
+namespace {
+
+constexpr int first_channel = 1;
+constexpr int last_channel = 255;
+constexpr std::size_t zone_width = 14;
+
+// The file steps whose platform failures are told apart.
+enum class FileStep { open_read, open_write, create, write_out, read };
+
+// Error numbers of one platform failure, by step. A failed truncation or
+// close counts as a write-out.
+struct ErrorRow {
+    int platform;
+    int open_read;
+    int open_write;
+    int create;
+    int write_out;
+    int read;
+};
+
+constexpr ErrorRow error_default{0, 53, 67, 67, 75, 75};
+
+// clang-format off
+constexpr ErrorRow error_table[] = {
+    //  platform      open_read open_write create write_out read
+    {ENOENT,          53,       76,        76,    75,       75},
+    {ENOTDIR,         76,       76,        76,    75,       75},
+    {ENAMETOOLONG,    76,       76,        76,    75,       75},
+    {ELOOP,           76,       76,        76,    75,       75},
+    {EACCES,          75,       75,        75,    75,       75},
+    {EPERM,           75,       75,        75,    75,       75},
+    {EISDIR,          75,       75,        75,    75,       75},
+    {EROFS,           53,       70,        70,    70,       75},
+    {EAGAIN,          70,       70,        70,    70,       70},
+    {EWOULDBLOCK,     70,       70,        70,    70,       70},
+    {ETXTBSY,         70,       70,        70,    70,       70},
+    {EIO,             57,       57,        57,    57,       57},
+    {ENXIO,           68,       68,        68,    68,       68},
+    {ENODEV,          68,       68,        68,    68,       68},
+#ifdef ENOMEDIUM
+    {ENOMEDIUM,       71,       71,        71,    71,       71},
+#endif
+#ifdef EMEDIUMTYPE
+    {EMEDIUMTYPE,     72,       72,        72,    72,       72},
+#endif
+    {EMFILE,          53,       67,        67,    75,       75},
+    {ENFILE,          53,       67,        67,    75,       75},
+    {ENOSPC,          53,       67,        67,    61,       75},
+    {EDQUOT,          53,       67,        67,    61,       75},
+    {EFBIG,           53,       67,        67,    61,       75},
+};
+// clang-format on
+
+// The error number for a platform failure at `step`.
+int channel_error_number(FileStep step, int platform_error) {
+    const ErrorRow* row = &error_default;
+    for (const ErrorRow& candidate : error_table) {
+        if (candidate.platform == platform_error) {
+            row = &candidate;
+            break;
+        }
+    }
+    switch (step) {
+    case FileStep::open_read: return row->open_read;
+    case FileStep::open_write: return row->open_write;
+    case FileStep::create: return row->create;
+    case FileStep::write_out: return row->write_out;
+    case FileStep::read: return row->read;
+    }
+    return error_default.write_out;
+}
+
+// Raise the error for a platform failure at `step`, if there was one.
+void channel_check(FileStep step, int platform_error) {
+    if (platform_error != 0) raise_error(channel_error_number(step, platform_error));
+}
+
+// Error 52 unless n is a channel number.
+void channel_check_number(int n) {
+    if (n < first_channel || n > last_channel) raise_error(52);
+}
+
+// The bound channel n; error 52 when there is none.
+Channel& channel_bound(FileChannels& f, int n) {
+    channel_check_number(n);
+    if (!f.channels[static_cast<std::size_t>(n)]) raise_error(52);
+    return *f.channels[static_cast<std::size_t>(n)];
+}
+
+// Error 52 or 55 unless channel n can be opened.
+void channel_check_free(FileChannels& f, int n) {
+    channel_check_number(n);
+    if (f.channels[static_cast<std::size_t>(n)]) raise_error(55);
+}
+
+// Cut the file first if that is still pending, then hand the buffer to the
+// platform in one write; the fill is cleared before, so a failed write-out
+// drops its bytes.
+void channel_write_out(FileLayer& layer, Channel& ch) {
+    if (ch.truncation_pending) {
+        ch.truncation_pending = false;
+        channel_check(FileStep::write_out, layer.truncate(ch.file));
+    }
+    const std::size_t noted = ch.fill;
+    ch.fill = 0;
+    if (noted == 0) return;
+    std::size_t stored = 0;
+    channel_check(FileStep::write_out, layer.write(ch.file, ch.buffer.data(), noted, stored));
+    if (stored < noted) raise_error(61);
+}
+
+// Append one byte to the line being written.
+void channel_put_byte(FileLayer& layer, Channel& ch, unsigned char byte) {
+    if (ch.fill == ch.buffer.size()) channel_write_out(layer, ch);
+    ch.buffer[ch.fill++] = static_cast<char>(byte);
+    if (byte == 13) {
+        ch.column = 0;
+    } else if (byte >= 32) {
+        ++ch.column;
+    }
+}
+
+// Take the next byte into `byte`; false at the end of the file, which a
+// byte 26 marks as well (that byte stays unread).
+bool channel_get_byte(FileLayer& layer, Channel& ch, unsigned char& byte) {
+    if (!ch.more_data) return false;
+    if (ch.position == ch.fill) {
+        std::size_t got = 0;
+        channel_check(FileStep::read,
+                      layer.read(ch.file, ch.buffer.data(), ch.buffer.size(), got));
+        ch.fill = got < ch.buffer.size() ? got : ch.buffer.size();
+        ch.position = 0;
+        if (ch.fill == 0) {
+            ch.more_data = false;
+            return false;
+        }
+    }
+    byte = static_cast<unsigned char>(ch.buffer[ch.position++]);
+    if (byte == 26) {
+        --ch.position;
+        ch.more_data = false;
+        return false;
+    }
+    return true;
+}
+
+// Put the byte just taken back, to be read again.
+void channel_unget_byte(Channel& ch) { --ch.position; }
+
+// Consume the next byte if it is `wanted`.
+void channel_skip_byte(FileLayer& layer, Channel& ch, unsigned char wanted) {
+    unsigned char byte = 0;
+    if (channel_get_byte(layer, ch, byte) && byte != wanted) channel_unget_byte(ch);
+}
+
+// An item's value as it is collected: leading 32, 9 and 10 dropped, blanks
+// held back until a later byte shows they are not trailing (when trailing
+// blanks go), at most `cap` bytes kept.
+struct ItemValue {
+    std::string text;
+    std::size_t cap;
+    bool drop_trailing_blanks;
+    bool started = false;
+    std::size_t held_blanks = 0;
+};
+
+// Add one collected byte to the value.
+void item_add(ItemValue& value, unsigned char byte) {
+    if (!value.started) {
+        if (byte == 32 || byte == 9 || byte == 10) return;
+        value.started = true;
+    }
+    if (byte == 32 && value.drop_trailing_blanks) {
+        ++value.held_blanks;
+        return;
+    }
+    if (value.held_blanks > 0) {
+        const std::size_t room = value.cap - value.text.size();
+        value.text.append(value.held_blanks < room ? value.held_blanks : room, ' ');
+        value.held_blanks = 0;
+    }
+    if (value.text.size() < value.cap) value.text.push_back(static_cast<char>(byte));
+}
+
+// Collect a quoted item, its opening quote already taken.
+std::string item_read_quoted(FileLayer& layer, Channel& ch, std::size_t cap) {
+    ItemValue value{{}, cap, false};
+    unsigned char byte = 0;
+    bool closed = false;
+    while (channel_get_byte(layer, ch, byte)) {
+        if (byte == 34) {
+            closed = true;
+            break;
+        }
+        if (byte != 0) item_add(value, byte);
+    }
+    if (closed) {
+        while (channel_get_byte(layer, ch, byte)) {
+            if (byte == 32) continue;
+            if (byte == 13) {
+                channel_skip_byte(layer, ch, 10);
+            } else if (byte != 44) {
+                channel_unget_byte(ch);
+            }
+            break;
+        }
+    }
+    return std::move(value.text);
+}
+
+// Collect an unquoted item from its first byte on. A 13 ends the line only
+// when no 10 comes right before it: a 10 goes, with the 10s and the one 13
+// that follow it.
+std::string item_read_plain(FileLayer& layer, Channel& ch, unsigned char first,
+                            std::size_t cap) {
+    ItemValue value{{}, cap, true};
+    unsigned char byte = first;
+    bool have = true;
+    while (have) {
+        if (byte == 44) break;
+        if (byte == 13) {
+            channel_skip_byte(layer, ch, 10);
+            break;
+        }
+        if (byte == 10) {
+            do {
+                have = channel_get_byte(layer, ch, byte);
+            } while (have && byte == 10);
+            if (have && byte == 13) have = channel_get_byte(layer, ch, byte);
+            continue;
+        }
+        if (byte != 0) item_add(value, byte);
+        have = channel_get_byte(layer, ch, byte);
+    }
+    return std::move(value.text);
+}
+
+// Read one item of channel n, keeping at most `cap` bytes of its value.
+std::string item_read(FileChannels& f, int n, std::size_t cap) {
+    Channel& ch = channel_bound(f, n);
+    if (ch.direction == Channel::Direction::writing) raise_error(62);
+    unsigned char byte = 0;
+    do {
+        if (!channel_get_byte(f.layer, ch, byte)) raise_error(62);
+    } while (byte == 32);
+    if (byte == 34) return item_read_quoted(f.layer, ch, cap);
+    return item_read_plain(f.layer, ch, byte, cap);
+}
+
+}  // namespace
+
+FileChannels::FileChannels(FileLayer& file_layer) : layer(file_layer) {}
+
+// Release what is still open without writing out: a destructor cannot
+// report a failure, so the program's end closes its channels before this.
+FileChannels::~FileChannels() {
+    for (auto& slot : channels) {
+        if (slot) layer.close(slot->file);
+    }
+}
+
+void file_open_write(FileChannels& f, std::string_view name, int n) {
+    channel_check_free(f, n);
+    for (const auto& slot : f.channels) {
+        if (slot && slot->name == name) raise_error(55);
+    }
+    auto ch = std::make_unique<Channel>();
+    ch->direction = Channel::Direction::writing;
+    ch->name = std::string(name);
+    int error = f.layer.open_write(ch->name, ch->file);
+    if (error == ENOENT) {
+        channel_check(FileStep::create, f.layer.create(ch->name));
+        error = f.layer.open_write(ch->name, ch->file);
+    }
+    channel_check(FileStep::open_write, error);
+    ch->truncation_pending = true;
+    f.channels[static_cast<std::size_t>(n)] = std::move(ch);
+}
+
+void file_open_read(FileChannels& f, std::string_view name, int n) {
+    channel_check_free(f, n);
+    auto ch = std::make_unique<Channel>();
+    ch->direction = Channel::Direction::reading;
+    ch->name = std::string(name);
+    channel_check(FileStep::open_read, f.layer.open_read(ch->name, ch->file));
+    ch->more_data = true;
+    f.channels[static_cast<std::size_t>(n)] = std::move(ch);
+}
+
+void file_write(FileChannels& f, int n, std::initializer_list<WriteItem> items) {
+    Channel& ch = channel_bound(f, n);
+    if (ch.direction == Channel::Direction::reading) raise_error(54);
+    for (const WriteItem& item : items) {
+        for (const char byte : item.text) {
+            channel_put_byte(f.layer, ch, static_cast<unsigned char>(byte));
+        }
+        switch (item.separator) {
+        case Separator::none: break;
+        case Separator::zone:
+            for (std::size_t blanks = zone_width - ch.column % zone_width; blanks > 0; --blanks) {
+                channel_put_byte(f.layer, ch, 32);
+            }
+            break;
+        case Separator::line_end:
+            channel_put_byte(f.layer, ch, 13);
+            channel_put_byte(f.layer, ch, 10);
+            break;
+        }
+    }
+}
+
+std::string file_read_item(FileChannels& f, int n) {
+    return item_read(f, n, std::numeric_limits<std::size_t>::max());
+}
+
+std::string file_read_item(FileChannels& f, int n, std::size_t max_bytes) {
+    return item_read(f, n, max_bytes);
+}
+
+bool file_eof(FileChannels& f, int n) {
+    Channel& ch = channel_bound(f, n);
+    if (ch.direction == Channel::Direction::writing) raise_error(54);
+    unsigned char byte = 0;
+    if (!channel_get_byte(f.layer, ch, byte)) return true;
+    channel_unget_byte(ch);
+    return false;
+}
+
+// The platform has released the file even when its close fails, so such a
+// channel is freed before the failure is raised; one whose write-out fails
+// stays bound with its file open.
+void file_close_all(FileChannels& f) {
+    for (int n = first_channel; n <= last_channel; ++n) {
+        auto& slot = f.channels[static_cast<std::size_t>(n)];
+        if (!slot) continue;
+        if (slot->direction == Channel::Direction::writing) channel_write_out(f.layer, *slot);
+        const FileHandle file = slot->file;
+        slot.reset();
+        channel_check(FileStep::write_out, f.layer.close(file));
+    }
+}
+
+}  // namespace zolm

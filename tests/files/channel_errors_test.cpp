@@ -1,0 +1,256 @@
+// Error numbers of the text file channel: misuse of channel numbers and
+// directions, and platform failures that only an injected fault produces
+// (device errors, short writes, failing cuts and closes).
+#include <functional>
+#include <string>
+
+#include "file_test_support.hpp"
+
+namespace zolm::test {
+namespace {
+
+using Paths = std::function<std::string(const std::string&)>;
+using Step = std::function<void(FileChannels&, const Paths&)>;
+
+class ChannelErrors : public FileTest {
+protected:
+    void SetUp() override {
+        FileTest::SetUp();
+        put("in.txt", "eins\r\nzwei\r\n");
+        put("old.txt", std::string(1000, 'o'));
+    }
+
+    Paths paths() const {
+        return [this](const std::string& name) { return path(name); };
+    }
+
+    ScriptedLayer layer;
+    FileChannels files{layer};
+};
+
+struct MisuseCase {
+    const char* name;
+    Step setup;
+    Step operation;
+    int error;  // 0: the operation is allowed
+};
+
+class ChannelMisuse : public ChannelErrors, public testing::WithParamInterface<MisuseCase> {};
+
+TEST_P(ChannelMisuse, RaisesItsErrorNumber) {
+    const MisuseCase& c = GetParam();
+    const Paths p = paths();
+    c.setup(files, p);
+    EXPECT_EQ(raised_by([&] { c.operation(files, p); }), c.error);
+}
+
+// Bind `name` on channel n for reading or writing.
+Step open_read(const char* name, int n) {
+    return [=](FileChannels& f, const Paths& p) { file_open_read(f, p(name), n); };
+}
+Step open_write(const char* name, int n) {
+    return [=](FileChannels& f, const Paths& p) { file_open_write(f, p(name), n); };
+}
+Step write_on(int n) {
+    return [=](FileChannels& f, const Paths&) { file_write(f, n, {{"x"}}); };
+}
+Step read_item_on(int n) {
+    return [=](FileChannels& f, const Paths&) { file_read_item(f, n); };
+}
+Step eof_on(int n) {
+    return [=](FileChannels& f, const Paths&) { file_eof(f, n); };
+}
+const Step nothing = [](FileChannels&, const Paths&) {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChannelMisuse,
+    testing::Values(
+        MisuseCase{"WriteOnUnboundChannel", nothing, write_on(1), 52},
+        MisuseCase{"ReadItemOnUnboundChannel", nothing, read_item_on(1), 52},
+        MisuseCase{"EofOnUnboundChannel", nothing, eof_on(1), 52},
+        MisuseCase{"WriteOnChannel0", nothing, write_on(0), 52},
+        MisuseCase{"WriteOnChannel256", nothing, write_on(256), 52},
+        MisuseCase{"ReadItemOnChannelMinus1", nothing, read_item_on(-1), 52},
+        MisuseCase{"EofOnChannel300", nothing, eof_on(300), 52},
+        MisuseCase{"OpenWriteOnChannel0", nothing, open_write("a.txt", 0), 52},
+        MisuseCase{"OpenReadOnChannel256", nothing, open_read("in.txt", 256), 52},
+        MisuseCase{"OpenWriteOnChannel255", nothing, open_write("a.txt", 255), 0},
+        MisuseCase{"WriteOnReadingChannel", open_read("in.txt", 1), write_on(1), 54},
+        MisuseCase{"EofOnWritingChannel", open_write("a.txt", 1), eof_on(1), 54},
+        MisuseCase{"ReadItemOnWritingChannel", open_write("a.txt", 1), read_item_on(1), 62},
+        MisuseCase{"OpenWriteOnBoundChannel", open_write("a.txt", 1), open_write("b.txt", 1), 55},
+        MisuseCase{"OpenReadOnBoundChannel", open_read("in.txt", 1), open_read("old.txt", 1), 55},
+        MisuseCase{"OpenWriteUnderTheNameOfAWritingChannel", open_write("a.txt", 1),
+                   open_write("a.txt", 2), 55},
+        MisuseCase{"OpenWriteUnderTheNameOfAReadingChannel", open_read("in.txt", 1),
+                   open_write("in.txt", 2), 55},
+        MisuseCase{"OpenReadUnderTheNameOfABoundChannel", open_write("in.txt", 1),
+                   open_read("in.txt", 2), 0},
+        MisuseCase{"ReadItemOnReadingChannel", open_read("in.txt", 7), read_item_on(7), 0}),
+    [](const testing::TestParamInfo<MisuseCase>& info) { return info.param.name; });
+
+TEST_F(ChannelErrors, RefusedOpenLeavesTheBoundChannelAsItWas) {
+    file_open_read(files, path("in.txt"), 1);
+    EXPECT_EQ(raised_by([&] { file_open_write(files, path("old.txt"), 1); }), 55);
+    EXPECT_EQ(file_read_item(files, 1), "eins");
+    EXPECT_EQ(contents("old.txt"), std::string(1000, 'o'));
+}
+
+TEST_F(ChannelErrors, NamesAreComparedAsGiven) {
+    file_open_write(files, path("a.txt"), 1);
+    const std::string same_file = (dir_ / "." / "a.txt").string();
+    EXPECT_EQ(raised_by([&] { file_open_write(files, same_file, 2); }), 0);
+}
+
+TEST_F(ChannelErrors, FailedOpenBindsNothing) {
+    layer.fail_next[FileCall::open_read] = EIO;
+    EXPECT_EQ(raised_by([&] { file_open_read(files, path("in.txt"), 1); }), 57);
+    EXPECT_EQ(raised_by([&] { file_eof(files, 1); }), 52);
+    file_open_read(files, path("in.txt"), 1);
+    EXPECT_EQ(file_read_item(files, 1), "eins");
+}
+
+struct FaultCase {
+    const char* name;
+    FileCall call;
+    int platform_error;
+    int error;
+};
+
+// Bind channel 1 for the call under test and drive the channel until the
+// platform call happens.
+void drive_to(FileCall call, FileChannels& files, const Paths& p) {
+    switch (call) {
+    case FileCall::open_read: file_open_read(files, p("in.txt"), 1); break;
+    case FileCall::open_write: file_open_write(files, p("old.txt"), 1); break;
+    case FileCall::create: file_open_write(files, p("new.txt"), 1); break;
+    case FileCall::read:
+        file_open_read(files, p("in.txt"), 1);
+        file_eof(files, 1);
+        break;
+    case FileCall::truncate:
+    case FileCall::write:
+    case FileCall::close:
+        file_open_write(files, p("old.txt"), 1);
+        file_write(files, 1, {{"abc"}});
+        file_close_all(files);
+        break;
+    }
+}
+
+class PlatformFault : public ChannelErrors, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(PlatformFault, MapsOntoItsErrorNumber) {
+    const FaultCase& c = GetParam();
+    layer.fail_next[c.call] = c.platform_error;
+    EXPECT_EQ(raised_by([&] { drive_to(c.call, files, paths()); }), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlatformFault,
+    testing::Values(
+        FaultCase{"OpenReadDeviceError", FileCall::open_read, EIO, 57},
+        FaultCase{"OpenReadLock", FileCall::open_read, EAGAIN, 70},
+        FaultCase{"OpenReadNoDevice", FileCall::open_read, ENXIO, 68},
+        FaultCase{"OpenReadNoMedium", FileCall::open_read, ENOMEDIUM, 71},
+        FaultCase{"OpenReadUnknownMedium", FileCall::open_read, EMEDIUMTYPE, 72},
+        FaultCase{"OpenReadOtherReason", FileCall::open_read, ENOMEM, 53},
+        FaultCase{"OpenWriteDeviceError", FileCall::open_write, EIO, 57},
+        FaultCase{"OpenWriteBusyProgramFile", FileCall::open_write, ETXTBSY, 70},
+        FaultCase{"OpenWriteNoDevice", FileCall::open_write, ENODEV, 68},
+        FaultCase{"OpenWriteOtherReason", FileCall::open_write, ENOMEM, 67},
+        FaultCase{"CreateDeviceError", FileCall::create, EIO, 57},
+        FaultCase{"CreateQuotaExhausted", FileCall::create, EDQUOT, 67},
+        FaultCase{"CreateAccessRefused", FileCall::create, EACCES, 75},
+        FaultCase{"ReadDeviceError", FileCall::read, EIO, 57},
+        FaultCase{"ReadLock", FileCall::read, EAGAIN, 70},
+        FaultCase{"ReadOtherReason", FileCall::read, EINVAL, 75},
+        FaultCase{"TruncateDeviceError", FileCall::truncate, EIO, 57},
+        FaultCase{"TruncateReadOnlyMedium", FileCall::truncate, EROFS, 70},
+        FaultCase{"TruncateOtherReason", FileCall::truncate, EINVAL, 75},
+        FaultCase{"WriteDeviceError", FileCall::write, EIO, 57},
+        FaultCase{"WriteMediumFull", FileCall::write, ENOSPC, 61},
+        FaultCase{"WriteFileTooBig", FileCall::write, EFBIG, 61},
+        FaultCase{"WriteLock", FileCall::write, EAGAIN, 70},
+        FaultCase{"WriteReadOnlyMedium", FileCall::write, EROFS, 70},
+        FaultCase{"WriteOtherReason", FileCall::write, EPERM, 75},
+        FaultCase{"CloseDeviceError", FileCall::close, EIO, 57},
+        FaultCase{"CloseMediumFull", FileCall::close, ENOSPC, 61}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+TEST_F(ChannelErrors, ShortWriteRaises61) {
+    layer.write_limit = 100;
+    file_open_write(files, path("old.txt"), 1);
+    file_write(files, 1, {{std::string(512, 'a')}});
+    EXPECT_EQ(raised_by([&] { file_write(files, 1, {{"b"}}); }), 61);
+    EXPECT_EQ(contents("old.txt"), std::string(100, 'a')) << "what was stored stays stored";
+}
+
+TEST_F(ChannelErrors, FailedWriteOutDropsItsBytesAndTheChannelWritesOn) {
+    file_open_write(files, path("old.txt"), 1);
+    file_write(files, 1, {{std::string(512, 'a')}});
+    layer.fail_next[FileCall::write] = EROFS;
+    EXPECT_EQ(raised_by([&] { file_write(files, 1, {{"b"}}); }), 70);
+    file_write(files, 1, {{"new", Separator::line_end}});
+    file_close_all(files);
+    EXPECT_EQ(contents("old.txt"), "new\r\n");
+    EXPECT_EQ(layer.count(FileCall::truncate), 1);
+}
+
+TEST_F(ChannelErrors, FailedCutKeepsTheBufferAndIsNotTriedAgain) {
+    file_open_write(files, path("old.txt"), 1);
+    file_write(files, 1, {{"twenty bytes exactly"}});
+    layer.fail_next[FileCall::truncate] = EIO;
+    EXPECT_EQ(raised_by([&] { file_close_all(files); }), 57);
+    EXPECT_EQ(raised_by([&] { file_open_write(files, path("b.txt"), 1); }), 55)
+        << "the channel stays bound";
+    file_close_all(files);
+    EXPECT_EQ(layer.count(FileCall::truncate), 1);
+    EXPECT_EQ(contents("old.txt"), "twenty bytes exactly" + std::string(980, 'o'));
+}
+
+TEST_F(ChannelErrors, FailedWriteOutAtCloseLeavesThatChannelAndTheLaterOnesBound) {
+    file_open_write(files, path("a.txt"), 1);
+    file_open_write(files, path("b.txt"), 2);
+    file_open_read(files, path("in.txt"), 3);
+    file_write(files, 1, {{"lost"}});
+    file_write(files, 2, {{"kept"}});
+    layer.fail_next[FileCall::write] = ENOSPC;
+    EXPECT_EQ(raised_by([&] { file_close_all(files); }), 61);
+    EXPECT_EQ(raised_by([&] { file_open_write(files, path("c.txt"), 1); }), 55);
+    EXPECT_EQ(raised_by([&] { file_open_write(files, path("c.txt"), 2); }), 55);
+    EXPECT_EQ(file_read_item(files, 3), "eins");
+
+    file_close_all(files);
+    EXPECT_EQ(contents("a.txt"), "");
+    EXPECT_EQ(contents("b.txt"), "kept");
+    EXPECT_EQ(layer.count(FileCall::close), 3);
+    file_open_write(files, path("c.txt"), 1);
+    file_close_all(files);
+}
+
+TEST_F(ChannelErrors, FailedCloseFreesTheChannelWhoseFileIsGone) {
+    file_open_write(files, path("a.txt"), 1);
+    file_open_write(files, path("b.txt"), 2);
+    file_write(files, 1, {{"one"}});
+    file_write(files, 2, {{"two"}});
+    layer.fail_next[FileCall::close] = EIO;
+    EXPECT_EQ(raised_by([&] { file_close_all(files); }), 57);
+    EXPECT_EQ(contents("a.txt"), "one");
+    EXPECT_EQ(raised_by([&] { file_open_write(files, path("c.txt"), 1); }), 0);
+    EXPECT_EQ(raised_by([&] { file_open_write(files, path("d.txt"), 2); }), 55)
+        << "channels after the failing one are left as they are";
+    file_close_all(files);
+    EXPECT_EQ(contents("b.txt"), "two");
+    EXPECT_EQ(layer.count(FileCall::close), 3);
+}
+
+TEST_F(ChannelErrors, FailedReadCanBeRetried) {
+    file_open_read(files, path("in.txt"), 1);
+    layer.fail_next[FileCall::read] = EIO;
+    EXPECT_EQ(raised_by([&] { file_read_item(files, 1); }), 57);
+    EXPECT_EQ(file_read_item(files, 1), "eins");
+}
+
+}  // namespace
+}  // namespace zolm::test

@@ -1,0 +1,236 @@
+// Real platform faults and the error numbers they become: names that hit
+// a directory or miss one, read-only and full media (tmpfs mounts in a
+// private mount namespace of a forked child) and the open-file limit.
+// These faults stop a privileged user too.
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+
+#include "file_test_support.hpp"
+
+namespace zolm::test {
+namespace {
+
+using Paths = std::function<std::string(const std::string&)>;
+using Operation = std::function<void(FileChannels&, const Paths&)>;
+
+// Child exit statuses that are no error number.
+constexpr int unshare_refused = 250;
+constexpr int mount_refused = 251;
+constexpr int setup_failed = 252;
+
+// Write `bytes` as the file `full_name` without the channel.
+bool write_plain(const std::string& full_name, const std::string& bytes) {
+    std::ofstream out(full_name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
+class PlatformFaults : public FileTest {
+protected:
+    Paths paths() const {
+        return [this](const std::string& name) { return path(name); };
+    }
+};
+
+struct PathCase {
+    const char* name;
+    std::function<void(const Paths&)> prepare;
+    Operation operation;
+    int error;
+};
+
+class PathFaults : public PlatformFaults, public testing::WithParamInterface<PathCase> {};
+
+TEST_P(PathFaults, RaiseTheirErrorNumber) {
+    const PathCase& c = GetParam();
+    const Paths p = paths();
+    c.prepare(p);
+    FileChannels files{posix_file_layer()};
+    EXPECT_EQ(raised_by([&] { c.operation(files, p); }), c.error);
+    EXPECT_EQ(raised_by([&] { file_eof(files, 1); }), 52) << "a failed open binds nothing";
+}
+
+const auto no_preparation = [](const Paths&) {};
+const auto directory_named_like_the_file = [](const Paths& p) {
+    std::filesystem::create_directory(p("ZOLM.TXT"));
+};
+const auto plain_file = [](const Paths& p) { write_plain(p("file.txt"), "eins\r\n"); };
+
+Operation open_write(const char* name) {
+    return [=](FileChannels& f, const Paths& p) { file_open_write(f, p(name), 1); };
+}
+Operation open_read(const char* name) {
+    return [=](FileChannels& f, const Paths& p) { file_open_read(f, p(name), 1); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PathFaults,
+    testing::Values(
+        PathCase{"DirectoryOpenedForWriting", directory_named_like_the_file,
+                 open_write("ZOLM.TXT"), 75},
+        PathCase{"DirectoryOpenedForReading", directory_named_like_the_file,
+                 open_read("ZOLM.TXT"), 75},
+        PathCase{"MissingDirectoryForWriting", no_preparation, open_write("nowhere/ZOLM.TXT"), 76},
+        PathCase{"MissingDirectoryForReading", no_preparation, open_read("nowhere/ZOLM.TXT"), 76},
+        PathCase{"FileAsDirectoryForWriting", plain_file, open_write("file.txt/ZOLM.TXT"), 76},
+        PathCase{"FileAsDirectoryForReading", plain_file, open_read("file.txt/ZOLM.TXT"), 76},
+        PathCase{"MissingFileForReading", no_preparation, open_read("ZOLM.TXT"), 53}),
+    [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
+
+TEST_F(PlatformFaults, MissingDirectoryIsNotCreated) {
+    FileChannels files{posix_file_layer()};
+    EXPECT_EQ(raised_by([&] { file_open_write(files, path("nowhere/ZOLM.TXT"), 1); }), 76);
+    EXPECT_FALSE(std::filesystem::exists(path("nowhere")));
+}
+
+// In a forked child: a private mount namespace with a tmpfs mounted on
+// `dir`; 0, or an exit status that tells why not.
+int mount_private_tmpfs(const std::string& dir, const char* options) {
+    if (::unshare(CLONE_NEWNS) != 0) return errno == EPERM ? unshare_refused : setup_failed;
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        return errno == EPERM ? mount_refused : setup_failed;
+    }
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, options) != 0) {
+        return errno == EPERM ? mount_refused : setup_failed;
+    }
+    return 0;
+}
+
+struct MediumCase {
+    const char* name;
+    const char* options;  // of the tmpfs
+    std::function<bool(const Paths&)> prepare;  // before the medium is made read-only
+    bool read_only;
+    Operation operation;
+    int error;
+};
+
+class MediumFaults : public PlatformFaults, public testing::WithParamInterface<MediumCase> {};
+
+TEST_P(MediumFaults, RaiseTheirErrorNumber) {
+    const MediumCase& c = GetParam();
+    const Paths p = paths();
+    const std::string dir = dir_.string();
+    const int result = run_in_child([&] {
+        if (const int status = mount_private_tmpfs(dir, c.options)) return status;
+        if (!c.prepare(p)) return setup_failed;
+        if (c.read_only &&
+            ::mount("tmpfs", dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            return setup_failed;
+        }
+        FileChannels files{posix_file_layer()};
+        return raised_by([&] { c.operation(files, p); });
+    });
+    if (result == unshare_refused) GTEST_SKIP() << "unshare(CLONE_NEWNS) refused with EPERM";
+    if (result == mount_refused) GTEST_SKIP() << "mounting a tmpfs refused with EPERM";
+    ASSERT_NE(result, setup_failed) << "could not set up the medium";
+    EXPECT_EQ(result, c.error);
+}
+
+const auto empty_medium = [](const Paths&) { return true; };
+const auto old_results_file = [](const Paths& p) {
+    return write_plain(p("ZOLM.TXT"), "\xFF\xFF\xFF alt\r\n");
+};
+
+// Write `size` bytes to a new file on channel 1, in statements of 100 bytes.
+Operation write_bytes(std::size_t size, bool close) {
+    return [=](FileChannels& f, const Paths& p) {
+        file_open_write(f, p("ZOLM.TXT"), 1);
+        const std::string piece(100, 'x');
+        for (std::size_t written = 0; written < size; written += piece.size()) {
+            file_write(f, 1, {{std::string_view(piece).substr(0, size - written)}});
+        }
+        if (close) file_close_all(f);
+    };
+}
+
+// Read the old results file back; error 99 if it reads otherwise.
+const Operation read_old_results = [](FileChannels& f, const Paths& p) {
+    file_open_read(f, p("ZOLM.TXT"), 1);
+    if (file_read_item(f, 1) != "\xFF\xFF\xFF alt" || !file_eof(f, 1)) raise_error(99);
+    file_close_all(f);
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MediumFaults,
+    testing::Values(
+        MediumCase{"CreatingOnAReadOnlyMedium", "size=64k", empty_medium, true,
+                   open_write("ZOLM.TXT"), 70},
+        MediumCase{"ReplacingOnAReadOnlyMedium", "size=64k", old_results_file, true,
+                   open_write("ZOLM.TXT"), 70},
+        MediumCase{"ReadingFromAReadOnlyMedium", "size=64k", old_results_file, true,
+                   read_old_results, 0},
+        MediumCase{"FullMediumAtAWriteOut", "size=8k", empty_medium, false,
+                   write_bytes(20000, false), 61},
+        MediumCase{"FullMediumAtTheClose", "size=4k", empty_medium, false,
+                   write_bytes(4196, true), 61},
+        MediumCase{"MediumThatJustFits", "size=4k", empty_medium, false, write_bytes(4096, true),
+                   0},
+        MediumCase{"FullDirectory", "size=64k,nr_inodes=2", old_results_file, false,
+                   open_write("second.txt"), 67}),
+    [](const testing::TestParamInfo<MediumCase>& info) { return info.param.name; });
+
+TEST_F(PlatformFaults, FullMediumKeepsTheEarlierWriteOutsAndTheChannelWritesOn) {
+    const Paths p = paths();
+    const std::string dir = dir_.string();
+    const int result = run_in_child([&] {
+        if (const int status = mount_private_tmpfs(dir, "size=4k")) return status;
+        FileChannels files{posix_file_layer()};
+        file_open_write(files, p("ZOLM.TXT"), 1);
+        const std::string block(512, 'x');
+        int error = 0;
+        int blocks = 0;
+        while (error == 0 && blocks < 100) {
+            error = raised_by([&] { file_write(files, 1, {{block}}); });
+            ++blocks;
+        }
+        if (error != 61 || blocks != 10) return 200;  // the ninth block's write-out fails
+        struct stat info {};
+        if (::stat(p("ZOLM.TXT").c_str(), &info) != 0 || info.st_size != 4096) return 201;
+        if (raised_by([&] { file_write(files, 1, {{"more"}}); }) != 0) return 202;
+        return raised_by([&] { file_close_all(files); });
+    });
+    if (result == unshare_refused || result == mount_refused) GTEST_SKIP() << "no private mount";
+    EXPECT_EQ(result, 61);
+}
+
+struct LimitCase {
+    const char* name;
+    Operation operation;
+    int error;
+};
+
+class OpenFileLimit : public PlatformFaults, public testing::WithParamInterface<LimitCase> {};
+
+TEST_P(OpenFileLimit, RaisesItsErrorNumber) {
+    const LimitCase& c = GetParam();
+    const Paths p = paths();
+    ASSERT_TRUE(write_plain(p("old.txt"), "eins\r\n"));
+    const int result = run_in_child([&] {
+        const int lowest_free = ::dup(0);
+        if (lowest_free < 0) return setup_failed;
+        ::close(lowest_free);
+        const rlimit limit{static_cast<rlim_t>(lowest_free), static_cast<rlim_t>(lowest_free)};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return setup_failed;
+        FileChannels files{posix_file_layer()};
+        return raised_by([&] { c.operation(files, p); });
+    });
+    ASSERT_NE(result, setup_failed);
+    EXPECT_EQ(result, c.error);
+    EXPECT_FALSE(std::filesystem::exists(p("new.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OpenFileLimit,
+    testing::Values(LimitCase{"OpenExistingForWriting", open_write("old.txt"), 67},
+                    LimitCase{"CreateForWriting", open_write("new.txt"), 67},
+                    LimitCase{"OpenForReading", open_read("old.txt"), 53}),
+    [](const testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace zolm::test

@@ -1,0 +1,253 @@
+// Reading through the text file channel: items, quotes, commas, line ends,
+// byte 26, the end-of-file test, block reads and items of any length.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "file_test_support.hpp"
+
+namespace zolm::test {
+namespace {
+
+using namespace std::string_literals;
+
+class ChannelRead : public FileTest {
+protected:
+    // Open `bytes` as a file for reading on channel 1.
+    void open(const std::string& bytes) {
+        put("in.txt", bytes);
+        file_open_read(files, path("in.txt"), 1);
+    }
+
+    // Every item up to the end of the file, the end-of-file test before each.
+    std::vector<std::string> read_all() {
+        std::vector<std::string> items;
+        while (!file_eof(files, 1)) items.push_back(file_read_item(files, 1));
+        return items;
+    }
+
+    ScriptedLayer layer;
+    FileChannels files{layer};
+};
+
+struct ItemCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> items;
+};
+
+class ReadItems : public ChannelRead, public testing::WithParamInterface<ItemCase> {};
+
+TEST_P(ReadItems, GivesTheItemsInOrder) {
+    open(GetParam().bytes);
+    EXPECT_EQ(read_all(), GetParam().items);
+    EXPECT_TRUE(file_eof(files, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ReadItems,
+    testing::Values(
+        ItemCase{"InnerBlankStaysTrailingBlanksGo", "\xFF\xFF\xFF Fertig!   \r\n",
+                 {"\xFF\xFF\xFF Fertig!"}},
+        ItemCase{"LeadingBlanksAreSkipped", "  Seite 1\r\n", {"Seite 1"}},
+        ItemCase{"EmptyLineIsTheEmptyText", "\r\nnext\r\n", {"", "next"}},
+        ItemCase{"CommaSplitsAndBlanksAfterItAreSkipped", "eins,   zwei\r\n", {"eins", "zwei"}},
+        ItemCase{"CommaBeforeTheLineEndLeavesAnEmptyItem", "a,\r\nb\r\n", {"a", "", "b"}},
+        ItemCase{"LineFeedOnlyLinesRunTogether", "eins\nzwei\ndrei\n", {"einszweidrei"}},
+        ItemCase{"LineFeedsAndOneCarriageReturnAfterThemAreDropped", "ab\n\n\n\rcd\r\ne",
+                 {"abcd", "e"}},
+        ItemCase{"ACarriageReturnAfterTheDroppedOneEndsTheItem", "ab\n\r\rcd", {"ab", "cd"}},
+        ItemCase{"CarriageReturnAloneEndsALine", "ab\rcd\r\n", {"ab", "cd"}},
+        ItemCase{"LastLineWithoutLineEnd", "a\r\nlast", {"a", "last"}},
+        ItemCase{"NulBytesAreDropped", "a\0b\0\r\n"s, {"ab"}},
+        ItemCase{"LeadingTabsGoTrailingTabsStay", "\t\t ab \t\r\n", {"ab \t"}},
+        ItemCase{"BlanksBeforeATrailingTabStay", "ab  \t  \r\n", {"ab  \t"}},
+        ItemCase{"QuotedItemKeepsCommasAndTrailingBlanks", "\"a, b  \"  ,c\r\n", {"a, b  ", "c"}},
+        ItemCase{"QuotedItemDropsLeadingBlanks", "\" \t\nab\"\r\n", {"ab"}},
+        ItemCase{"QuotedItemRunsOverLineEnds", "\"zwei\r\nZeilen\"\r\nnext\r\n",
+                 {"zwei\r\nZeilen", "next"}},
+        ItemCase{"QuotedItemDropsNulBytes", "\"a\0b\"\r\n"s, {"ab"}},
+        ItemCase{"UnclosedQuoteRunsToTheEnd", "\"abc, def", {"abc, def"}},
+        ItemCase{"ByteAfterTheClosingQuoteStaysForTheNextItem", "\"ab\"cd\r\n", {"ab", "cd"}},
+        ItemCase{"CarriageReturnAloneAfterTheClosingQuote", "\"a\"\rb", {"a", "b"}},
+        ItemCase{"EmptyQuotedItem", "\"\"\r\n", {""}},
+        ItemCase{"QuoteInsideAnUnquotedItemIsKept", "ab\"c\r\n", {"ab\"c"}},
+        ItemCase{"ByteFFIsNotABlank", "\xFF  x  \r\n", {"\xFF  x"}},
+        ItemCase{"CarriageReturnAndLineFeedAcrossABlockBoundary",
+                 std::string(511, 'a') + "\r\nb\r\n", {std::string(511, 'a'), "b"}},
+        ItemCase{"ItemLongerThanTheBuffer", std::string(1300, 'q') + "\r\n",
+                 {std::string(1300, 'q')}},
+        ItemCase{"EmptyFile", "", {}}),
+    [](const testing::TestParamInfo<ItemCase>& info) { return info.param.name; });
+
+TEST_F(ChannelRead, FileEndingWith13And10IsAtItsEndAfterTheLastLine) {
+    open("eins\r\nzwei\r\n");
+    EXPECT_FALSE(file_eof(files, 1));
+    EXPECT_EQ(file_read_item(files, 1), "eins");
+    EXPECT_FALSE(file_eof(files, 1));
+    EXPECT_EQ(file_read_item(files, 1), "zwei");
+    EXPECT_TRUE(file_eof(files, 1));
+}
+
+TEST_F(ChannelRead, Byte26EndsTheFileAndStaysUnread) {
+    open("eins\r\n\x1Azwei\r\n");
+    EXPECT_EQ(file_read_item(files, 1), "eins");
+    EXPECT_TRUE(file_eof(files, 1));
+    EXPECT_TRUE(file_eof(files, 1));
+    EXPECT_EQ(raised_by([&] { file_read_item(files, 1); }), 62);
+    EXPECT_TRUE(file_eof(files, 1));
+}
+
+TEST_F(ChannelRead, Byte26EndsAnItemInTheMiddle) {
+    open("ab\x1A" "cd\r\n");
+    EXPECT_EQ(file_read_item(files, 1), "ab");
+    EXPECT_TRUE(file_eof(files, 1));
+}
+
+TEST_F(ChannelRead, OnlyBlanksLeftRaises62) {
+    open("a\r\n    ");
+    EXPECT_EQ(file_read_item(files, 1), "a");
+    EXPECT_FALSE(file_eof(files, 1));
+    EXPECT_EQ(raised_by([&] { file_read_item(files, 1); }), 62);
+    EXPECT_TRUE(file_eof(files, 1));
+}
+
+TEST_F(ChannelRead, ReadingPastTheEndRaises62) {
+    open("a");
+    EXPECT_EQ(file_read_item(files, 1), "a");
+    EXPECT_EQ(raised_by([&] { file_read_item(files, 1); }), 62);
+}
+
+TEST_F(ChannelRead, EndOfFileTestLeavesTheByteUnread) {
+    open("x");
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(file_eof(files, 1));
+    EXPECT_EQ(file_read_item(files, 1), "x");
+}
+
+TEST_F(ChannelRead, OnePlatformReadPerBlock) {
+    std::string bytes;
+    for (int i = 0; i < 100; ++i) bytes += "\xFF\xFF\xFF  line " + std::to_string(i) + "  \r\n";
+    open(bytes);
+    const auto items = read_all();
+    ASSERT_EQ(items.size(), 100u);
+    EXPECT_EQ(items[42], "\xFF\xFF\xFF  line 42");
+    const int blocks = static_cast<int>((bytes.size() + 511) / 512);
+    EXPECT_EQ(layer.count(FileCall::read), blocks + 1) << "the last read finds the end";
+}
+
+TEST_F(ChannelRead, ResultsFileLinesReadBackOneItemEach) {
+    const std::string prefix = "\xFF\xFF\xFF";
+    const std::vector<std::string> lines = {
+        prefix + " 2 x  2      3.46 s",
+        prefix + " 3 x  2    ",
+        "",
+        prefix + " Gel\x94ste Aufgaben:              3 / 32",
+        prefix + " 15.06.1993       10:05:07" + std::string(24, ' ') + "ZOLM V 1.0a",
+    };
+    file_open_write(files, path("ZOLM.TXT"), 1);
+    for (const auto& line : lines) file_write(files, 1, {{line, Separator::line_end}});
+    file_close_all(files);
+
+    file_open_read(files, path("ZOLM.TXT"), 1);
+    std::vector<std::string> expected = lines;
+    expected[1] = prefix + " 3 x  2";
+    EXPECT_EQ(read_all(), expected);
+}
+
+struct CappedCase {
+    const char* name;
+    std::string bytes;
+    std::size_t cap;
+    std::vector<std::string> items;
+};
+
+class ReadCapped : public ChannelRead, public testing::WithParamInterface<CappedCase> {};
+
+TEST_P(ReadCapped, KeepsTheFirstBytesAndReadsPastTheRest) {
+    const CappedCase& c = GetParam();
+    open(c.bytes);
+    std::vector<std::string> items;
+    while (!file_eof(files, 1)) items.push_back(file_read_item(files, 1, c.cap));
+    EXPECT_EQ(items, c.items);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ReadCapped,
+    testing::Values(
+        CappedCase{"LongLineIsCut", "abcdefgh\r\nxyz\r\n", 3, {"abc", "xyz"}},
+        CappedCase{"InnerBlanksCountTowardsTheCap", "ab    cd\r\n", 4, {"ab  "}},
+        CappedCase{"TrailingBlanksStillGo", "ab   \r\nc", 4, {"ab", "c"}},
+        CappedCase{"LeadingBytesDroppedBeforeCounting", "\t  abcdef,g", 2, {"ab", "g"}},
+        CappedCase{"QuotedItemIsCut", "\"a,b,c\",d", 3, {"a,b", "d"}},
+        CappedCase{"ZeroKeepsNothing", "abc,def", 0, {"", ""}},
+        CappedCase{"ShortItemsAreWhole", "ab,cd", 10, {"ab", "cd"}}),
+    [](const testing::TestParamInfo<CappedCase>& info) { return info.param.name; });
+
+// A read-only file of `size` bytes made up as it is read: the byte at
+// offset i is `byte_at(i)`. No storage, so lines of any length are cheap.
+struct GeneratedLayer final : FileLayer {
+    GeneratedLayer(std::size_t file_size, std::function<char(std::size_t)> generator)
+        : size(file_size), byte_at(std::move(generator)) {}
+
+    std::size_t size;
+    std::function<char(std::size_t)> byte_at;
+    std::size_t offset = 0;
+    int reads = 0;
+
+    int open_write(const std::string&, FileHandle&) override { return EROFS; }
+    int create(const std::string&) override { return EROFS; }
+    int open_read(const std::string&, FileHandle& file) override {
+        file = 0;
+        offset = 0;
+        return 0;
+    }
+    int truncate(FileHandle) override { return EROFS; }
+    int write(FileHandle, const char*, std::size_t, std::size_t& stored) override {
+        stored = 0;
+        return EROFS;
+    }
+    int read(FileHandle, char* data, std::size_t wanted, std::size_t& got) override {
+        ++reads;
+        got = std::min(wanted, size - offset);
+        for (std::size_t i = 0; i < got; ++i) data[i] = byte_at(offset + i);
+        offset += got;
+        return 0;
+    }
+    int close(FileHandle) override { return 0; }
+};
+
+// One line of `length` bytes 'x' with one blank in every 1000, then a line "next".
+GeneratedLayer long_line_layer(std::size_t length) {
+    return GeneratedLayer(length + 8, [length](std::size_t i) -> char {
+        if (i < length) return i % 1000 == 999 ? ' ' : 'x';
+        return "\r\nnext\r\n"[i - length];
+    });
+}
+
+TEST(ChannelReadLong, CappedReadOfAHugeLineKeepsTheCapAndGoesOnAfterIt) {
+    const std::size_t length = 32u << 20;
+    GeneratedLayer layer = long_line_layer(length);
+    FileChannels files{layer};
+    file_open_read(files, "generated", 1);
+    const std::string item = file_read_item(files, 1, 1500);
+    EXPECT_EQ(item.size(), 1500u);
+    EXPECT_EQ(item[999], ' ');
+    EXPECT_EQ(item.find_first_not_of("x "), std::string::npos);
+    EXPECT_EQ(file_read_item(files, 1), "next");
+    EXPECT_TRUE(file_eof(files, 1));
+    EXPECT_EQ(layer.reads, static_cast<int>((length + 8 + 511) / 512) + 1);
+}
+
+TEST(ChannelReadLong, UncappedReadReturnsTheWholeLine) {
+    const std::size_t length = 8u << 20;
+    GeneratedLayer layer = long_line_layer(length);
+    FileChannels files{layer};
+    file_open_read(files, "generated", 1);
+    const std::string item = file_read_item(files, 1);
+    ASSERT_EQ(item.size(), length);
+    EXPECT_EQ(std::count(item.begin(), item.end(), ' '), static_cast<long>(length / 1000));
+    EXPECT_EQ(file_read_item(files, 1), "next");
+}
+
+}  // namespace
+}  // namespace zolm::test

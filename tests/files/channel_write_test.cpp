@@ -1,0 +1,213 @@
+// Writing through the text file channel: replacing old content, block
+// write-outs, columns and print zones, line ends.
+#include <string>
+
+#include "file_test_support.hpp"
+
+namespace zolm::test {
+namespace {
+
+using namespace std::string_literals;
+
+class ChannelWrite : public FileTest {
+protected:
+    ScriptedLayer layer;
+    FileChannels files{layer};
+};
+
+TEST_F(ChannelWrite, OpenedAndClosedWithNothingWrittenLeavesTheFileEmpty) {
+    put("old.txt", std::string(1000, 'o'));
+    file_open_write(files, path("old.txt"), 1);
+    EXPECT_EQ(contents("old.txt").size(), 1000u) << "the open itself keeps the old content";
+    file_close_all(files);
+    EXPECT_EQ(contents("old.txt"), "");
+    EXPECT_EQ(layer.count(FileCall::truncate), 1);
+    EXPECT_EQ(layer.count(FileCall::write), 0);
+}
+
+TEST_F(ChannelWrite, TwentyBytesReplaceAThousand) {
+    put("old.txt", std::string(1000, 'o'));
+    file_open_write(files, path("old.txt"), 1);
+    file_write(files, 1, {{"twenty bytes exactly"}});
+    file_close_all(files);
+    EXPECT_EQ(contents("old.txt"), "twenty bytes exactly");
+}
+
+TEST_F(ChannelWrite, MissingFileIsCreated) {
+    file_open_write(files, path("new.txt"), 1);
+    EXPECT_TRUE(std::filesystem::exists(path("new.txt")));
+    file_write(files, 1, {{"abc", Separator::line_end}});
+    file_close_all(files);
+    EXPECT_EQ(contents("new.txt"), "abc\r\n");
+    EXPECT_EQ(layer.count(FileCall::create), 1);
+}
+
+TEST_F(ChannelWrite, The513thByteCausesTheFirstWriteOutWhichCutsTheFileFirst) {
+    put("old.txt", std::string(1000, 'o'));
+    file_open_write(files, path("old.txt"), 1);
+    const std::string block(512, 'b');
+    file_write(files, 1, {{block}});
+    EXPECT_EQ(layer.count(FileCall::truncate), 0);
+    EXPECT_EQ(layer.count(FileCall::write), 0);
+    EXPECT_EQ(contents("old.txt"), std::string(1000, 'o'));
+
+    file_write(files, 1, {{"c"}});
+    EXPECT_EQ(layer.count(FileCall::truncate), 1);
+    EXPECT_EQ(layer.write_sizes, std::vector<std::size_t>{512});
+    EXPECT_EQ(contents("old.txt"), block);
+
+    file_close_all(files);
+    EXPECT_EQ(layer.count(FileCall::truncate), 1);
+    EXPECT_EQ(layer.write_sizes, (std::vector<std::size_t>{512, 1}));
+    EXPECT_EQ(contents("old.txt"), block + "c");
+}
+
+TEST_F(ChannelWrite, OnePlatformWritePerBlock) {
+    file_open_write(files, path("big.txt"), 1);
+    const std::string text(5000, 'x');
+    file_write(files, 1, {{text}});
+    file_close_all(files);
+    EXPECT_EQ(layer.write_sizes, (std::vector<std::size_t>{512, 512, 512, 512, 512, 512, 512, 512,
+                                                           512, 392}));
+    EXPECT_EQ(contents("big.txt"), text);
+}
+
+struct ZoneCase {
+    std::size_t column;
+    std::size_t blanks;
+};
+
+class ZoneAdvance : public ChannelWrite, public testing::WithParamInterface<ZoneCase> {};
+
+TEST_P(ZoneAdvance, FillsUpToTheNextZone) {
+    const ZoneCase c = GetParam();
+    file_open_write(files, path("zone.txt"), 1);
+    const std::string before(c.column, 'a');
+    file_write(files, 1, {{before}, {"", Separator::zone}, {"|"}});
+    file_close_all(files);
+    EXPECT_EQ(contents("zone.txt"), before + std::string(c.blanks, ' ') + "|");
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, ZoneAdvance,
+                         testing::Values(ZoneCase{0, 14}, ZoneCase{1, 13}, ZoneCase{13, 1},
+                                         ZoneCase{14, 14}, ZoneCase{29, 13}, ZoneCase{42, 14},
+                                         ZoneCase{300, 8}));
+
+struct ColumnCase {
+    const char* name;
+    std::string before;  // written without separator, then a zone advance
+    std::size_t blanks;
+};
+
+class ColumnCounting : public ChannelWrite, public testing::WithParamInterface<ColumnCase> {};
+
+TEST_P(ColumnCounting, CountsBytesOf32AndMoreSinceTheLast13) {
+    const ColumnCase& c = GetParam();
+    file_open_write(files, path("column.txt"), 1);
+    file_write(files, 1, {{c.before}, {"", Separator::zone}});
+    file_close_all(files);
+    EXPECT_EQ(contents("column.txt"), c.before + std::string(c.blanks, ' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, ColumnCounting,
+    testing::Values(ColumnCase{"LineFeedLeavesTheColumn", "abc\n", 11},
+                    ColumnCase{"CarriageReturnResetsIt", "abc\r", 14},
+                    ColumnCase{"BytesAfterACarriageReturnCount", "abc\rde", 12},
+                    ColumnCase{"ByteFFCounts", "\xFF\xFF\xFF", 11},
+                    ColumnCase{"TabAndEscapeDoNotCount", "a\tb\x1b", 12},
+                    ColumnCase{"NulDoesNotCount", "ab\0"s, 12},
+                    ColumnCase{"LineEndOfAnEarlierItemCounts", "xyz\r\nab", 12}),
+    [](const testing::TestParamInfo<ColumnCase>& info) { return info.param.name; });
+
+TEST_F(ChannelWrite, PrefixAndTaskTextWithZoneAdvance) {
+    file_open_write(files, path("line.txt"), 1);
+    const std::string prefix = "\xFF\xFF\xFF";
+    file_write(files, 1, {{prefix}, {" 2 x  6", Separator::zone}});
+    file_write(files, 1, {{"  3.46 s", Separator::line_end}});
+    file_close_all(files);
+    EXPECT_EQ(contents("line.txt"), prefix + " 2 x  6" + "    " + "  3.46 s\r\n");
+}
+
+TEST_F(ChannelWrite, AnOpenLineContinuesInTheNextStatementColumnIncluded) {
+    file_open_write(files, path("line.txt"), 1);
+    file_write(files, 1, {{"abcde"}});
+    file_write(files, 1, {{"fg"}});
+    file_write(files, 1, {{"", Separator::zone}, {"|", Separator::line_end}});
+    file_write(files, 1, {{"", Separator::zone}, {"|"}});
+    file_close_all(files);
+    EXPECT_EQ(contents("line.txt"), "abcdefg"s + std::string(7, ' ') + "|\r\n" +
+                                        std::string(14, ' ') + "|");
+}
+
+TEST_F(ChannelWrite, EmptyTextWithLineEndWritesExactly13And10) {
+    file_open_write(files, path("empty.txt"), 1);
+    file_write(files, 1, {{"", Separator::line_end}});
+    file_close_all(files);
+    EXPECT_EQ(contents("empty.txt"), "\r\n");
+}
+
+TEST_F(ChannelWrite, ALineOf300BytesStaysOneLine) {
+    file_open_write(files, path("long.txt"), 1);
+    const std::string line(300, 'L');
+    file_write(files, 1, {{line, Separator::line_end}});
+    file_close_all(files);
+    EXPECT_EQ(contents("long.txt"), line + "\r\n");
+}
+
+TEST_F(ChannelWrite, BytesPassUnchanged) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    file_open_write(files, path("bytes.txt"), 1);
+    file_write(files, 1, {{all}});
+    file_close_all(files);
+    EXPECT_EQ(contents("bytes.txt"), all);
+}
+
+TEST_F(ChannelWrite, CloseAllFreesTheChannelForAnotherOpen) {
+    file_open_write(files, path("a.txt"), 1);
+    file_write(files, 1, {{"first"}});
+    file_close_all(files);
+    file_open_write(files, path("a.txt"), 1);
+    file_write(files, 1, {{"2nd"}});
+    file_close_all(files);
+    EXPECT_EQ(contents("a.txt"), "2nd");
+}
+
+TEST_F(ChannelWrite, SeveralChannelsKeepTheirOwnBuffersAndColumns) {
+    file_open_write(files, path("a.txt"), 1);
+    file_open_write(files, path("b.txt"), 255);
+    file_write(files, 1, {{"aaa"}});
+    file_write(files, 255, {{"b", Separator::zone}});
+    file_write(files, 1, {{"", Separator::zone}});
+    file_close_all(files);
+    EXPECT_EQ(contents("a.txt"), "aaa" + std::string(11, ' '));
+    EXPECT_EQ(contents("b.txt"), "b" + std::string(13, ' '));
+}
+
+TEST_F(ChannelWrite, ANameWithoutDirectoryPartIsInTheCurrentDirectory) {
+    const int result = run_in_child([&] {
+        if (::chdir(dir_.c_str()) != 0) return 200;
+        ScriptedLayer child_layer;
+        FileChannels child_files{child_layer};
+        file_open_write(child_files, "ZOLM.TXT", 1);
+        file_write(child_files, 1, {{"here"}});
+        file_close_all(child_files);
+        return 0;
+    });
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(contents("ZOLM.TXT"), "here");
+}
+
+TEST_F(ChannelWrite, DroppingTheChannelsReleasesFilesWithoutWritingOut) {
+    {
+        FileChannels dropped{layer};
+        file_open_write(dropped, path("a.txt"), 1);
+        file_write(dropped, 1, {{"never written"}});
+    }
+    EXPECT_EQ(layer.count(FileCall::close), 1);
+    EXPECT_EQ(layer.count(FileCall::write), 0);
+}
+
+}  // namespace
+}  // namespace zolm::test

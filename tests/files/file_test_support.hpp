@@ -1,0 +1,156 @@
+// Helpers for the file channel tests: a temporary directory per test, a
+// file layer that counts the platform calls and injects faults no real
+// medium can be made to produce on demand, and running a body in a forked
+// child (for mount namespaces and resource limits that must not leak).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "console/error.hpp"
+#include "files/channel.hpp"
+#include "files/file_layer.hpp"
+
+namespace zolm::test {
+
+// The platform calls of the file layer.
+enum class FileCall { open_write, create, open_read, truncate, write, read, close };
+
+// A file layer over another one that counts calls and can make one call fail.
+struct ScriptedLayer final : FileLayer {
+    explicit ScriptedLayer(FileLayer& inner_layer = posix_file_layer()) : inner(inner_layer) {}
+
+    FileLayer& inner;
+    std::map<FileCall, int> calls;
+    std::vector<std::size_t> write_sizes;
+    std::map<FileCall, int> fail_next;  // errno for the next call of that kind
+    std::optional<std::size_t> write_limit;  // a write stores at most this many bytes
+
+    // Count the call; the injected errno for it, or 0.
+    int scripted_enter(FileCall call) {
+        ++calls[call];
+        const auto it = fail_next.find(call);
+        if (it == fail_next.end()) return 0;
+        const int error = it->second;
+        fail_next.erase(it);
+        return error;
+    }
+
+    int count(FileCall call) const {
+        const auto it = calls.find(call);
+        return it == calls.end() ? 0 : it->second;
+    }
+
+    int open_write(const std::string& name, FileHandle& file) override {
+        if (const int error = scripted_enter(FileCall::open_write)) return error;
+        return inner.open_write(name, file);
+    }
+    int create(const std::string& name) override {
+        if (const int error = scripted_enter(FileCall::create)) return error;
+        return inner.create(name);
+    }
+    int open_read(const std::string& name, FileHandle& file) override {
+        if (const int error = scripted_enter(FileCall::open_read)) return error;
+        return inner.open_read(name, file);
+    }
+    int truncate(FileHandle file) override {
+        if (const int error = scripted_enter(FileCall::truncate)) return error;
+        return inner.truncate(file);
+    }
+    int write(FileHandle file, const char* data, std::size_t size, std::size_t& stored) override {
+        write_sizes.push_back(size);
+        stored = 0;
+        if (const int error = scripted_enter(FileCall::write)) return error;
+        if (write_limit && size > *write_limit) size = *write_limit;
+        return inner.write(file, data, size, stored);
+    }
+    int read(FileHandle file, char* data, std::size_t size, std::size_t& got) override {
+        got = 0;
+        if (const int error = scripted_enter(FileCall::read)) return error;
+        return inner.read(file, data, size, got);
+    }
+    // A failing close still releases the file, as the platform's does.
+    int close(FileHandle file) override {
+        const int error = scripted_enter(FileCall::close);
+        const int inner_error = inner.close(file);
+        return error != 0 ? error : inner_error;
+    }
+};
+
+// The error number that `body` raises, or 0 when it raises none.
+inline int raised_by(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const Error& e) {
+        return e.number;
+    }
+    return 0;
+}
+
+// Run `body` in a forked child and answer its result (0 to 255), or -1 when
+// the child did not end normally.
+inline int run_in_child(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        int result = 255;
+        try {
+            result = body();
+        } catch (...) {
+            result = 254;
+        }
+        ::_exit(result);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A test with a fresh directory of its own, removed afterwards.
+class FileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zolm-files-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    // The full name of `name` inside the test's directory.
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    // Put `bytes` into the file `name` of the test's directory.
+    void put(const std::string& name, const std::string& bytes) const {
+        std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // The bytes of the file `name` of the test's directory.
+    std::string contents(const std::string& name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::filesystem::path dir_;
+};
+
+}  // namespace zolm::test
