@@ -5,9 +5,16 @@
 
 namespace zolm {
 
+struct Console;
+struct DrillState;
 struct Program;
 
 // Run a drill run over the loaded task set; ends by starting over.
 [[noreturn]] void drill_run(Program& p);
+
+// Draw an unsolved task of the set: reseed from the clock and draw, again
+// and again, until the drawn task is unsolved. At least one task must be
+// unsolved.
+int drill_draw(Console& c, const DrillState& d);
 
 }  // namespace zolm

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "console/clock.hpp"
 #include "console/cp437.hpp"
 
 namespace zolm::test {
@@ -28,15 +29,30 @@ std::string ScriptedPlatform::wait_key(const Screen& screen) {
     stack_low = std::min(stack_low, sp);
     stack_high = std::max(stack_high, sp);
     if (record) shown.push_back(screen);
-    if (keys.empty()) throw ScriptDone{};
-    ScriptedKey k = keys.front();
-    keys.pop_front();
+    ScriptedKey k;
+    if (!keys.empty()) {
+        k = keys.front();
+        keys.pop_front();
+    } else if (next) {
+        k = next(screen);
+    } else {
+        throw ScriptDone{};
+    }
     advance(k.advance);
+    if (k.signal != 0) throw Signalled{k.signal};
     return k.key;
 }
 
 void ScriptedPlatform::advance(double seconds) {
     elapsed += static_cast<long long>(seconds * 100 + 0.5);
+}
+
+float ScriptedPlatform::clock_after(double seconds) {
+    const long long now = elapsed;
+    advance(seconds);
+    const float reading = clock_seconds(local_time());
+    elapsed = now;
+    return reading;
 }
 
 LocalTime ScriptedPlatform::local_time() {
@@ -81,6 +97,11 @@ Harness& Harness::keys(std::initializer_list<std::string> ks) {
 
 Harness& Harness::key(const std::string& k, double advance) {
     platform.keys.push_back({k, advance});
+    return *this;
+}
+
+Harness& Harness::signal(int signo, double advance) {
+    platform.keys.push_back({{}, advance, signo});
     return *this;
 }
 

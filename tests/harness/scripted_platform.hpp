@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,10 +30,14 @@ struct ScriptDone {};
 struct ScriptedKey {
     std::string key;
     double advance = 0;  // seconds the clock moves before the key arrives
+    int signal = 0;      // when not 0: the wait throws Signalled{signal} instead
 };
 
 struct ScriptedPlatform : Platform {
     std::deque<ScriptedKey> keys;
+    // Asked for the next key when `keys` has run out; it may queue more keys
+    // itself, or throw ScriptDone to end the script.
+    std::function<ScriptedKey(const Screen&)> next;
     LocalTime start{1993, 6, 15, 10, 0, 0, 0};
     long long elapsed = 0;  // hundredths since `start`
     int waits = 0;
@@ -48,6 +53,9 @@ struct ScriptedPlatform : Platform {
 
     // Move the clock forward.
     void advance(double seconds);
+
+    // The clock reading `seconds` from now, without moving the clock.
+    float clock_after(double seconds);
 };
 
 // The whole program over a scripted platform, in a fresh scratch directory
@@ -62,6 +70,8 @@ struct Harness {
     Harness& keys(std::initializer_list<std::string> ks);
     // Queue one key that arrives `advance` seconds after the previous event.
     Harness& key(const std::string& k, double advance = 0);
+    // Queue a signal that arrives `advance` seconds after the previous event.
+    Harness& signal(int signo, double advance = 0);
 
     // Run the program until it ends (returns true) or the script runs out.
     bool run();
