@@ -158,21 +158,21 @@ void channel_put_byte(FileLayer& layer, Channel& ch, unsigned char byte) {
     }
 }
 
+// Refill the read buffer from the file; false when the file has no more.
+[[gnu::noinline]] bool channel_refill(FileLayer& layer, Channel& ch) {
+    std::size_t got = 0;
+    channel_check(FileStep::read, layer.read(ch.file, ch.buffer.data(), ch.buffer.size(), got));
+    ch.fill = got < ch.buffer.size() ? got : ch.buffer.size();
+    ch.position = 0;
+    if (ch.fill == 0) ch.more_data = false;
+    return ch.fill != 0;
+}
+
 // Take the next byte into `byte`; false at the end of the file, which a
 // byte 26 marks as well (that byte stays unread).
-bool channel_get_byte(FileLayer& layer, Channel& ch, unsigned char& byte) {
+inline bool channel_get_byte(FileLayer& layer, Channel& ch, unsigned char& byte) {
     if (!ch.more_data) return false;
-    if (ch.position == ch.fill) {
-        std::size_t got = 0;
-        channel_check(FileStep::read,
-                      layer.read(ch.file, ch.buffer.data(), ch.buffer.size(), got));
-        ch.fill = got < ch.buffer.size() ? got : ch.buffer.size();
-        ch.position = 0;
-        if (ch.fill == 0) {
-            ch.more_data = false;
-            return false;
-        }
-    }
+    if (ch.position == ch.fill && !channel_refill(layer, ch)) return false;
     byte = static_cast<unsigned char>(ch.buffer[ch.position++]);
     if (byte == 26) {
         --ch.position;
@@ -191,33 +191,55 @@ void channel_skip_byte(FileLayer& layer, Channel& ch, unsigned char wanted) {
     if (channel_get_byte(layer, ch, byte) && byte != wanted) channel_unget_byte(ch);
 }
 
-// An item's value as it is collected: leading 32, 9 and 10 dropped, blanks
-// held back until a later byte shows they are not trailing (when trailing
-// blanks go), at most `cap` bytes kept.
+// An item's value as it is collected: leading 32, 9 and 10 dropped, at most
+// `cap` bytes kept. Blanks are kept as they come; `end` marks where the
+// value ends when its trailing blanks go.
 struct ItemValue {
     std::string text;
     std::size_t cap;
     bool drop_trailing_blanks;
     bool started = false;
-    std::size_t held_blanks = 0;
+    std::size_t end = 0;
 };
 
 // Add one collected byte to the value.
-void item_add(ItemValue& value, unsigned char byte) {
+inline void item_add(ItemValue& value, unsigned char byte) {
     if (!value.started) {
         if (byte == 32 || byte == 9 || byte == 10) return;
         value.started = true;
     }
-    if (byte == 32 && value.drop_trailing_blanks) {
-        ++value.held_blanks;
-        return;
-    }
-    if (value.held_blanks > 0) {
-        const std::size_t room = value.cap - value.text.size();
-        value.text.append(value.held_blanks < room ? value.held_blanks : room, ' ');
-        value.held_blanks = 0;
-    }
     if (value.text.size() < value.cap) value.text.push_back(static_cast<char>(byte));
+    if (byte != 32) value.end = value.text.size();
+}
+
+// Add a run of ordinary bytes (no 0, 10, 13, 26 or 44) of a started value.
+void item_add_run(ItemValue& value, const char* bytes, std::size_t size) {
+    const std::size_t before = value.text.size();
+    const std::size_t room = value.cap - before;
+    value.text.append(bytes, size < room ? size : room);
+    for (std::size_t i = size; i > 0; --i) {
+        if (bytes[i - 1] != ' ') {
+            value.end = before + i < value.cap ? before + i : value.cap;
+            break;
+        }
+    }
+}
+
+// The length of the run of ordinary bytes at the read position.
+std::size_t channel_plain_run(const Channel& ch) {
+    std::size_t run = ch.position;
+    while (run < ch.fill) {
+        const auto b = static_cast<unsigned char>(ch.buffer[run]);
+        if (b == 0 || b == 10 || b == 13 || b == 26 || b == 44) break;
+        ++run;
+    }
+    return run - ch.position;
+}
+
+// The finished value: trailing blanks dropped where they go.
+std::string item_finish(ItemValue& value) {
+    if (value.drop_trailing_blanks) value.text.resize(value.end);
+    return std::move(value.text);
 }
 
 // Collect a quoted item, its opening quote already taken.
@@ -243,7 +265,7 @@ std::string item_read_quoted(FileLayer& layer, Channel& ch, std::size_t cap) {
             break;
         }
     }
-    return std::move(value.text);
+    return item_finish(value);
 }
 
 // Collect an unquoted item from its first byte on. A 13 ends the line only
@@ -268,9 +290,15 @@ std::string item_read_plain(FileLayer& layer, Channel& ch, unsigned char first,
             continue;
         }
         if (byte != 0) item_add(value, byte);
+        if (value.started) {
+            // Ordinary bytes go straight from the buffer to the value.
+            const std::size_t run = channel_plain_run(ch);
+            item_add_run(value, ch.buffer.data() + ch.position, run);
+            ch.position += run;
+        }
         have = channel_get_byte(layer, ch, byte);
     }
-    return std::move(value.text);
+    return item_finish(value);
 }
 
 // Read one item of channel n, keeping at most `cap` bytes of its value.

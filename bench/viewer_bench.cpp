@@ -1,0 +1,82 @@
+// The results viewer on huge hand-made results files: a 100 MB file of
+// ordinary lines and a 100 MB file that is one single line. Both are read
+// and shown whole; the counters give the peak resident memory of the run.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "console/platform.hpp"
+#include "control/program.hpp"
+#include "files/file_layer.hpp"
+
+namespace {
+
+using namespace zolm;
+
+struct Done {};
+
+// Keys for the viewer: "E", a key at the page prompt, then the end.
+struct ViewerPlatform : Platform {
+    std::deque<std::string> keys;
+    std::string wait_key(const Screen&) override {
+        if (keys.empty()) throw Done{};
+        std::string k = keys.front();
+        keys.pop_front();
+        return k;
+    }
+    LocalTime local_time() override { return {}; }
+};
+
+// Write a file of `bytes` bytes made of `line` repeated.
+void make_file(const std::filesystem::path& path, const std::string& line, std::size_t bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string block;
+    while (block.size() < (1u << 20)) block += line;
+    for (std::size_t written = 0; written < bytes; written += block.size()) out << block;
+}
+
+long peak_rss_kb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+void view_file(benchmark::State& state, const std::string& line) {
+    const auto dir = std::filesystem::temp_directory_path() / ("zolm-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    make_file(dir / "ZOLM.TXT", line, 100u << 20);
+    const long before = peak_rss_kb();
+    for (auto _ : state) {
+        ViewerPlatform platform;
+        platform.keys = {"E", "x"};
+        Program p(platform, posix_file_layer());
+        try {
+            program_run(p);
+        } catch (const Done&) {
+        }
+        benchmark::DoNotOptimize(p.console.screen.cells);
+    }
+    state.counters["peak_rss_growth_kb"] = static_cast<double>(peak_rss_kb() - before);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * (100 << 20));
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+}
+
+void BM_ViewerHundredMegabytesOfLines(benchmark::State& state) {
+    view_file(state, "\xFF\xFF\xFF 2 x  2      3.46 s\r\n");
+}
+
+void BM_ViewerOneHundredMegabyteLine(benchmark::State& state) { view_file(state, "q"); }
+
+BENCHMARK(BM_ViewerHundredMegabytesOfLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ViewerOneHundredMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
