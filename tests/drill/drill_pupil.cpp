@@ -10,7 +10,7 @@ namespace zolm::test {
 
 namespace {
 
-// Where the run waits, told from the screen.
+// Where the run waits, told from the drill state and the screen.
 enum class Place { answer, prompt, summary, elsewhere };
 
 // True when `text` stands at (row, column) of `s`.
@@ -19,8 +19,9 @@ bool screen_has(const Screen& s, int row, int column, const std::string& text) {
                                             text) == 0;
 }
 
-Place place_of(const Screen& s) {
-    if (screen_has(s, 17, 3, "Fertig!")) return Place::summary;
+Place place_of(const DrillState& d, const Screen& s) {
+    // Every wait once the last task is solved, the writer's own included.
+    if (d.task_count > 0 && d.solved_count == d.task_count) return Place::summary;
     if (screen_has(s, 24, 46, "weiter mit")) return Place::prompt;
     if (screen_has(s, 23, 1, "\xDC\xDC\xDC")) return Place::answer;
     return Place::elsewhere;
@@ -57,7 +58,7 @@ void pupil_install(Harness& h, Pupil pupil) {
     h.platform.next = [&h, pupil](const Screen& s) {
         const DrillState& d = h.program->drill;
         Keys keys;
-        switch (place_of(s)) {
+        switch (place_of(d, s)) {
             case Place::answer: keys = pupil.answer(d); break;
             case Place::prompt: keys = pupil.prompt(d); break;
             case Place::summary: keys = pupil.summary(d); break;
@@ -70,12 +71,16 @@ void pupil_install(Harness& h, Pupil pupil) {
 }
 
 int draw_after(Harness& h, const DrillState& d, double seconds) {
+    return draw_after(h, d, seconds, h.program->console.random);
+}
+
+int draw_after(Harness& h, const DrillState& d, double seconds, const Random& random) {
     ScriptedPlatform future;
     future.start = h.platform.start;
     future.elapsed = h.platform.elapsed;
     future.advance(seconds);
     Console probe(future);
-    probe.random = h.program->console.random;
+    probe.random = random;
     return drill_draw(probe, d);
 }
 

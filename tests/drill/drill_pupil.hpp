@@ -21,7 +21,8 @@ struct Pupil {
     std::function<Keys(const DrillState&)> answer = {};
     // At the after-task prompt; Enter by default.
     std::function<Keys(const DrillState&)> prompt = {};
-    // At the run summary; ESC by default.
+    // At the run summary, and at any wait after the last task was solved
+    // (a file error reported by the writer); ESC by default.
     std::function<Keys(const DrillState&)> summary = {};
     // Anywhere else (main menu, sub-menu); ends the script by default.
     std::function<Keys(const DrillState&)> elsewhere = {};
@@ -43,6 +44,8 @@ void pupil_install(Harness& h, Pupil pupil);
 // The task a draw would pick `seconds` from now with the program's current
 // random state, over the tasks of `d`.
 int draw_after(Harness& h, const DrillState& d, double seconds);
+// The same with the random state `random`.
+int draw_after(Harness& h, const DrillState& d, double seconds, const Random& random);
 
 // The shortest delay (in hundredths, from `from` on) after which a draw
 // picks `task`.
