@@ -1,0 +1,140 @@
+// The drill run's two costly spots: finding the last unsolved task of 64
+// while the clock stands still (every draw reseeds from the same reading),
+// and the platform file calls that writing a results file takes.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "console/clock.hpp"
+#include "console/console.hpp"
+#include "control/program.hpp"
+#include "drill/drill_run.hpp"
+#include "drill/task_catalogue.hpp"
+#include "files/file_layer.hpp"
+#include "results/results_file.hpp"
+
+namespace zolm {
+namespace {
+
+// A clock that stands still and counts its readings; no keys.
+struct StillClock : Platform {
+    LocalTime now{1993, 6, 15, 10, 0, 0, 0};
+    long long readings = 0;
+    std::string wait_key(const Screen&) override { return "\x1b"; }
+    LocalTime local_time() override {
+        ++readings;
+        return now;
+    }
+};
+
+// A file layer over the real one that counts every platform call.
+struct CountingLayer : FileLayer {
+    FileLayer& real = posix_file_layer();
+    long long opens = 0, creates = 0, truncates = 0, writes = 0, closes = 0, bytes = 0;
+
+    int open_write(const std::string& name, FileHandle& file) override {
+        ++opens;
+        return real.open_write(name, file);
+    }
+    int create(const std::string& name) override {
+        ++creates;
+        return real.create(name);
+    }
+    int open_read(const std::string& name, FileHandle& file) override {
+        return real.open_read(name, file);
+    }
+    int truncate(FileHandle file) override {
+        ++truncates;
+        return real.truncate(file);
+    }
+    int write(FileHandle file, const char* data, std::size_t size, std::size_t& stored) override {
+        ++writes;
+        bytes += static_cast<long long>(size);
+        return real.write(file, data, size, stored);
+    }
+    int read(FileHandle file, char* data, std::size_t size, std::size_t& got) override {
+        return real.read(file, data, size, got);
+    }
+    int close(FileHandle file) override {
+        ++closes;
+        return real.close(file);
+    }
+};
+
+// The draw with one task of 64 left and the clock standing still.
+void BM_DrawLastUnsolvedOf64(benchmark::State& state) {
+    StillClock clock;
+    Console c(clock);
+    DrillState d;
+    task_set_load(d, *task_set_find(SubMenu::multiplication, '3'));
+    int last = 1;
+    long long calls = 0;
+    for (auto _ : state) {
+        for (int i = 1; i <= 64; ++i) d.tasks[static_cast<std::size_t>(i)].solved = i != last;
+        const int drawn = drill_draw(c, d);
+        benchmark::DoNotOptimize(drawn);
+        if (drawn != last) state.SkipWithError("drew a solved task");
+        last = last % 64 + 1;
+        ++calls;
+    }
+    state.counters["draws_per_find"] =
+        benchmark::Counter(static_cast<double>(clock.readings) / static_cast<double>(calls));
+}
+BENCHMARK(BM_DrawLastUnsolvedOf64);
+
+// Writing the worked example's results file (813 bytes): the platform
+// calls per write, counted through the file layer.
+void BM_WriteResultsFile(benchmark::State& state) {
+    std::string dir = (std::filesystem::temp_directory_path() / "zolm-bench-XXXXXX").string();
+    if (!mkdtemp(dir.data())) {
+        state.SkipWithError("no scratch directory");
+        return;
+    }
+    const std::filesystem::path old_dir = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+
+    StillClock clock;
+    clock.now = {1993, 6, 15, 10, 5, 7, 0};
+    CountingLayer layer;
+    Program p(clock, layer);
+    DrillState& d = p.drill;
+    task_set_load(d, *task_set_find(SubMenu::multiplication, '1'));
+    d.version = "V 1.0a";
+    d.results_file = "ZOLM.TXT";
+    d.solved_count = 3;
+    d.attempt_count = 4;
+    d.tasks[1].solving_time = 3.46f;
+    d.tasks[3].solving_time = 12.0f;
+    d.tasks[32].solving_time = 99.0f;
+    d.total_time = 3.46f + 9.0f + 12.0f + 99.0f;
+    d.run_start = clock_seconds({1993, 6, 15, 10, 2, 46, 63});
+
+    long long runs = 0;
+    for (auto _ : state) {
+        results_file_write(p);
+        ++runs;
+    }
+    const auto size = std::filesystem::file_size("ZOLM.TXT");
+    std::filesystem::current_path(old_dir);
+    std::filesystem::remove_all(dir);
+    if (size != 813) state.SkipWithError("the file is not the 813-byte example");
+
+    const auto per_run = [runs](long long n) {
+        return benchmark::Counter(static_cast<double>(n) / static_cast<double>(runs));
+    };
+    state.counters["opens"] = per_run(layer.opens);
+    state.counters["creates"] = per_run(layer.creates);
+    state.counters["truncates"] = per_run(layer.truncates);
+    state.counters["writes"] = per_run(layer.writes);
+    state.counters["closes"] = per_run(layer.closes);
+    state.counters["bytes"] = per_run(layer.bytes);
+}
+BENCHMARK(BM_WriteResultsFile);
+
+}  // namespace
+}  // namespace zolm
