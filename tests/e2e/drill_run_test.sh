@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# One complete drill run of the real program in a terminal: multiplication
+# set 4 (36 tasks), every task read off the screen and answered right, Enter
+# at each after-task prompt, ESC at the summary, ESC in the main menu. The
+# clock stands still at 15 June 1993, 10:05:07, so every task time, the
+# duration and the MI are 0; the results file is compared byte for byte.
+#
+# Usage: drill_run_test.sh <path-to-zolm>
+set -u
+
+bin=${1:?usage: drill_run_test.sh <path-to-zolm>}
+faketime_lib=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "SKIP: tmux is not installed"
+    exit 0
+fi
+if [[ ! -e $faketime_lib ]]; then
+    echo "SKIP: libfaketime is not installed"
+    exit 0
+fi
+if [[ ! -x $bin ]]; then
+    echo "FAIL: no program at $bin"
+    exit 1
+fi
+bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
+
+export LANG=C.UTF-8
+socket=zolm-drill-$$
+work=$(mktemp -d)
+tmux_() { tmux -L "$socket" "$@"; }
+cleanup() {
+    tmux_ kill-server >/dev/null 2>&1
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- screen:"
+    tmux_ capture-pane -p -t drill 2>/dev/null
+    exit 1
+}
+
+# Row $1 (1 to 25) of the screen.
+row() { tmux_ capture-pane -p -t drill | sed -n "${1}p"; }
+
+# Columns $2..$3 of row $1.
+cells() {
+    local line
+    line=$(row "$1")
+    line=$(printf '%-80s' "$line")
+    printf '%s' "${line:$(($2 - 1)):$(($3 - $2 + 1))}"
+}
+
+# Wait until columns $2..$3 of row $1 read $4.
+wait_for() {
+    local i
+    for ((i = 0; i < 400; ++i)); do
+        [[ $(cells "$1" "$2" "$3") == "$4" ]] && return 0
+        sleep 0.025
+    done
+    fail "row $1 columns $2-$3 never showed '$4'"
+}
+
+tmux_ -f /dev/null new-session -d -s drill -x 80 -y 25 -c "$work" \
+    env TERM=xterm-256color LANG=C.UTF-8 TZ=UTC \
+    LD_PRELOAD="$faketime_lib" FAKETIME="1993-06-15 10:05:07" \
+    FAKETIME_NO_CACHE=1 FAKETIME_DONT_RESET=1 "$bin" ||
+    fail "tmux could not start the program"
+tmux_ set-option -t drill remain-on-exit on >/dev/null
+
+wait_for 5 8 36 "Rechnen im Zahlenraum bis 100"
+tmux_ send-keys -t drill 1
+wait_for 12 14 18 "< 4 >"
+tmux_ send-keys -t drill 4
+
+# The 36 tasks of the set: a >= b, b slowest. `shown` keeps the form in
+# which each was put up, as the factor swap may have exchanged the factors.
+declare -A shown
+for ((solved = 0; solved < 36; ++solved)); do
+    wait_for 25 25 30 "$(printf '%3d/%2d' "$solved" 36)"
+    wait_for 25 47 54 "eingeben"
+    task=$(cells 8 32 38)
+    [[ $task =~ ^\ ?([0-9]+)\ x\ \ ?([0-9]+)$ ]] || fail "no task in the box: '$task'"
+    a=${BASH_REMATCH[1]} b=${BASH_REMATCH[2]}
+    ((a >= b)) && key="$a,$b" || key="$b,$a"
+    [[ -z ${shown[$key]:-} ]] || fail "task '$task' was put up twice"
+    shown[$key]=$task
+    tmux_ send-keys -t drill -l "$((a * b))"
+    if ((solved < 35)); then
+        wait_for 24 46 55 "weiter mit"
+        wait_for 15 40 46 "richtig"
+        tmux_ send-keys -t drill Enter
+    fi
+done
+wait_for 17 3 9 "Fertig!"
+wait_for 18 3 39 "Gelöste Aufgaben:             36 / 36"
+wait_for 19 3 34 "Anzahl Versuche:              36"
+wait_for 20 3 42 "Gesamtdauer:                   0.00 Sek."
+wait_for 21 66 72 "   0.00"
+tmux_ send-keys -t drill Escape
+wait_for 19 8 25 "      <ESC>   Ende"
+tmux_ send-keys -t drill Escape
+
+for ((i = 0; i < 400; ++i)); do
+    [[ $(tmux_ display-message -p -t drill '#{pane_dead}') == 1 ]] && break
+    sleep 0.025
+done
+[[ $(tmux_ display-message -p -t drill '#{pane_dead}') == 1 ]] || fail "the program did not end"
+status=$(tmux_ display-message -p -t drill '#{pane_dead_status}')
+[[ $status == 0 ]] || fail "the program ended with status $status"
+
+# The expected results file: code page 437, lines ended by 13 10, every
+# non-empty line after three bytes 0xFF.
+expected=$work/expected.txt
+{
+    prefix=$'\xff\xff\xff'
+    for ((b = 2; b <= 9; ++b)); do
+        for ((a = b; a <= 9; ++a)); do
+            printf '%s%s    \r\n' "$prefix" "${shown[$a,$b]}"
+        done
+    done
+    printf '\r\n'
+    printf '%s Gel\x94ste Aufgaben:             36 / 36\r\n' "$prefix"
+    printf '%s Anzahl Versuche:              36\r\n' "$prefix"
+    printf '%s Gesamtdauer:                   0.00 Sekunden\r\n' "$prefix"
+    printf '%s Durchschnittl. L\x94sungsdauer:   0.00 Sekunden  =  ZOLM-Index (MI):   0.00\r\n' "$prefix"
+    printf '%s 15.06.1993       10:05:07                        ZOLM V 1.0a\r\n' "$prefix"
+} >"$expected"
+
+[[ -f $work/ZOLM.TXT ]] || fail "no ZOLM.TXT was written"
+if ! cmp -s "$expected" "$work/ZOLM.TXT"; then
+    echo "FAIL: ZOLM.TXT differs from the expected bytes"
+    diff <(od -c "$expected") <(od -c "$work/ZOLM.TXT") | head -40
+    exit 1
+fi
+echo "PASS: a complete run of 36 tasks wrote the expected $(wc -c <"$expected")-byte ZOLM.TXT"
