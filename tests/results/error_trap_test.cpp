@@ -1,0 +1,223 @@
+// The file error trap around the results file writer: a write-protected
+// medium is reported and the run goes on; every other error ends the
+// program with its report. Real faults where the machine can make them
+// (a directory of that name, a read-only or full tmpfs in a private mount
+// namespace), injected ones for the rest.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "console/cp437.hpp"
+#include "drill/drill_pupil.hpp"
+#include "harness/fault_file_layer.hpp"
+#include "harness/golden.hpp"
+
+namespace zolm::test {
+namespace {
+
+// Columns 3 to 59 of row 24 after the message has scrolled the screen up.
+const std::string kProtected = cp437(std::string(23, ' ') + "Datenträger ist schreibgeschützt !");
+
+// True when `s` shows the write-protection message.
+bool shows_protected(const Screen& s) {
+    return screen_row_bytes(s, 24).substr(2, 57) == kProtected;
+}
+
+std::string report_row(int number) {
+    return golden_row(
+        {{1, "Nicht abgefangener Fehler: Nr.: " + std::to_string(number) + " ;   bitte melden ..."}});
+}
+
+// A key at the write-protection message; the end of the script elsewhere.
+std::function<Keys(const DrillState&)> key_at_message(Harness& h) {
+    return [&h](const DrillState&) -> Keys {
+        if (shows_protected(h.program->console.screen)) return {{"x"}};
+        throw ScriptDone{};
+    };
+}
+
+// Multiplication set 1: the first task answered right, then ESC at the
+// after-task prompt, which writes the results file.
+void abort_after_one_right(Harness& h) {
+    h.platform.record = true;
+    h.keys({"1", "1"});
+    pupil_install(h, Pupil{.answer = [](const DrillState& d) { return answer_right(d, 2); },
+                           .prompt = [](const DrillState&) { return Keys{{kEsc}}; },
+                           .elsewhere = key_at_message(h)});
+}
+
+// How many key waits showed the write-protection message on row 24.
+int protected_messages(const Harness& h) {
+    int count = 0;
+    for (const Screen& s : h.platform.shown) {
+        if (!shows_protected(s)) continue;
+        ++count;
+        for (int c = 3; c <= 59; ++c) EXPECT_EQ(screen_cell(s, 24, c).fg, kLightBlue) << c;
+    }
+    return count;
+}
+
+struct InjectedCase {
+    const char* name;
+    bool existing_file;
+    std::function<void(FaultFileLayer&)> fault;
+    int messages;  // write-protection messages; 0 when the program ends instead
+    int report;    // the error number of the report, when it ends
+};
+
+TEST(WriterTrap, InjectedFaults) {
+    const std::vector<InjectedCase> cases = {
+        {"open of an existing file on a protected medium", true,
+         [](FaultFileLayer& l) { l.open_write_errno = EROFS; }, 1, 0},
+        {"a locked file at the open", true, [](FaultFileLayer& l) { l.open_write_errno = EAGAIN; },
+         1, 0},
+        // The file is longer than one block: a write-out when the buffer is
+        // full and another at the close.
+        {"every write-out refused", false, [](FaultFileLayer& l) { l.write_errno = EROFS; }, 2, 0},
+        {"the close refused", false, [](FaultFileLayer& l) { l.close_errno = EROFS; }, 1, 0},
+        {"an input/output error at a write-out", false,
+         [](FaultFileLayer& l) { l.write_errno = EIO; }, 0, 57},
+        {"no space at a write-out", false, [](FaultFileLayer& l) { l.write_errno = ENOSPC; }, 0,
+         61},
+        {"too many open files at the create", false,
+         [](FaultFileLayer& l) { l.create_errno = EMFILE; }, 0, 67},
+    };
+    for (const InjectedCase& c : cases) {
+        FaultFileLayer layer;
+        Harness h(&layer);
+        if (c.existing_file) h.write_file("ZOLM.TXT", "alt\r\n");
+        c.fault(layer);
+        abort_after_one_right(h);
+        const bool ended = h.run();
+        EXPECT_EQ(protected_messages(h), c.messages) << c.name;
+        if (c.report == 0) {
+            // Reported, then the run went on to the main menu.
+            EXPECT_FALSE(ended) << c.name << ": " << h.end.report;
+            EXPECT_EQ(h.row(4), golden_row({{8, "ZOLM"}})) << c.name;
+            EXPECT_TRUE(h.program->trap.armed) << c.name;
+        } else {
+            ASSERT_TRUE(ended) << c.name;
+            EXPECT_EQ(h.end.status, 1) << c.name;
+            EXPECT_EQ(h.row(1), report_row(c.report)) << c.name;
+            EXPECT_NE(h.end.report.find(std::to_string(c.report)), std::string::npos) << c.name;
+        }
+    }
+}
+
+TEST(WriterTrap, AfterAFailedOpenTheScreenIsClearedAndTheWriterReturns) {
+    // At the end of a complete run the caller waits for ESC after the
+    // writer: the screen it waits on is the cleared light grey on black.
+    FaultFileLayer layer;
+    layer.open_write_errno = EROFS;
+    Harness h(&layer);
+    h.write_file("ZOLM.TXT", "alt\r\n");
+    h.platform.record = true;
+    h.keys({"1", "1"});
+    Screen at_summary;
+    pupil_install(h, Pupil{.answer = [](const DrillState& d) { return answer_right(d, 1); },
+                           .summary = [&](const DrillState&) {
+                               at_summary = h.program->console.screen;
+                               return Keys{{kEsc}};
+                           },
+                           .elsewhere = key_at_message(h)});
+    EXPECT_FALSE(h.run());
+    EXPECT_EQ(protected_messages(h), 1);
+    for (int r = 1; r <= 25; ++r)
+        for (int c = 1; c <= 80; ++c)
+            ASSERT_EQ(screen_cell(at_summary, r, c), (Cell{' ', kLightGrey, kBlack})) << r << "," << c;
+    EXPECT_EQ(h.file("ZOLM.TXT"), "alt\r\n");
+    EXPECT_EQ(h.row(4), golden_row({{8, "ZOLM"}}));
+}
+
+TEST(WriterTrap, ADirectoryNamedLikeTheFileEndsTheProgramWithReport75) {
+    Harness h;
+    ASSERT_EQ(mkdir((h.dir / "ZOLM.TXT").c_str(), 0755), 0);
+    abort_after_one_right(h);
+    ASSERT_TRUE(h.run());
+    EXPECT_EQ(h.end.status, 1);
+    EXPECT_EQ(h.row(1), report_row(75));
+    EXPECT_EQ(h.fg(1, 1, 1), "0");
+}
+
+TEST(WriterTrap, ARunWithoutARightAnswerArmsNothing) {
+    Harness h;
+    h.write_file("ZOLM.TXT", "alt\r\n");
+    h.keys({"1", "1", kEsc});
+    EXPECT_FALSE(h.run());
+    EXPECT_FALSE(h.program->trap.armed);
+    EXPECT_EQ(h.file("ZOLM.TXT"), "alt\r\n");
+}
+
+// Child exit statuses.
+constexpr int kPassed = 0, kFailed = 1, kNoNamespace = 77;
+
+// Run `body` in a forked child with a private tmpfs mounted on a fresh
+// scratch directory that is its current directory; `options` are the
+// tmpfs options, `read_only` remounts it read-only after `prepare`.
+int in_private_tmpfs(const char* options, const std::function<void()>& prepare,
+                     bool read_only, const std::function<bool(Harness&)>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            _exit(kNoNamespace);
+        Harness h;
+        if (mount("tmpfs", h.dir.c_str(), "tmpfs", 0, options) != 0) _exit(kNoNamespace);
+        if (chdir(h.dir.c_str()) != 0) _exit(kFailed);
+        prepare();
+        if (read_only && mount("tmpfs", h.dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options) != 0)
+            _exit(kFailed);
+        const bool ok = body(h);
+        if (chdir("/") != 0 || umount2(h.dir.c_str(), MNT_DETACH) != 0) _exit(kFailed);
+        _exit(ok ? kPassed : kFailed);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : kFailed;
+}
+
+TEST(WriterTrap, AReadOnlyMediumIsReportedAndTheProgramGoesOn) {
+    const int result = in_private_tmpfs("size=64k", [] {}, true, [](Harness& h) {
+        abort_after_one_right(h);
+        const bool ended = h.run();
+        const bool ok = !ended && protected_messages(h) == 1 && h.row(4) == golden_row({{8, "ZOLM"}}) &&
+                        !std::filesystem::exists("ZOLM.TXT");
+        if (!ok) fprintf(stderr, "%s", h.screen_text().c_str());
+        return ok;
+    });
+    if (result == kNoNamespace) GTEST_SKIP() << "no private mount namespace with tmpfs here";
+    EXPECT_EQ(result, kPassed);
+}
+
+TEST(WriterTrap, AFullMediumEndsTheProgramWithReport61) {
+    const auto fill = [] {
+        // Take every block of the medium.
+        const int fd = open("filler", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::string block(4096, 'x');
+        while (write(fd, block.data(), block.size()) > 0) {
+        }
+        while (write(fd, "x", 1) > 0) {
+        }
+        close(fd);
+    };
+    const int result = in_private_tmpfs("size=64k", fill, false, [](Harness& h) {
+        abort_after_one_right(h);
+        const bool ok = h.run() && h.end.status == 1 && h.row(1) == report_row(61);
+        if (!ok) fprintf(stderr, "%s", h.screen_text().c_str());
+        return ok;
+    });
+    if (result == kNoNamespace) GTEST_SKIP() << "no private mount namespace with tmpfs here";
+    EXPECT_EQ(result, kPassed);
+}
+
+}  // namespace
+}  // namespace zolm::test
