@@ -1,14 +1,41 @@
 # Two commands for a fresh machine: `make run` and `make test`.
 # Both install what is missing first (apt-get as root; otherwise the exact
 # command to run is printed).
+#
+#   make run            build and start the program
+#   make test           the whole check: tests, the same tests under the
+#                       address and undefined-behaviour sanitizers, lint,
+#                       short fuzz runs and the package test
+#   make install        install into $(PREFIX) (default /usr/local), DESTDIR honoured
+#   make package        build the Debian package in $(BUILD)/
+#   make lint           clang-tidy over src/ and tests/, cppcheck over src/
+#   make format         reformat the sources with clang-format
+#   make format-check   report sources that clang-format would change
+#   make fuzz           run every fuzz target for $(FUZZ_SECONDS) seconds
 
-BUILD      ?= build
-JOBS       ?= $(shell nproc)
-PACKAGES   := cmake make g++ libncurses-dev libgtest-dev libbenchmark-dev \
-              tmux faketime libfaketime locales
-CMAKE_ARGS ?=
+BUILD        ?= build
+ASAN_BUILD   ?= build-asan
+FUZZ_BUILD   ?= build-fuzz
+JOBS         ?= $(shell nproc)
+PREFIX       ?= /usr/local
+DESTDIR      ?=
+FUZZ_SECONDS ?= 600
+CMAKE_ARGS   ?=
 
-.PHONY: all deps build run test clean
+# cmake, the compilers and the libraries; clang with its sanitizer and
+# fuzzer runtime for the fuzz build; the linters; tmux, faketime and the
+# locales for the end-to-end tests; dpkg-dev for the package's dependencies.
+PACKAGES := cmake make g++ clang libclang-rt-14-dev clang-tidy clang-format cppcheck \
+            libncurses-dev libgtest-dev libbenchmark-dev \
+            tmux faketime libfaketime locales dpkg-dev
+
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+SOURCES = $(shell find src tests fuzz bench -name '*.cpp' -o -name '*.hpp' | sort)
+
+.PHONY: all deps build run test test-unit test-asan test-fuzz lint tidy cppcheck \
+        format format-check install package fuzz clean
 
 all: build
 
@@ -28,18 +55,71 @@ deps:
 	  fi; \
 	fi
 
-$(BUILD)/Makefile: CMakeLists.txt
+# Each build folder is configured once; after that cmake --build notices
+# changes to CMakeLists.txt by itself.
+$(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_ARGS)
 
-build: deps $(BUILD)/Makefile
-	cmake --build $(BUILD) -j $(JOBS) --target zolm
+$(ASAN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(ASAN_BUILD) -DZOLM_SANITIZE=ON -DZOLM_BENCHMARKS=OFF $(CMAKE_ARGS)
+
+$(FUZZ_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DZOLM_FUZZ=ON \
+	  -DZOLM_TESTS=OFF -DZOLM_BENCHMARKS=OFF $(CMAKE_ARGS)
+
+build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target zolm zolm_manpage
 
 run: build
 	./$(BUILD)/zolm
 
-test: deps $(BUILD)/Makefile
+# The steps run one after another, also under make -j.
+test: deps
+	$(MAKE) --no-print-directory test-unit
+	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory lint
+	$(MAKE) --no-print-directory test-fuzz
+
+test-unit: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+test-asan: $(ASAN_BUILD)/CMakeCache.txt
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
+test-fuzz: $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cd $(FUZZ_BUILD) && ZOLM_FUZZ_SECONDS=10 ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# Long fuzz runs, all targets side by side; the grown corpus and any crash
+# input are kept in $(FUZZ_BUILD)/fuzz-runs/<target>/.
+fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cd $(FUZZ_BUILD) && ZOLM_FUZZ_SECONDS=$(FUZZ_SECONDS) ZOLM_FUZZ_KEEP=$(abspath $(FUZZ_BUILD))/fuzz-runs \
+	  ctest --output-on-failure -j $(JOBS) --timeout $$(( $(FUZZ_SECONDS) + 300 ))
+
+lint: tidy cppcheck
+
+tidy: $(BUILD)/CMakeCache.txt
+	find src tests -name '*.cpp' | sort | \
+	  xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet
+
+cppcheck:
+	cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr \
+	  --std=c++20 --language=c++ -I src -j $(JOBS) -q src
+
+format:
+	clang-format -i $(SOURCES)
+
+format-check:
+	clang-format --dry-run --Werror $(SOURCES)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
