@@ -20,7 +20,7 @@ constexpr std::array<TaskSet, 7> kTaskSets = {{
 
 // A task text: two right-aligned numbers around the operator.
 std::string task_text(int first, char op, int second) {
-    char buf[8];
+    char buf[12];  // room for any two-digit pair, sign included
     std::snprintf(buf, sizeof buf, "%2d %c %2d", first % 100, op, second % 100);
     return buf;
 }
