@@ -90,8 +90,7 @@ void drill_check(Program& p) {
     d.run_end = console_clock(p.console);
     drill_screen_summary(p.console, d);
     results_file_write(p);
-    while (drill_key(p, DrillWait::summary) != kEsc) {
-    }
+    while (drill_key(p, DrillWait::summary) != kEsc) {}
     d.finished = 1;
     start_over();
 }

@@ -92,7 +92,8 @@ void drill_screen_feedback(Console& c, const DrillState& d, bool right) {
         return;
     }
     console_print(c, "falsch; richtig ist: ");
-    console_print_number(c, static_cast<float>(d.tasks[static_cast<std::size_t>(d.current)].answer));
+    console_print_number(c,
+                         static_cast<float>(d.tasks[static_cast<std::size_t>(d.current)].answer));
     screen_line_end(c.screen);
 }
 

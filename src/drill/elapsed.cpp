@@ -12,8 +12,6 @@ float elapsed_seconds(float from, float to) {
 
 float run_duration(const DrillState& d) { return elapsed_seconds(d.run_start, d.run_end); }
 
-float run_average(const DrillState& d) {
-    return d.total_time / static_cast<float>(d.solved_count);
-}
+float run_average(const DrillState& d) { return d.total_time / static_cast<float>(d.solved_count); }
 
 }  // namespace zolm

@@ -69,9 +69,8 @@ void results_file_write(Program& p) {
         const Task& task = d.tasks[static_cast<std::size_t>(i)];
         trap_step(p, [&] { results_write(p, {{prefix}, {task.text, Separator::zone}}); });
         if (task.solving_time != 0.0f)
-            trap_step(p, [&] {
-                results_number(p, "###.## s", task.solving_time, Separator::line_end);
-            });
+            trap_step(
+                p, [&] { results_number(p, "###.## s", task.solving_time, Separator::line_end); });
         if (task.solving_time == 0.0f)
             trap_step(p, [&] { results_write(p, {{"", Separator::line_end}}); });
     }

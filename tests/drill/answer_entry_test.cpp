@@ -14,7 +14,7 @@ struct EntryCase {
     std::string name;
     SubMenu menu;
     char set;
-    int task;  // the task to put up first
+    int task;          // the task to put up first
     std::string text;  // its task text, as a check on the steering
     std::vector<std::string> keys;
     std::string result;
@@ -22,19 +22,44 @@ struct EntryCase {
 
 const EntryCase kEntryCases[] = {
     {"one-digit answer ends after one key", SubMenu::multiplication, '1', 3, " 4 x  2", {"8"}, "8"},
-    {"keys the first position ignores", SubMenu::multiplication, '1', 3, " 4 x  2",
-     {"0", kEnter, kBackspace, kUp, "x", " ", "\t", "8"}, "8"},
+    {"keys the first position ignores",
+     SubMenu::multiplication,
+     '1',
+     3,
+     " 4 x  2",
+     {"0", kEnter, kBackspace, kUp, "x", " ", "\t", "8"},
+     "8"},
     {"two digits", SubMenu::multiplication, '2', 32, " 9 x  9", {"8", "1"}, "81"},
     {"Enter after one digit", SubMenu::multiplication, '2', 32, " 9 x  9", {"8", kEnter}, "8"},
-    {"Backspace starts afresh", SubMenu::multiplication, '2', 32, " 9 x  9",
-     {"7", kBackspace, "4", "2"}, "42"},
-    {"Backspace twice", SubMenu::multiplication, '2', 32, " 9 x  9",
-     {"7", kBackspace, kBackspace, "8", "1"}, "81"},
+    {"Backspace starts afresh",
+     SubMenu::multiplication,
+     '2',
+     32,
+     " 9 x  9",
+     {"7", kBackspace, "4", "2"},
+     "42"},
+    {"Backspace twice",
+     SubMenu::multiplication,
+     '2',
+     32,
+     " 9 x  9",
+     {"7", kBackspace, kBackspace, "8", "1"},
+     "81"},
     {"zero as the second digit", SubMenu::multiplication, '2', 32, " 9 x  9", {"1", "0"}, "10"},
-    {"keys the second position ignores", SubMenu::multiplication, '2', 32, " 9 x  9",
-     {"8", kUp, kDown, "x", std::string("\0;", 2), "1"}, "81"},
-    {"the entry takes no third digit", SubMenu::multiplication, '2', 32, " 9 x  9",
-     {"8", "1", "5"}, "81"},
+    {"keys the second position ignores",
+     SubMenu::multiplication,
+     '2',
+     32,
+     " 9 x  9",
+     {"8", kUp, kDown, "x", std::string("\0;", 2), "1"},
+     "81"},
+    {"the entry takes no third digit",
+     SubMenu::multiplication,
+     '2',
+     32,
+     " 9 x  9",
+     {"8", "1", "5"},
+     "81"},
     {"one-digit answer of a division", SubMenu::division, '2', 1, "12 :  6", {"1"}, "1"},
 };
 
@@ -48,11 +73,11 @@ TEST(AnswerEntry, TakesDigitsByPositionAndEndsByItself) {
         for (const std::string& k : c.keys) h.key(k, 1.0);
         std::string typed, box;
         pupil_install(h, {.prompt = [&](const DrillState& d) {
-            EXPECT_EQ(d.tasks[static_cast<std::size_t>(d.current)].text, c.text);
-            typed = d.typed_text;
-            box = h.text(15, 32, 38);
-            return Keys{{kEsc}};
-        }});
+                          EXPECT_EQ(d.tasks[static_cast<std::size_t>(d.current)].text, c.text);
+                          typed = d.typed_text;
+                          box = h.text(15, 32, 38);
+                          return Keys{{kEsc}};
+                      }});
         EXPECT_FALSE(h.run());
         EXPECT_EQ(typed, c.result);
         // The result stands from column 35; nothing else of what was typed.
@@ -83,10 +108,20 @@ TEST(AnswerEntry, DigitTestTakesOnlySingleDigitCharacters) {
         std::string key;
         bool from_one, from_zero;
     };
-    const Case cases[] = {{"0", false, true},    {"1", true, true},      {"5", true, true},
-                          {"9", true, true},     {"", false, false},     {"/", false, false},
-                          {":", false, false},   {"a", false, false},    {kEnter, false, false},
-                          {kUp, false, false},   {std::string("\0" "1", 2), false, false},
+    const Case cases[] = {{"0", false, true},
+                          {"1", true, true},
+                          {"5", true, true},
+                          {"9", true, true},
+                          {"", false, false},
+                          {"/", false, false},
+                          {":", false, false},
+                          {"a", false, false},
+                          {kEnter, false, false},
+                          {kUp, false, false},
+                          {std::string("\0"
+                                       "1",
+                                       2),
+                           false, false},
                           {"12", false, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(answer_is_digit(c.key, '1'), c.from_one) << testing::PrintToString(c.key);

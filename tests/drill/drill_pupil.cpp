@@ -53,16 +53,15 @@ Keys answer_wrong(const DrillState& d, double seconds) {
 void pupil_install(Harness& h, Pupil pupil) {
     if (!pupil.prompt) pupil.prompt = [](const DrillState&) { return Keys{{kEnter}}; };
     if (!pupil.summary) pupil.summary = [](const DrillState&) { return Keys{{kEsc}}; };
-    if (!pupil.elsewhere)
-        pupil.elsewhere = [](const DrillState&) -> Keys { throw ScriptDone{}; };
+    if (!pupil.elsewhere) pupil.elsewhere = [](const DrillState&) -> Keys { throw ScriptDone{}; };
     h.platform.next = [&h, pupil](const Screen& s) {
         const DrillState& d = h.program->drill;
         Keys keys;
         switch (place_of(d, s)) {
-            case Place::answer: keys = pupil.answer(d); break;
-            case Place::prompt: keys = pupil.prompt(d); break;
-            case Place::summary: keys = pupil.summary(d); break;
-            case Place::elsewhere: keys = pupil.elsewhere(d); break;
+        case Place::answer: keys = pupil.answer(d); break;
+        case Place::prompt: keys = pupil.prompt(d); break;
+        case Place::summary: keys = pupil.summary(d); break;
+        case Place::elsewhere: keys = pupil.elsewhere(d); break;
         }
         if (keys.empty()) throw std::logic_error("the pupil has no key to type");
         for (std::size_t i = 1; i < keys.size(); ++i) h.platform.keys.push_back(keys[i]);

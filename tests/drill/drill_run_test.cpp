@@ -25,8 +25,8 @@ struct SetCase {
 };
 
 const SetCase kSets[] = {
-    {"1", '1', 32, true, false}, {"1", '2', 32, true, false}, {"1", '3', 64, false, true},
-    {"1", '4', 36, false, true}, {"2", '1', 32, true, false}, {"2", '2', 32, true, false},
+    {"1", '1', 32, true, false},  {"1", '2', 32, true, false}, {"1", '3', 64, false, true},
+    {"1", '4', 36, false, true},  {"2", '1', 32, true, false}, {"2", '2', 32, true, false},
     {"2", '3', 64, false, false},
 };
 
@@ -59,18 +59,20 @@ TEST(DrillRun, EverySetAnsweredRightEndsAfterExactlyItsTasks) {
         h.keys({c.menu, std::string(1, c.key)});
         std::set<int> put_up;
         int summaries = 0;
-        pupil_install(h, {.answer = [&](const DrillState& d) {
-                              EXPECT_TRUE(put_up.insert(d.current).second) << d.current;
-                              EXPECT_EQ(d.attempt_count, static_cast<int>(put_up.size()));
-                              return answer_right(d, 1.0);
-                          },
-                          .summary = [&](const DrillState& d) {
-                              ++summaries;
-                              EXPECT_EQ(d.attempt_count, c.count);
-                              EXPECT_EQ(d.solved_count, c.count);
-                              EXPECT_FLOAT_EQ(d.total_time, static_cast<float>(c.count));
-                              return Keys{{kEsc}};
-                          }});
+        pupil_install(h, {.answer =
+                              [&](const DrillState& d) {
+                                  EXPECT_TRUE(put_up.insert(d.current).second) << d.current;
+                                  EXPECT_EQ(d.attempt_count, static_cast<int>(put_up.size()));
+                                  return answer_right(d, 1.0);
+                              },
+                          .summary =
+                              [&](const DrillState& d) {
+                                  ++summaries;
+                                  EXPECT_EQ(d.attempt_count, c.count);
+                                  EXPECT_EQ(d.solved_count, c.count);
+                                  EXPECT_FLOAT_EQ(d.total_time, static_cast<float>(c.count));
+                                  return Keys{{kEsc}};
+                              }});
         EXPECT_FALSE(h.run());
         EXPECT_EQ(summaries, 1);
         EXPECT_EQ(static_cast<int>(put_up.size()), c.count);
@@ -90,31 +92,33 @@ TEST(DrillRun, WrongAnswersComeBackAtOnceInTheLearningModeOnly) {
         Harness h;
         h.keys({c.menu, std::string(1, c.key)});
         std::set<int> seen;
-        int wrong = 0;          // the task answered wrong last, or 0
+        int wrong = 0;  // the task answered wrong last, or 0
         std::string wrong_text;
         int came_back_at_once = 0;
-        pupil_install(h, {.answer = [&](const DrillState& d) {
-                              if (wrong != 0) {
-                                  if (d.current == wrong) ++came_back_at_once;
-                                  if (c.learning) {
-                                      EXPECT_EQ(d.current, wrong);
-                                      EXPECT_EQ(current_task(d).text, wrong_text);
+        pupil_install(h, {.answer =
+                              [&](const DrillState& d) {
+                                  if (wrong != 0) {
+                                      if (d.current == wrong) ++came_back_at_once;
+                                      if (c.learning) {
+                                          EXPECT_EQ(d.current, wrong);
+                                          EXPECT_EQ(current_task(d).text, wrong_text);
+                                      }
                                   }
-                              }
-                              if (seen.insert(d.current).second) {
-                                  wrong = d.current;
-                                  wrong_text = current_task(d).text;
-                                  return answer_wrong(d, 2.0);
-                              }
-                              wrong = 0;
-                              return answer_right(d, 1.0);
-                          },
-                          .summary = [&](const DrillState& d) {
-                              EXPECT_EQ(d.attempt_count, 2 * c.count);
-                              EXPECT_EQ(d.solved_count, c.count);
-                              EXPECT_FLOAT_EQ(d.total_time, 3.0f * static_cast<float>(c.count));
-                              return Keys{{kEsc}};
-                          }});
+                                  if (seen.insert(d.current).second) {
+                                      wrong = d.current;
+                                      wrong_text = current_task(d).text;
+                                      return answer_wrong(d, 2.0);
+                                  }
+                                  wrong = 0;
+                                  return answer_right(d, 1.0);
+                              },
+                          .summary =
+                              [&](const DrillState& d) {
+                                  EXPECT_EQ(d.attempt_count, 2 * c.count);
+                                  EXPECT_EQ(d.solved_count, c.count);
+                                  EXPECT_FLOAT_EQ(d.total_time, 3.0f * static_cast<float>(c.count));
+                                  return Keys{{kEsc}};
+                              }});
         EXPECT_FALSE(h.run());
         if (c.learning)
             EXPECT_EQ(came_back_at_once, c.count);
@@ -137,20 +141,20 @@ TEST(DrillRun, FactorsAreSwappedOnlyInMultiplicationModesThreeAndFour) {
         int swapped_at_put_up = 0;
         int answers = 0;
         pupil_install(h, {.answer = [&](const DrillState& d) {
-                              const std::string& text = current_task(d).text;
-                              const std::string& before =
-                                  shown_last.count(d.current)
-                                      ? shown_last[d.current]
-                                      : fresh.tasks[static_cast<std::size_t>(d.current)].text;
-                              if (text != before) {
-                                  ++swapped_at_put_up;
-                                  // The factors exchanged, operator and layout kept.
-                                  EXPECT_EQ(text, before.substr(5, 2) + " x " + before.substr(0, 2));
-                              }
-                              shown_last[d.current] = text;
-                              // Every task twice: first wrong, later right.
-                              return ++answers % 2 ? answer_wrong(d, 1.0) : answer_right(d, 1.0);
-                          }});
+                          const std::string& text = current_task(d).text;
+                          const std::string& before =
+                              shown_last.count(d.current)
+                                  ? shown_last[d.current]
+                                  : fresh.tasks[static_cast<std::size_t>(d.current)].text;
+                          if (text != before) {
+                              ++swapped_at_put_up;
+                              // The factors exchanged, operator and layout kept.
+                              EXPECT_EQ(text, before.substr(5, 2) + " x " + before.substr(0, 2));
+                          }
+                          shown_last[d.current] = text;
+                          // Every task twice: first wrong, later right.
+                          return ++answers % 2 ? answer_wrong(d, 1.0) : answer_right(d, 1.0);
+                      }});
         EXPECT_FALSE(h.run());
         if (c.swapping) {
             // About half of the put-ups swap; far from none and from all.
@@ -171,13 +175,14 @@ TEST(DrillRun, ATaskTimeOverNinetyNineSecondsCountsNinetyNine) {
     Harness h;
     h.keys({"1", "1"});
     pupil_install(h, {.answer = [&](const DrillState& d) { return answer_right(d, 150.0); },
-                      .prompt = [&](const DrillState& d) {
-                          EXPECT_FLOAT_EQ(d.last_task_time, 99.0f);
-                          EXPECT_FLOAT_EQ(current_task(d).solving_time, 99.0f);
-                          EXPECT_FLOAT_EQ(d.total_time, 99.0f);
-                          EXPECT_EQ(h.text(25, 4, 8), "99.00");
-                          return Keys{{kEsc}};
-                      }});
+                      .prompt =
+                          [&](const DrillState& d) {
+                              EXPECT_FLOAT_EQ(d.last_task_time, 99.0f);
+                              EXPECT_FLOAT_EQ(current_task(d).solving_time, 99.0f);
+                              EXPECT_FLOAT_EQ(d.total_time, 99.0f);
+                              EXPECT_EQ(h.text(25, 4, 8), "99.00");
+                              return Keys{{kEsc}};
+                          }});
     EXPECT_FALSE(h.run());
     const int task = h.program->drill.previous;
     const std::vector<std::string> lines = file_lines(h.file("ZOLM.TXT"));
@@ -191,8 +196,7 @@ TEST(DrillRun, AnAnswerTypedAheadIsTakenAtOnceAndGetsNoTime) {
     // the keyboard buffer together with the menu keys.
     const DrillState fresh = loaded(SubMenu::multiplication, '1');
     const int first = draw_after(h, fresh, 0);
-    const std::string answer =
-        std::to_string(fresh.tasks[static_cast<std::size_t>(first)].answer);
+    const std::string answer = std::to_string(fresh.tasks[static_cast<std::size_t>(first)].answer);
     h.keys({"1", "1"});
     for (char digit : answer) h.key(std::string(1, digit));
     h.keys({kEsc});
@@ -211,9 +215,9 @@ TEST(DrillRun, AnAnswerTypedAheadIsTakenAtOnceAndGetsNoTime) {
 // Where ESC is pressed in a run, and what the run has before it.
 struct EscCase {
     std::string name;
-    std::string set;             // multiplication set key
+    std::string set;                  // multiplication set key
     std::vector<std::string> before;  // per task: "right", "wrong" (each then Enter)
-    std::string at;              // "first", "second", "prompt"
+    std::string at;                   // "first", "second", "prompt"
     bool file_written;
 };
 
@@ -235,25 +239,25 @@ TEST(DrillRun, EscLeavesTheRunWhereverItActs) {
         h.keys({"1", c.set});
         std::size_t answered = 0;
         int attempts_at_esc = -1;
-        pupil_install(
-            h, {.answer = [&](const DrillState& d) -> Keys {
-                    if (answered < c.before.size()) {
-                        const bool right = c.before[answered++] == "right";
-                        return right ? answer_right(d, 2.0) : answer_wrong(d, 2.0);
-                    }
-                    attempts_at_esc = d.attempt_count;
-                    // Every task of set 2 has a two-digit answer.
-                    if (c.at == "first") return Keys{{kEnter}, {kBackspace}, {kEsc, 1.0}};
-                    if (c.at == "second") return Keys{{"1", 1.0}, {kUp}, {kEsc, 1.0}};
-                    ADD_FAILURE() << "the run asked for another answer";
-                    return Keys{{kEsc}};
-                },
-                .prompt = [&](const DrillState&) -> Keys {
-                    if (answered < c.before.size() || c.at != "prompt") return Keys{{kEnter, 1.0}};
-                    attempts_at_esc = h.program->drill.attempt_count;
-                    // Only Enter goes on; other keys do nothing here.
-                    return Keys{{"1"}, {kBackspace}, {kUp}, {" "}, {kEsc, 1.0}};
-                }});
+        pupil_install(h, {.answer = [&](const DrillState& d) -> Keys {
+                              if (answered < c.before.size()) {
+                                  const bool right = c.before[answered++] == "right";
+                                  return right ? answer_right(d, 2.0) : answer_wrong(d, 2.0);
+                              }
+                              attempts_at_esc = d.attempt_count;
+                              // Every task of set 2 has a two-digit answer.
+                              if (c.at == "first") return Keys{{kEnter}, {kBackspace}, {kEsc, 1.0}};
+                              if (c.at == "second") return Keys{{"1", 1.0}, {kUp}, {kEsc, 1.0}};
+                              ADD_FAILURE() << "the run asked for another answer";
+                              return Keys{{kEsc}};
+                          },
+                          .prompt = [&](const DrillState&) -> Keys {
+                              if (answered < c.before.size() || c.at != "prompt")
+                                  return Keys{{kEnter, 1.0}};
+                              attempts_at_esc = h.program->drill.attempt_count;
+                              // Only Enter goes on; other keys do nothing here.
+                              return Keys{{"1"}, {kBackspace}, {kUp}, {" "}, {kEsc, 1.0}};
+                          }});
         EXPECT_FALSE(h.run());
         EXPECT_EQ(h.text(4, 8, 11), "ZOLM");  // started over
         EXPECT_EQ(attempts_at_esc, static_cast<int>(c.before.size()) + (c.at == "prompt" ? 0 : 1));
@@ -267,8 +271,8 @@ TEST(DrillRun, EscLeavesTheRunWhereverItActs) {
         ASSERT_EQ(lines.size(), 38u);
         // The attempt abandoned with ESC is counted but has no time.
         const int attempts = static_cast<int>(c.before.size()) + (c.at == "prompt" ? 0 : 1);
-        EXPECT_EQ(lines[34], kPrefix + " Anzahl Versuche:" + std::string(15, ' ') +
-                                 std::to_string(attempts));
+        EXPECT_EQ(lines[34],
+                  kPrefix + " Anzahl Versuche:" + std::string(15, ' ') + std::to_string(attempts));
         int timed = 0;
         for (int i = 0; i < 32; ++i) timed += lines[static_cast<std::size_t>(i)].size() == 22;
         EXPECT_EQ(timed, static_cast<int>(c.before.size()));
@@ -295,30 +299,30 @@ TEST(DrillRun, ASecondRunStartsFromZeroButKeepsTheStatusMi) {
     Harness h;
     h.keys({"1", "1"});
     int run = 1;
-    pupil_install(
-        h, {.answer = [&](const DrillState& d) -> Keys {
-                if (run == 1) return answer_right(d, 5.0);
-                EXPECT_EQ(d.attempt_count, 1);
-                EXPECT_EQ(d.solved_count, 0);
-                EXPECT_EQ(d.total_time, 0.0f);
-                for (int i = 1; i <= kMaxTasks; ++i) {
-                    EXPECT_EQ(d.tasks[static_cast<std::size_t>(i)].solved, 0) << i;
-                    EXPECT_EQ(d.tasks[static_cast<std::size_t>(i)].solving_time, 0.0f) << i;
-                }
-                return answer_wrong(d, 2.0);
-            },
-            .prompt = [&](const DrillState&) -> Keys {
-                if (run == 1) {
-                    EXPECT_EQ(h.text(25, 72, 79), "   5.00 ");
-                    run = 2;
-                    return Keys{{kEsc}, {"2"}, {"3"}};
-                }
-                // A first answer that is wrong shows the earlier run's MI.
-                EXPECT_EQ(h.text(24, 72, 77), "   MI ");
-                EXPECT_EQ(h.text(25, 72, 79), "   5.00 ");
-                EXPECT_EQ(h.text(25, 25, 30), "  0/64");
-                return Keys{{kEsc}};
-            }});
+    pupil_install(h, {.answer = [&](const DrillState& d) -> Keys {
+                          if (run == 1) return answer_right(d, 5.0);
+                          EXPECT_EQ(d.attempt_count, 1);
+                          EXPECT_EQ(d.solved_count, 0);
+                          EXPECT_EQ(d.total_time, 0.0f);
+                          for (int i = 1; i <= kMaxTasks; ++i) {
+                              EXPECT_EQ(d.tasks[static_cast<std::size_t>(i)].solved, 0) << i;
+                              EXPECT_EQ(d.tasks[static_cast<std::size_t>(i)].solving_time, 0.0f)
+                                  << i;
+                          }
+                          return answer_wrong(d, 2.0);
+                      },
+                      .prompt = [&](const DrillState&) -> Keys {
+                          if (run == 1) {
+                              EXPECT_EQ(h.text(25, 72, 79), "   5.00 ");
+                              run = 2;
+                              return Keys{{kEsc}, {"2"}, {"3"}};
+                          }
+                          // A first answer that is wrong shows the earlier run's MI.
+                          EXPECT_EQ(h.text(24, 72, 77), "   MI ");
+                          EXPECT_EQ(h.text(25, 72, 79), "   5.00 ");
+                          EXPECT_EQ(h.text(25, 25, 30), "  0/64");
+                          return Keys{{kEsc}};
+                      }});
     EXPECT_FALSE(h.run());
     EXPECT_EQ(run, 2);
     EXPECT_FLOAT_EQ(h.program->drill.status_mi, 5.0f);
@@ -329,12 +333,13 @@ TEST(DrillRun, ATaskAcrossMidnightTakesItsRealTime) {
     h.platform.start = {1993, 6, 15, 23, 59, 50, 0};
     h.keys({"1", "1"});
     pupil_install(h, {.answer = [](const DrillState& d) { return answer_right(d, 20.0); },
-                      .prompt = [&](const DrillState& d) {
-                          EXPECT_FLOAT_EQ(d.last_task_time, 20.0f);
-                          EXPECT_EQ(h.text(25, 4, 8), "20.00");
-                          EXPECT_EQ(h.text(25, 72, 79), "  20.00 ");
-                          return Keys{{kEsc, 5.0}};
-                      }});
+                      .prompt =
+                          [&](const DrillState& d) {
+                              EXPECT_FLOAT_EQ(d.last_task_time, 20.0f);
+                              EXPECT_EQ(h.text(25, 4, 8), "20.00");
+                              EXPECT_EQ(h.text(25, 72, 79), "  20.00 ");
+                              return Keys{{kEsc, 5.0}};
+                          }});
     EXPECT_FALSE(h.run());
     const std::vector<std::string> lines = file_lines(h.file("ZOLM.TXT"));
     ASSERT_EQ(lines.size(), 38u);
@@ -347,16 +352,18 @@ TEST(DrillRun, ARunAcrossMidnightSumsUpPositive) {
     h.platform.start = {1993, 6, 15, 23, 59, 50, 0};
     h.keys({"2", "1"});
     pupil_install(h, {.answer = [](const DrillState& d) { return answer_right(d, 1.0); },
-                      .summary = [&](const DrillState& d) {
-                          EXPECT_FLOAT_EQ(d.total_time, 32.0f);
-                          EXPECT_EQ(h.text(20, 3, 42),
-                                    "Gesamtdauer:" + std::string(17, ' ') + " 32.00 Sek.");
-                          return Keys{{kEsc}};
-                      }});
+                      .summary =
+                          [&](const DrillState& d) {
+                              EXPECT_FLOAT_EQ(d.total_time, 32.0f);
+                              EXPECT_EQ(h.text(20, 3, 42),
+                                        "Gesamtdauer:" + std::string(17, ' ') + " 32.00 Sek.");
+                              return Keys{{kEsc}};
+                          }});
     EXPECT_FALSE(h.run());
     const std::vector<std::string> lines = file_lines(h.file("ZOLM.TXT"));
     ASSERT_EQ(lines.size(), 38u);
-    for (int i = 0; i < 32; ++i) EXPECT_EQ(lines[static_cast<std::size_t>(i)].substr(10), "      1.00 s");
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(lines[static_cast<std::size_t>(i)].substr(10), "      1.00 s");
     EXPECT_EQ(lines[35], kPrefix + " Gesamtdauer:" + std::string(17, ' ') + " 32.00 Sekunden");
 }
 
@@ -365,10 +372,11 @@ TEST(DrillRun, AStillClockStillReachesEveryTask) {
     Harness h;
     h.keys({"1", "3"});
     pupil_install(h, {.answer = [](const DrillState& d) { return answer_right(d); },
-                      .summary = [](const DrillState& d) {
-                          EXPECT_EQ(d.attempt_count, 64);
-                          return Keys{{kEsc}};
-                      }});
+                      .summary =
+                          [](const DrillState& d) {
+                              EXPECT_EQ(d.attempt_count, 64);
+                              return Keys{{kEsc}};
+                          }});
     EXPECT_FALSE(h.run());
     EXPECT_EQ(h.platform.elapsed, 0);
 }

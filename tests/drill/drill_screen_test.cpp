@@ -79,10 +79,10 @@ TEST(DrillScreen, SecondTaskRestoresTheTaskFormButKeepsTheMi) {
     int tasks = 0;
     std::string first;
     pupil_install(h, {.answer = [&](const DrillState& d) -> Keys {
-        if (++tasks == 2) throw ScriptDone{};
-        first = d.tasks[static_cast<std::size_t>(d.current)].text;
-        return answer_right(d, 3.0);
-    }});
+                      if (++tasks == 2) throw ScriptDone{};
+                      first = d.tasks[static_cast<std::size_t>(d.current)].text;
+                      return answer_right(d, 3.0);
+                  }});
     EXPECT_FALSE(h.run());
     ASSERT_NE(task_text(h), first);
     Rows rows = boxes(task_text(h));
@@ -97,24 +97,25 @@ TEST(DrillScreen, WrongAnswerTextIsErasedByTheNextTask) {
     h.keys({"1"});
     h.key("2", delay);
     int put_ups = 0;
-    pupil_install(h, {.answer = [&](const DrillState&) -> Keys {
-                          if (++put_ups == 2) throw ScriptDone{};
-                          return typed("10", 4.0);
-                      },
-                      .prompt = [&](const DrillState&) {
-                          Rows rows = boxes(" 9 x  9", "10");
-                          rows[15] = golden_row(
-                              {{32, "│  10 │"}, {40, "falsch; richtig ist:  81 "}});
-                          rows[24] = golden_row({{1, kFirstHeader}, {46, "weiter mit"}, {72, "   MI "}});
-                          // The first wrong answer after program start: MI 0.00.
-                          rows[25] = golden_row({{1, kValueRow},
-                                                 {4, " 4.00"},
-                                                 {25, "  0/32"},
-                                                 {47, " ENTER  "},
-                                                 {72, "   0.00 "}});
-                          expect_screen(h, rows, {{8, red(32, 38)}});
-                          return Keys{{kEnter}};
-                      }});
+    pupil_install(
+        h, {.answer = [&](const DrillState&) -> Keys {
+                if (++put_ups == 2) throw ScriptDone{};
+                return typed("10", 4.0);
+            },
+            .prompt =
+                [&](const DrillState&) {
+                    Rows rows = boxes(" 9 x  9", "10");
+                    rows[15] = golden_row({{32, "│  10 │"}, {40, "falsch; richtig ist:  81 "}});
+                    rows[24] = golden_row({{1, kFirstHeader}, {46, "weiter mit"}, {72, "   MI "}});
+                    // The first wrong answer after program start: MI 0.00.
+                    rows[25] = golden_row({{1, kValueRow},
+                                           {4, " 4.00"},
+                                           {25, "  0/32"},
+                                           {47, " ENTER  "},
+                                           {72, "   0.00 "}});
+                    expect_screen(h, rows, {{8, red(32, 38)}});
+                    return Keys{{kEnter}};
+                }});
     EXPECT_FALSE(h.run());
     // The learning mode puts the same task up again; its blanking erased
     // the feedback and the answer.
@@ -131,17 +132,20 @@ TEST(DrillScreen, SummaryShowsTheUncappedAverageInMagenta) {
     h.keys({"1", "1"});
     std::map<int, int> answers;
     std::string last_answer;
-    pupil_install(h, {.answer = [&](const DrillState& d) {
-                          if (answers[d.current]++ == 0) return answer_wrong(d, 150.0);
-                          last_answer = std::to_string(d.tasks[static_cast<std::size_t>(d.current)].answer);
-                          return answer_right(d, 150.0);
-                      },
-                      .prompt = [&](const DrillState& d) {
-                          if (d.solved_count > 0) {
-                              EXPECT_EQ(h.text(25, 72, 79), "  99.00 ");
-                          }
-                          return Keys{{kEnter}};
-                      },
+    pupil_install(h, {.answer =
+                          [&](const DrillState& d) {
+                              if (answers[d.current]++ == 0) return answer_wrong(d, 150.0);
+                              last_answer = std::to_string(
+                                  d.tasks[static_cast<std::size_t>(d.current)].answer);
+                              return answer_right(d, 150.0);
+                          },
+                      .prompt =
+                          [&](const DrillState& d) {
+                              if (d.solved_count > 0) {
+                                  EXPECT_EQ(h.text(25, 72, 79), "  99.00 ");
+                              }
+                              return Keys{{kEnter}};
+                          },
                       .summary = [&](const DrillState& d) -> Keys {
                           EXPECT_FLOAT_EQ(d.status_mi, 99.0f);
                           throw ScriptDone{};
@@ -153,8 +157,8 @@ TEST(DrillScreen, SummaryShowsTheUncappedAverageInMagenta) {
     rows[18] = golden_row({{3, "Gelöste Aufgaben:"}, {32, " 32 / 32"}});
     rows[19] = golden_row({{3, "Anzahl Versuche:"}, {32, " 64"}});
     rows[20] = golden_row({{3, "Gesamtdauer:"}, {32, "%9600.00 Sek."}});
-    rows[21] = golden_row({{3, "Durchschnittl. Lösungsdauer:"},
-                           {32, "198.00 Sek.   =   ZOLM-Index (MI): 198.00"}});
+    rows[21] = golden_row(
+        {{3, "Durchschnittl. Lösungsdauer:"}, {32, "198.00 Sek.   =   ZOLM-Index (MI): 198.00"}});
     rows[25] = golden_row({{30, "weiter mit < ESC >"}});
     std::string magenta(80, '0');
     for (int c = 66; c <= 72; ++c) magenta[static_cast<std::size_t>(c - 1)] = '5';

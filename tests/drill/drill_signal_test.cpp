@@ -45,7 +45,8 @@ TEST(DrillSignal, SavesTheRunAsEscWouldAndReachesTheCaller) {
         pupil_install(h, {.answer = [&](const DrillState& d) -> Keys {
                               if (c.at == "summary") return answer_right(d, 1.0);
                               if (answers++ == 0)
-                                  return c.right_before ? answer_right(d, 2.0) : answer_wrong(d, 2.0);
+                                  return c.right_before ? answer_right(d, 2.0)
+                                                        : answer_wrong(d, 2.0);
                               if (c.at == "first") return Keys{signal};
                               if (c.at == "second") return Keys{{"1", 1.0}, signal};
                               return Keys{{kEsc}};

@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "../drill/drill_pupil.hpp"
+#include "../files/file_test_support.hpp"
 #include "console/cp437.hpp"
 #include "console/random.hpp"
 #include "drill/drill_state.hpp"
 #include "drill/task_catalogue.hpp"
-#include "../drill/drill_pupil.hpp"
 #include "files/channel.hpp"
-#include "../files/file_test_support.hpp"
 #include "harness/golden.hpp"
 #include "harness/scripted_platform.hpp"
 
@@ -52,7 +52,8 @@ std::string worked_example() {
     file += kPrefix + " Gesamtdauer:" + std::string(17, ' ') + "140.37 Sekunden" + kLineEnd;
     file += kPrefix + cp437(" Durchschnittl. Lösungsdauer:") +
             "  41.15 Sekunden  =  ZOLM-Index (MI):  41.15" + kLineEnd;
-    file += kPrefix + " 15.06.1993       10:05:07" + std::string(24, ' ') + "ZOLM V 1.0a" + kLineEnd;
+    file +=
+        kPrefix + " 15.06.1993       10:05:07" + std::string(24, ' ') + "ZOLM V 1.0a" + kLineEnd;
     return file;
 }
 
@@ -88,23 +89,23 @@ TEST(ResultsFile, WorkedExampleByteForByte) {
     // 12 s; task 32 right after 100 s, which counts 99.
     const Step steps[] = {{1, "4", 3.46}, {3, "7", 9.0}, {3, "8", 12.0}, {32, "45", 100.0}};
     std::size_t step = 0;
-    pupil_install(
-        h, {.answer = [&](const DrillState& d) {
-                EXPECT_LT(step, std::size(steps));
-                const Step& s = steps[step++];
-                EXPECT_EQ(d.current, s.task);
-                return typed(s.answer, s.seconds);
-            },
-            .prompt = [&](const DrillState& d) -> Keys {
-                if (step == std::size(steps)) {
-                    // ESC just when the run has lasted 140.37 s.
-                    const double now = static_cast<double>(h.platform.elapsed) / 100.0;
-                    return Keys{{kEsc, start + 140.37 - now}};
-                }
-                const int next = steps[step].task;
-                if (next == d.current) return Keys{{kEnter, 1.0}};  // the learning mode
-                return Keys{{kEnter, delay_for_task(h, d, next)}};
-            }});
+    pupil_install(h, {.answer =
+                          [&](const DrillState& d) {
+                              EXPECT_LT(step, std::size(steps));
+                              const Step& s = steps[step++];
+                              EXPECT_EQ(d.current, s.task);
+                              return typed(s.answer, s.seconds);
+                          },
+                      .prompt = [&](const DrillState& d) -> Keys {
+                          if (step == std::size(steps)) {
+                              // ESC just when the run has lasted 140.37 s.
+                              const double now = static_cast<double>(h.platform.elapsed) / 100.0;
+                              return Keys{{kEsc, start + 140.37 - now}};
+                          }
+                          const int next = steps[step].task;
+                          if (next == d.current) return Keys{{kEnter, 1.0}};  // the learning mode
+                          return Keys{{kEnter, delay_for_task(h, d, next)}};
+                      }});
     EXPECT_FALSE(h.run());
     EXPECT_EQ(step, std::size(steps));
     const std::string got = h.file("ZOLM.TXT");
@@ -124,11 +125,12 @@ struct FailingRun {
 void one_right_then_esc(Harness& h, Keys after_esc = {}) {
     h.keys({"1", "1"});
     pupil_install(h, {.answer = [](const DrillState& d) { return answer_right(d, 2.0); },
-                      .prompt = [after_esc](const DrillState&) {
-                          Keys keys{{kEsc, 1.0}};
-                          keys.insert(keys.end(), after_esc.begin(), after_esc.end());
-                          return keys;
-                      }});
+                      .prompt =
+                          [after_esc](const DrillState&) {
+                              Keys keys{{kEsc, 1.0}};
+                              keys.insert(keys.end(), after_esc.begin(), after_esc.end());
+                              return keys;
+                          }});
 }
 
 TEST(ResultsFile, NoRightAnswerWritesNothingAndArmsNoTrap) {
@@ -172,8 +174,10 @@ TEST(ResultsFile, ReadsBackAsOneItemPerLine) {
     const std::vector<std::string> texts = set_one_texts();
     for (std::size_t i = 0; i < 32; ++i) {
         // Lines without a time lose their trailing blanks.
-        if (items[i].size() == 10) EXPECT_EQ(items[i], kPrefix + texts[i]);
-        else EXPECT_EQ(items[i], kPrefix + texts[i] + "      2.00 s");
+        if (items[i].size() == 10)
+            EXPECT_EQ(items[i], kPrefix + texts[i]);
+        else
+            EXPECT_EQ(items[i], kPrefix + texts[i] + "      2.00 s");
     }
     EXPECT_EQ(items[32], "");
     for (std::size_t i = 33; i < 38; ++i) EXPECT_EQ(items[i].substr(0, 4), kPrefix + " ") << i;
