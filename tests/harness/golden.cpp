@@ -20,9 +20,9 @@ std::vector<std::string> glyphs(const std::string& utf8) {
 
 int glyph_count(const std::string& utf8) { return static_cast<int>(glyphs(utf8).size()); }
 
-std::string golden_row(std::vector<std::pair<int, std::string>> pieces) {
+std::string golden_row(const std::vector<std::pair<int, std::string>>& pieces) {
     std::vector<std::string> cells(80, " ");
-    for (auto& [column, text] : pieces) {
+    for (const auto& [column, text] : pieces) {
         int c = column - 1;
         for (auto& g : glyphs(text)) cells.at(static_cast<std::size_t>(c++)) = g;
     }

@@ -8,7 +8,7 @@
 namespace zolm::test {
 
 // An 80-column row (UTF-8) with each text placed at its column, blanks elsewhere.
-std::string golden_row(std::vector<std::pair<int, std::string>> pieces);
+std::string golden_row(const std::vector<std::pair<int, std::string>>& pieces);
 
 // Number of glyphs in a UTF-8 text.
 int glyph_count(const std::string& utf8);
