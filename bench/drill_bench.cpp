@@ -3,8 +3,8 @@
 // and the platform file calls that writing a results file takes.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include <cstdio>
 #include <filesystem>

@@ -1,5 +1,6 @@
 #include "drill_pupil.hpp"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "console/console.hpp"
@@ -84,8 +85,8 @@ int draw_after(Harness& h, const DrillState& d, double seconds, const Random& ra
 }
 
 double delay_for_task(Harness& h, const DrillState& d, int task, double from) {
-    for (int hundredths = static_cast<int>(from * 100 + 0.5); hundredths < 100000; ++hundredths) {
-        const double delay = hundredths / 100.0;
+    for (long hundredths = std::lround(from * 100); hundredths < 100000; ++hundredths) {
+        const double delay = static_cast<double>(hundredths) / 100.0;
         if (draw_after(h, d, delay) == task) return delay;
     }
     throw std::logic_error("no delay draws the task");

@@ -122,7 +122,7 @@ struct FailingRun {
 
 // A run of multiplication set 1 with one right answer, then ESC at the
 // after-task prompt; `after_esc` keys follow.
-void one_right_then_esc(Harness& h, Keys after_esc = {}) {
+void one_right_then_esc(Harness& h, const Keys& after_esc = {}) {
     h.keys({"1", "1"});
     pupil_install(h, {.answer = [](const DrillState& d) { return answer_right(d, 2.0); },
                       .prompt =
