@@ -23,7 +23,7 @@ namespace zolm {
 namespace {
 
 constexpr int kPageBreak = 23;
-constexpr std::size_t kEntryBytes = kRows * kColumns;
+constexpr std::size_t kEntryBytes = static_cast<std::size_t>(kRows) * kColumns;
 constexpr std::size_t kTailEntries = kRows;
 
 // The line list: entries 1 to 23, then the last entries of page 2.
