@@ -163,6 +163,7 @@ TEST(ViewerFiles, HandEditedAndDamagedFilesShowEveryByteAsItsGlyph) {
 
 TEST(ViewerFiles, OneHugeLineIsCutToAScreenful) {
     Harness h;
+    // NOLINTNEXTLINE(bugprone-string-constructor): 20 MB on purpose
     h.write_file("ZOLM.TXT", std::string(20'000'000, 'q') + "\r\nende\r\n");
     h.key("E");
     EXPECT_FALSE(h.run());
