@@ -93,44 +93,44 @@ bool keys_plain_modifier(int m) { return m <= 2; }
 // or SS3 sequence, or 0.
 char keys_letter_scan(char final) {
     switch (final) {
-        case 'A': return kScanUp;
-        case 'B': return kScanDown;
-        case 'C': return kScanRight;
-        case 'D': return kScanLeft;
-        case 'H': return kScanHome;
-        case 'F': return kScanEnd;
-        case 'P': return kScanF1;
-        case 'Q': return kScanF1 + 1;
-        case 'R': return kScanF1 + 2;
-        case 'S': return kScanF1 + 3;
-        default: return 0;
+    case 'A': return kScanUp;
+    case 'B': return kScanDown;
+    case 'C': return kScanRight;
+    case 'D': return kScanLeft;
+    case 'H': return kScanHome;
+    case 'F': return kScanEnd;
+    case 'P': return kScanF1;
+    case 'Q': return kScanF1 + 1;
+    case 'R': return kScanF1 + 2;
+    case 'S': return kScanF1 + 3;
+    default: return 0;
     }
 }
 
 // The scan code of the key numbered `n` in a CSI n ~ sequence, or 0.
 char keys_tilde_scan(int n) {
     switch (n) {
-        case 1:
-        case 7: return kScanHome;
-        case 2: return kScanInsert;
-        case 3: return kScanDelete;
-        case 4:
-        case 8: return kScanEnd;
-        case 5: return kScanPageUp;
-        case 6: return kScanPageDown;
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15: return static_cast<char>(kScanF1 + (n - 11));
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21: return static_cast<char>(kScanF1 + 5 + (n - 17));
-        case 23: return kScanF11;
-        case 24: return kScanF12;
-        default: return 0;
+    case 1:
+    case 7: return kScanHome;
+    case 2: return kScanInsert;
+    case 3: return kScanDelete;
+    case 4:
+    case 8: return kScanEnd;
+    case 5: return kScanPageUp;
+    case 6: return kScanPageDown;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return static_cast<char>(kScanF1 + (n - 11));
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return static_cast<char>(kScanF1 + 5 + (n - 17));
+    case 23: return kScanF11;
+    case 24: return kScanF12;
+    default: return 0;
     }
 }
 
@@ -139,15 +139,15 @@ char keys_tilde_scan(int n) {
 char keys_keypad_char(char final) {
     if (final >= 'p' && final <= 'y') return static_cast<char>('0' + (final - 'p'));
     switch (final) {
-        case 'M': return '\r';
-        case 'j': return '*';
-        case 'k': return '+';
-        case 'l': return ',';
-        case 'm': return '-';
-        case 'n': return '.';
-        case 'o': return '/';
-        case 'X': return '=';
-        default: return 0;
+    case 'M': return '\r';
+    case 'j': return '*';
+    case 'k': return '+';
+    case 'l': return ',';
+    case 'm': return '-';
+    case 'n': return '.';
+    case 'o': return '/';
+    case 'X': return '=';
+    default: return 0;
     }
 }
 
@@ -170,7 +170,8 @@ KeyDecoded keys_csi_key(const KeyParams& p, char final, std::size_t used) {
 KeyDecoded keys_linux_function(std::string_view bytes, bool more_coming) {
     if (bytes.size() < 4) return keys_unfinished(bytes.size(), more_coming);
     const char f = bytes[3];
-    if (f >= 'A' && f <= 'E') return keys_found(keys_extended(static_cast<char>(kScanF1 + (f - 'A'))), 4);
+    if (f >= 'A' && f <= 'E')
+        return keys_found(keys_extended(static_cast<char>(kScanF1 + (f - 'A'))), 4);
     return keys_dropped(keys_is_final(static_cast<unsigned char>(f)) ? 4 : 3);
 }
 
@@ -201,7 +202,8 @@ KeyDecoded keys_ss3(std::string_view bytes, bool more_coming) {
     const KeyParams p = keys_params(bytes.substr(2, i - 2));
     if (!p.valid) return keys_dropped(used);
     const int modifier = p.count == 2 ? p.value[1] : p.value[0];
-    if (!keys_plain_modifier(modifier) || (p.count == 2 && p.value[0] > 1)) return keys_dropped(used);
+    if (!keys_plain_modifier(modifier) || (p.count == 2 && p.value[0] > 1))
+        return keys_dropped(used);
     if (const char scan = keys_letter_scan(final)) return keys_found(keys_extended(scan), used);
     if (const char c = keys_keypad_char(final)) return keys_found(std::string(1, c), used);
     return keys_dropped(used);

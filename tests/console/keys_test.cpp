@@ -117,16 +117,21 @@ TEST(KeysDecode, EditingKeysAsVt220Sequences) {
 
 TEST(KeysDecode, FunctionKeysOfEveryFamily) {
     expect_cases({
-        {"F1-F4 as SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS",
+        {"F1-F4 as SS3",
+         "\x1bOP\x1bOQ\x1bOR\x1bOS",
          {function_key(1), function_key(2), function_key(3), function_key(4)}},
-        {"F1-F4 as CSI 11~-14~", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~",
+        {"F1-F4 as CSI 11~-14~",
+         "\x1b[11~\x1b[12~\x1b[13~\x1b[14~",
          {function_key(1), function_key(2), function_key(3), function_key(4)}},
-        {"F1-F5 of the Linux console", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+        {"F1-F5 of the Linux console",
+         "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
          {function_key(1), function_key(2), function_key(3), function_key(4), function_key(5)}},
         {"F5", "\x1b[15~", {function_key(5)}},
-        {"F6-F10", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+        {"F6-F10",
+         "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
          {function_key(6), function_key(7), function_key(8), function_key(9), function_key(10)}},
-        {"F11 F12", "\x1b[23~\x1b[24~",
+        {"F11 F12",
+         "\x1b[23~\x1b[24~",
          {keys_extended(static_cast<char>(133)), keys_extended(static_cast<char>(134))}},
         {"Shift Tab", "\x1b[Z", {keys_extended(15)}},
     });
@@ -134,7 +139,8 @@ TEST(KeysDecode, FunctionKeysOfEveryFamily) {
 
 TEST(KeysDecode, KeypadInApplicationModeGivesItsCharacters) {
     expect_cases({
-        {"digits", "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
+        {"digits",
+         "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
          {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}},
         {"Enter", "\x1bOM", {"\r"}},
         {"point", "\x1bOn", {"."}},
@@ -178,7 +184,10 @@ TEST(KeysDecode, UnknownSequencesAreDroppedWhole) {
 TEST(KeysDecode, BrokenSequencesDropUpToTheByteThatBreaksThem) {
     expect_cases({
         {"ESC inside a CSI starts a new key", "\x1b[1\x1b[A", {kUp}},
-        {"control byte inside a CSI", "\x1b[\x01" "5", {"5"}},
+        {"control byte inside a CSI",
+         "\x1b[\x01"
+         "5",
+         {"5"}},
         {"ESC inside SS3", "\x1bO\x1bOA", {kUp}},
         {"ESC inside the Linux console's F key", "\x1b[[\x1b[B", {kDown}},
     });
@@ -188,7 +197,10 @@ TEST(KeysDecode, EscIsAKeyOnlyWhenNothingFollows) {
     expect_cases({
         {"lone ESC", "\x1b", {kEsc}},
         {"ESC twice", "\x1b\x1b", {kEsc, kEsc}},
-        {"ESC then a digit", "\x1b" "1", {kEsc, "1"}},
+        {"ESC then a digit",
+         "\x1b"
+         "1",
+         {kEsc, "1"}},
         {"ESC then Enter", "\x1b\r", {kEsc, "\r"}},
         {"ESC then an arrow", "\x1b\x1b[A", {kEsc, kUp}},
     });
@@ -197,13 +209,34 @@ TEST(KeysDecode, EscIsAKeyOnlyWhenNothingFollows) {
 TEST(KeysDecode, StrayControlBytesAndUtf8CharactersAreDropped) {
     expect_cases({
         {"NUL before H is no Arrow Up", std::string("\0H", 2), {"H"}},
-        {"Ctrl letters", "\x01\x03\x1a" "1", {"1"}},
-        {"two-byte character", "\xc3\xa4" "2", {"2"}},
-        {"three-byte character", "\xe2\x82\xac" "3", {"3"}},
-        {"four-byte character", "\xf0\x9f\x98\x80" "4", {"4"}},
-        {"stray continuation byte", "\x80\xbf" "5", {"5"}},
-        {"byte that starts no character", "\xc0\xff" "6", {"6"}},
-        {"Latin-1 umlaut before a digit", "\xe4" "7", {"7"}},
+        {"Ctrl letters",
+         "\x01\x03\x1a"
+         "1",
+         {"1"}},
+        {"two-byte character",
+         "\xc3\xa4"
+         "2",
+         {"2"}},
+        {"three-byte character",
+         "\xe2\x82\xac"
+         "3",
+         {"3"}},
+        {"four-byte character",
+         "\xf0\x9f\x98\x80"
+         "4",
+         {"4"}},
+        {"stray continuation byte",
+         "\x80\xbf"
+         "5",
+         {"5"}},
+        {"byte that starts no character",
+         "\xc0\xff"
+         "6",
+         {"6"}},
+        {"Latin-1 umlaut before a digit",
+         "\xe4"
+         "7",
+         {"7"}},
         {"character cut short by ESC", "\xe2\x82\x1b[A", {kUp}},
     });
 }
@@ -216,9 +249,15 @@ struct PrefixCase {
 
 TEST(KeysDecode, BeginningsOfKeysWaitForMoreBytes) {
     const std::vector<PrefixCase> cases = {
-        {"ESC", "\x1b"},          {"CSI", "\x1b["},          {"CSI parameter", "\x1b[1"},
-        {"CSI two fields", "\x1b[1;"}, {"CSI modifier", "\x1b[1;5"}, {"SS3", "\x1bO"},
-        {"SS3 modifier", "\x1bO2"}, {"Linux console F key", "\x1b[["}, {"UTF-8 lead", "\xc3"},
+        {"ESC", "\x1b"},
+        {"CSI", "\x1b["},
+        {"CSI parameter", "\x1b[1"},
+        {"CSI two fields", "\x1b[1;"},
+        {"CSI modifier", "\x1b[1;5"},
+        {"SS3", "\x1bO"},
+        {"SS3 modifier", "\x1bO2"},
+        {"Linux console F key", "\x1b[["},
+        {"UTF-8 lead", "\xc3"},
         {"UTF-8 three bytes cut", "\xe2\x82"},
     };
     for (const PrefixCase& c : cases) {
@@ -241,7 +280,10 @@ TEST(KeysDecode, AnswersTakeOnlyTheirOwnBytes) {
     EXPECT_EQ(d.text, function_key(5));
     EXPECT_EQ(d.used, 5u);
 
-    d = keys_decode("\x1b" "1", true);
+    d = keys_decode(
+        "\x1b"
+        "1",
+        true);
     EXPECT_EQ(d.status, KeyStatus::key);
     EXPECT_EQ(d.text, kEsc);
     EXPECT_EQ(d.used, 1u);
@@ -293,8 +335,9 @@ TEST(KeysDecode, AnEndlessSequenceIsDroppedWithoutWaitingForever) {
 TEST(KeysDecode, TheSplitOfTheBytesIntoReadsDoesNotChangeTheKeys) {
     const std::string typed =
         "1\x1b[A\x1bOp\xc3\xa4\x1b[15~\x1b[1;5A\x7f\r\x1b[[C\x1bOM\x1b[3~e\x1b[?25h\x1b\x1b";
-    const Keys expected = {"1",       kUp,    "0",       function_key(5), "\x08", "\r",
-                           function_key(3), "\r", kDelete, "e",             kEsc,   kEsc};
+    const Keys expected = {
+        "1", kUp,  "0", function_key(5), "\x08", "\r", function_key(3), "\r", kDelete,
+        "e", kEsc, kEsc};
     for (std::size_t chunk = 1; chunk <= typed.size(); ++chunk) {
         EXPECT_EQ(decode_stream(typed, chunk), expected) << "reads of " << chunk << " bytes";
     }
