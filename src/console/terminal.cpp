@@ -1,0 +1,440 @@
+// The ncursesw side of the terminal backend. ncurses keeps its one current
+// screen in globals, so one Terminal is started at a time; the signal
+// handlers' pipe and flags are file-wide for the same reason.
+//
+// Cells are drawn only where the grid differs from what the terminal shows,
+// then one refresh sends them. Every byte 0 to 255 is drawn as a printable
+// glyph of one cell (the code page 437 glyph where the locale can show it,
+// plain ASCII otherwise), so no grid byte reaches the terminal as a control
+// code. Program cells always use a colour pair of their own, never pair 0,
+// which is whatever the terminal's default colours are. ncurses never reads
+// the keyboard here (no getch), so none of its input handling is involved;
+// a read follows only a poll() that reported bytes, so it never blocks, and
+// O_NONBLOCK is left alone because it would stick to the shell's terminal.
+#include "console/terminal.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+#include <string_view>
+#include <vector>
+
+#include "console/cp437.hpp"
+#include "console/keys.hpp"
+
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+
+namespace zolm {
+
+namespace {
+
+constexpr int kEscWaitMs = 50;
+
+int g_wake_read = -1;  // the pipe that the signal handlers write to
+int g_wake_write = -1;
+volatile std::sig_atomic_t g_signal = 0;   // SIGINT, SIGTERM or SIGHUP that arrived
+volatile std::sig_atomic_t g_resized = 0;  // SIGWINCH arrived
+SCREEN* g_screen = nullptr;
+
+constexpr std::array<int, 4> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+std::array<struct sigaction, kSignals.size()> g_old_actions{};
+
+// The 16 text colours: their RGB value, and the curses number of the
+// nearest ANSI colour (SGR 30 to 37 are 0 to 7, 90 to 97 are 8 to 15).
+struct TextColour {
+    std::uint32_t rgb;
+    short ansi;
+};
+// clang-format off
+constexpr std::array<TextColour, 16> kTextColours = {{
+    {0x000000, 0}, {0x0000AA, 4},  {0x00AA00, 2},  {0x00AAAA, 6},
+    {0xAA0000, 1}, {0xAA00AA, 5},  {0xAA5500, 3},  {0xAAAAAA, 7},
+    {0x555555, 8}, {0x5555FF, 12}, {0x55FF55, 10}, {0x55FFFF, 14},
+    {0xFF5555, 9}, {0xFF55FF, 13}, {0xFFFF55, 11}, {0xFFFFFF, 15},
+}};
+
+// What a byte looks like where the locale cannot show its glyph: letters
+// without their accents, box drawing as + - | and =, shades and blocks as
+// #, and ? where nothing comes close. Bytes 32 to 126 are ASCII already.
+constexpr std::string_view kAsciiLow =  // bytes 0 to 31
+    " ??????*?o?????*><|!PS-|^v><L-^v";
+constexpr std::string_view kAsciiHigh =  // bytes 128 to 255
+    "CueaaaaceeeiiiAA" "EaAooouuyOUcLYPf" "aiounNao?--?\?!<>" "###|++++++|+++++"
+    "++++-++++++++=++" "+++++++++++#_||-" "asGpSsutFTOd?fen" "=+><??:~o..vn2# ";
+// clang-format on
+static_assert(kAsciiLow.size() == 32 && kAsciiHigh.size() == 128);
+
+// Note the signal and wake the key wait; the wait does the work.
+void terminal_on_signal(int signo) {
+    const int saved = errno;
+    if (signo == SIGWINCH) {
+        g_resized = 1;
+    } else {
+        g_signal = signo;
+    }
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::write(g_wake_write, &byte, 1);
+    errno = saved;
+}
+
+// Install the handlers; a signal the program was started to ignore (nohup,
+// a background job) stays ignored.
+void terminal_catch_signals() {
+    struct sigaction action {};
+    action.sa_handler = terminal_on_signal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        sigaction(kSignals[i], nullptr, &g_old_actions[i]);
+        if (kSignals[i] != SIGWINCH && g_old_actions[i].sa_handler == SIG_IGN) continue;
+        sigaction(kSignals[i], &action, nullptr);
+    }
+}
+
+// Put the handlers back that were there before, and close the pipe.
+void terminal_release_signals() {
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        sigaction(kSignals[i], &g_old_actions[i], nullptr);
+    }
+    ::close(g_wake_read);
+    ::close(g_wake_write);
+    g_wake_read = g_wake_write = -1;
+}
+
+// Empty the pipe; the flags say what the signals were.
+void terminal_drain_wake() {
+    char bytes[64];
+    while (::read(g_wake_read, bytes, sizeof bytes) > 0) {}
+}
+
+// The xterm palette's colour nearest to `rgb`, from the colour cube and the
+// grey ramp (16 to 255); the first 16 are left out, as terminals set them
+// as they please.
+short terminal_nearest_256(std::uint32_t rgb) {
+    const int r = static_cast<int>(rgb >> 16 & 0xff);
+    const int g = static_cast<int>(rgb >> 8 & 0xff);
+    const int b = static_cast<int>(rgb & 0xff);
+    long best = LONG_MAX;
+    int best_index = 16;
+    auto consider = [&](int index, int cr, int cg, int cb) {
+        const long d = long{cr - r} * (cr - r) + long{cg - g} * (cg - g) + long{cb - b} * (cb - b);
+        if (d < best) {
+            best = d;
+            best_index = index;
+        }
+    };
+    auto level = [](int i) { return i == 0 ? 0 : 55 + 40 * i; };
+    for (int i = 0; i < 216; ++i) consider(16 + i, level(i / 36), level(i / 6 % 6), level(i % 6));
+    for (int i = 0; i < 24; ++i) consider(232 + i, 8 + 10 * i, 8 + 10 * i, 8 + 10 * i);
+    return static_cast<short>(best_index);
+}
+
+// What `byte` is drawn as: its code page 437 glyph where the locale shows
+// it in one cell, else its ASCII stand-in. Bytes 0 and 255 are blanks.
+wchar_t terminal_glyph(unsigned char byte) {
+    if (byte == 0 || byte == 0xff) return L' ';
+    const auto glyph = static_cast<wchar_t>(cp437_glyph(byte));
+    if (wcwidth(glyph) == 1) return glyph;
+    if (byte >= 0x20 && byte < 0x7f) return static_cast<wchar_t>(byte);
+    if (byte < 0x20) return static_cast<wchar_t>(kAsciiLow[byte]);
+    if (byte == 0x7f) return L'?';
+    return static_cast<wchar_t>(kAsciiHigh[byte - 0x80]);
+}
+
+// The colour pair for text colour fg on bg, made when first needed. Should
+// the terminal run out of pairs, the last one made stands in.
+short terminal_pair(Terminal& t, int fg, int bg, short curses_fg, short curses_bg) {
+    short& pair = t.pairs[static_cast<std::size_t>(fg)][static_cast<std::size_t>(bg)];
+    if (pair != 0) return pair;
+    if (t.next_pair >= COLOR_PAIRS) return static_cast<short>(t.next_pair - 1);
+    init_pair(t.next_pair, curses_fg, curses_bg);
+    pair = t.next_pair++;
+    return pair;
+}
+
+// The attributes and colour pair that draw text colour fg on bg.
+void terminal_colour_of(Terminal& t, int fg, int bg, attr_t& attrs, short& pair) {
+    attrs = A_NORMAL;
+    pair = 0;
+    const TextColour& f = kTextColours[static_cast<std::size_t>(fg)];
+    const TextColour& b = kTextColours[static_cast<std::size_t>(bg)];
+    switch (t.colours) {
+    case TerminalColours::none:
+        // Black on light grey is the usual screen: reversed, like the
+        // light background; any other colour of text stands out in bold.
+        if (bg != 0) attrs |= A_REVERSE;
+        if (fg != 0 && fg != 7) attrs |= A_BOLD;
+        return;
+    case TerminalColours::eight:
+        if (fg >= 8) attrs |= A_BOLD;
+        pair = terminal_pair(t, fg, bg, static_cast<short>(f.ansi & 7), b.ansi);
+        return;
+    case TerminalColours::sixteen: pair = terminal_pair(t, fg, bg, f.ansi, b.ansi); return;
+    case TerminalColours::xterm256:
+        pair = terminal_pair(t, fg, bg, terminal_nearest_256(f.rgb), terminal_nearest_256(b.rgb));
+        return;
+    }
+}
+
+// Draw one cell of the grid; rows and columns from 1.
+void terminal_draw_cell(Terminal& t, int row, int column, const Cell& cell) {
+    attr_t attrs = A_NORMAL;
+    short pair = 0;
+    terminal_colour_of(t, cell.fg & 15, cell.bg & 7, attrs, pair);
+    const wchar_t text[2] = {t.glyphs[cell.ch], L'\0'};
+    cchar_t c{};
+    setcchar(&c, text, attrs, pair, nullptr);
+    // In the bottom-right cell the cursor cannot move on, and ncurses says
+    // ERR although the cell is drawn.
+    mvwadd_wch(stdscr, row - 1, column - 1, &c);
+}
+
+// Bring the terminal to show `s`: only the cells that changed are drawn.
+void terminal_present(Terminal& t, const Screen& s) {
+    if (t.notice_shown) {
+        werase(stdscr);
+        t.notice_shown = false;
+        t.shown_valid = false;
+    }
+    bool changed = false;
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            const Cell& cell = s.cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+            if (t.shown_valid &&
+                cell == t.shown.cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]) {
+                continue;
+            }
+            terminal_draw_cell(t, r + 1, c + 1, cell);
+            changed = true;
+        }
+    }
+    if (!changed) return;
+    t.shown.cells = s.cells;
+    t.shown_valid = true;
+    wrefresh(stdscr);
+}
+
+// Break `text` into lines of at most `width` characters at its blanks; a
+// word longer than a line is cut. '~' is a blank that does not break.
+std::vector<std::wstring> terminal_wrap(const std::wstring& text, int width) {
+    std::vector<std::wstring> lines;
+    const auto w = static_cast<std::size_t>(width);
+    std::wstring line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(L' ', at);
+        if (end == std::wstring::npos) end = text.size();
+        std::wstring word = text.substr(at, end - at);
+        at = end + 1;
+        for (wchar_t& c : word) {
+            if (c == L'~') c = L' ';
+        }
+        if (!line.empty() && line.size() + 1 + word.size() > w) {
+            lines.push_back(line);
+            line.clear();
+        }
+        if (!line.empty()) line += L' ';
+        line += word;
+        while (line.size() > w) {
+            lines.push_back(line.substr(0, w));
+            line.erase(0, w);
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// Show the notice that the terminal is too small, in the terminal's own
+// colours, wrapped to its width.
+void terminal_notice(Terminal& t) {
+    if (t.notice_shown) return;
+    const bool umlauts = wcwidth(L'ö') == 1 && wcwidth(L'ß') == 1;
+    const std::wstring text =
+        L"ZOLM braucht ein Terminal mit mindestens 80~x~25 Zeichen; dieses hat " +
+        std::to_wstring(t.columns) + L"~x~" + std::to_wstring(t.rows) + L". Bitte " +
+        (umlauts ? L"vergrößern." : L"vergroessern.") + L" Beenden mit Strg+C.";
+    werase(stdscr);
+    const std::vector<std::wstring> lines = terminal_wrap(text, t.columns);
+    for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < t.rows; ++i) {
+        mvwaddnwstr(stdscr, static_cast<int>(i), 0, lines[i].c_str(),
+                    static_cast<int>(lines[i].size()));
+    }
+    wrefresh(stdscr);
+    t.notice_shown = true;
+    t.shown_valid = false;
+}
+
+// Take the terminal's size anew and have everything redrawn.
+void terminal_resize(Terminal& t) {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+        (size.ws_row != LINES || size.ws_col != COLS)) {
+        resizeterm(size.ws_row, size.ws_col);
+    }
+    t.rows = LINES;
+    t.columns = COLS;
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    t.shown_valid = false;
+    t.notice_shown = false;
+}
+
+// Decode the bytes read so far into keys.
+void terminal_decode(Terminal& t, bool more_coming) {
+    while (!t.input.empty()) {
+        KeyDecoded d = keys_decode(t.input, more_coming);
+        if (d.status == KeyStatus::need_more) return;
+        if (d.status == KeyStatus::key) t.keys.push_back(std::move(d.text));
+        t.input.erase(0, d.used);
+    }
+}
+
+// Sleep until bytes arrive, a signal comes or an ESC has waited long
+// enough for what may follow it; then decode what came. A terminal that
+// has gone away counts as a hang-up.
+void terminal_read(Terminal& t) {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_read, POLLIN, 0}};
+    const int ready = poll(fds, 2, t.input.empty() ? -1 : kEscWaitMs);
+    if (ready < 0) {
+        if (errno == EINTR) return;
+        throw TerminalError(std::string("cannot wait for the keyboard: ") + std::strerror(errno));
+    }
+    if (ready == 0) {
+        terminal_decode(t, false);
+        return;
+    }
+    if (fds[1].revents != 0) terminal_drain_wake();
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return;
+    char bytes[4096];
+    const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+    if (got > 0) {
+        t.input.append(bytes, static_cast<std::size_t>(got));
+        terminal_decode(t, true);
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        g_signal = SIGHUP;
+    }
+}
+
+// No XON/XOFF: Ctrl+S would freeze the screen, and the program would look
+// hung to a pupil. ncurses takes the mode as the program's own.
+void terminal_no_flow_control() {
+    termios mode{};
+    if (tcgetattr(STDIN_FILENO, &mode) != 0) return;
+    mode.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0) def_prog_mode();
+}
+
+}  // namespace
+
+Terminal::~Terminal() { terminal_stop(*this); }
+
+void terminal_start(Terminal& t) {
+    if (t.started) return;
+    int wake[2];
+    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        throw TerminalError(std::string("cannot make a pipe: ") + std::strerror(errno));
+    }
+    g_wake_read = wake[0];
+    g_wake_write = wake[1];
+    g_signal = 0;
+    g_resized = 0;
+    terminal_catch_signals();
+    g_screen = newterm(nullptr, stdout, stdin);
+    if (g_screen == nullptr) {
+        terminal_release_signals();
+        const char* type = std::getenv("TERM");
+        throw TerminalError(std::string("cannot use the terminal type '") + (type ? type : "") +
+                            "'");
+    }
+    set_term(g_screen);
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    typeahead(-1);  // an update is never cut short because keys are waiting
+    leaveok(stdscr, TRUE);
+    scrollok(stdscr, FALSE);
+    set_escdelay(25);
+    keypad(stdscr, TRUE);  // sends smkx: the keypad in application mode
+    curs_set(0);
+    terminal_no_flow_control();
+    if (has_colors() && start_color() == OK && COLOR_PAIRS >= 2) {
+        t.colours = COLORS >= 256  ? TerminalColours::xterm256
+                    : COLORS >= 16 ? TerminalColours::sixteen
+                    : COLORS >= 8  ? TerminalColours::eight
+                                   : TerminalColours::none;
+    }
+    for (int b = 0; b < 256; ++b)
+        t.glyphs[static_cast<std::size_t>(b)] = terminal_glyph(static_cast<unsigned char>(b));
+    t.pairs = {};
+    t.next_pair = 1;
+    t.input.clear();
+    t.keys.clear();
+    tzset();
+    t.started = true;
+    terminal_resize(t);
+}
+
+void terminal_stop(Terminal& t) {
+    if (!t.started) return;
+    t.started = false;
+    keypad(stdscr, FALSE);  // sends rmkx
+    curs_set(1);
+    endwin();
+    delscreen(g_screen);
+    g_screen = nullptr;
+    terminal_release_signals();
+}
+
+std::string Terminal::wait_key(const Screen& screen) {
+    if (!started) throw TerminalError("the terminal is not started");
+    for (;;) {
+        if (g_signal != 0) throw Signalled{g_signal};
+        if (g_resized != 0) {
+            g_resized = 0;
+            terminal_resize(*this);
+        }
+        const bool fits = rows >= kRows && columns >= kColumns;
+        if (fits) {
+            terminal_present(*this, screen);
+            if (!keys.empty()) {
+                std::string key = std::move(keys.front());
+                keys.pop_front();
+                return key;
+            }
+        } else {
+            terminal_notice(*this);
+            keys.clear();
+        }
+        terminal_read(*this);
+    }
+}
+
+LocalTime Terminal::local_time() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const time_t seconds = now.tv_sec;
+    tm parts{};
+    localtime_r(&seconds, &parts);
+    // A leap second (60) would put the clock past the minute.
+    return LocalTime{parts.tm_year + 1900,
+                     parts.tm_mon + 1,
+                     parts.tm_mday,
+                     parts.tm_hour,
+                     parts.tm_min,
+                     parts.tm_sec > 59 ? 59 : parts.tm_sec,
+                     static_cast<int>(now.tv_nsec / 10'000'000)};
+}
+
+}  // namespace zolm

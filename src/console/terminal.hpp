@@ -1,0 +1,68 @@
+// The terminal backend: the platform over a real terminal through ncursesw.
+// It shows the 80 x 25 grid at the top left of the terminal, reads the
+// keyboard itself and decodes the bytes with the key decoder, and takes the
+// time of day from the C library.
+//
+// While it is started the terminal is in the alternate screen with the
+// cursor hidden, the keypad in application mode, no echo and no line
+// buffering; terminal_stop gives all of that back as it was found. A wait
+// for a key sleeps in poll() on the keyboard and on a pipe that the signal
+// handlers write to; signal handlers do nothing else. A terminal smaller
+// than 80 x 25 shows a notice instead of the grid, and keys typed while it
+// is shown are dropped, since the pupil cannot see what they would do.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+#include "console/platform.hpp"
+#include "console/screen.hpp"
+
+namespace zolm {
+
+// The terminal cannot be taken over or read.
+struct TerminalError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// How many colours the terminal shows, and so how text colours are drawn.
+enum class TerminalColours {
+    none,     // no colours: light backgrounds reversed, coloured text bold
+    eight,    // the eight ANSI colours; bright foregrounds as bold
+    sixteen,  // the sixteen ANSI colours
+    xterm256  // the nearest of the xterm 256-colour palette
+};
+
+struct Terminal final : Platform {
+    Terminal() = default;
+    ~Terminal() override;
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    std::string wait_key(const Screen& screen) override;
+    LocalTime local_time() override;
+
+    bool started = false;
+    TerminalColours colours = TerminalColours::none;
+    int rows = 0;  // the terminal's size
+    int columns = 0;
+    std::string input;                             // bytes read but not decoded yet
+    std::deque<std::string> keys;                  // keys decoded but not taken yet
+    Screen shown;                                  // the grid as the terminal shows it
+    bool shown_valid = false;                      // false: the terminal shows something else
+    bool notice_shown = false;                     // the too-small notice is on the terminal
+    std::array<wchar_t, 256> glyphs{};             // what each byte is drawn as
+    std::array<std::array<short, 8>, 16> pairs{};  // colour pair by fg, bg; 0: none yet
+    short next_pair = 1;
+};
+
+// Take the terminal over; throws TerminalError when it cannot be used.
+void terminal_start(Terminal& t);
+
+// Give the terminal back as it was found; nothing when it is not started.
+void terminal_stop(Terminal& t);
+
+}  // namespace zolm
