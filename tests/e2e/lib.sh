@@ -74,16 +74,22 @@ e2e_wait_text() {
 
 # Write a runner for the pane: it notes the terminal settings, runs the
 # program with the environment in "$@" (NAME=value words) and with stderr
-# into $work/stderr, saves the exit status and the settings again, then
+# into $work/stderr (on the pane when E2E_STDERR=pane), saves the exit
+# status and the settings again, then
 # keeps the pane open so that its state can be read. The program's pid is
-# in $work/pid, since the runner's inner shell becomes the program.
+# in $work/pid, since the runner's inner shell becomes the program. Ctrl+C
+# reaches the runner too; it catches SIGINT (rather than ignoring it, which
+# the program would inherit) so as to outlive the program.
 e2e_runner() {
     local env_words=""
     local word
     for word in "$@"; do env_words+=" $(printf '%q' "$word")"; done
+    local errors="2>\"$work/stderr\""
+    [[ ${E2E_STDERR:-} == pane ]] && errors=""
     cat >"$work/run.sh" <<EOF
+trap : INT
 stty -g >"$work/stty.before"
-env$env_words sh -c 'echo \$\$ >"$work/pid"; exec "$bin"' 2>"$work/stderr"
+env$env_words sh -c 'echo \$\$ >"$work/pid"; exec "$bin"' $errors
 echo \$? >"$work/status.tmp" && mv "$work/status.tmp" "$work/status"
 stty -g >"$work/stty.after"
 exec sleep 600

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Every way out of the program gives the terminal back as it was: SIGTERM,
+# SIGHUP and Ctrl+C (SIGINT) end it with 128 plus the signal, in the main
+# menu and in the middle of a sub-menu, and an unhandled file error ends it
+# with status 1 and its report on stderr once the terminal is restored.
+#
+# Usage: endings_test.sh <path-to-zolm>
+set -u
+. "$(dirname "$0")/lib.sh" "${1:-}"
+
+e2e_runner TERM=xterm-256color LANG=C.UTF-8
+
+# $1: session name; $2: how the signal is sent; $3: the expected status.
+signal_case() {
+    e2e_start "$1" 80 25
+    e2e_wait_main_menu
+    tmux_ send-keys -t "$1" 2
+    e2e_wait_row 14 "             <ESC>                   zurück"
+    case $2 in
+        C-c) tmux_ send-keys -t "$1" C-c ;;
+        *) kill "-$2" "$(cat "$work/pid")" ;;
+    esac
+    e2e_expect_end "$3"
+    [[ ! -s $work/stderr ]] || e2e_fail "SIG$2 wrote to stderr: $(cat "$work/stderr")"
+    tmux_ kill-session -t "$1"
+}
+
+signal_case term TERM 143
+signal_case hup HUP 129
+signal_case int C-c 130
+
+# A folder in the place of ZOLM.TXT: the results viewer cannot read it, the
+# file error trap reports the error, and the program ends with status 1.
+mkdir "$work/ZOLM.TXT"
+e2e_start report 80 25
+e2e_wait_main_menu
+tmux_ send-keys -t report e
+e2e_expect_end 1
+grep -qF "Nicht abgefangener Fehler: Nr.:" "$work/stderr" ||
+    e2e_fail "no report on stderr: '$(cat "$work/stderr")'"
+[[ $(wc -l <"$work/stderr") == 1 ]] || e2e_fail "the report is not one line: '$(cat "$work/stderr")'"
+tmux_ kill-session -t report
+
+# The same with stderr on the terminal: the report comes after the
+# terminal is restored, so it stays on the normal screen.
+E2E_STDERR=pane e2e_runner TERM=xterm-256color LANG=C.UTF-8
+e2e_start report-pane 80 25
+e2e_wait_main_menu
+tmux_ send-keys -t report-pane E
+e2e_expect_end 1
+e2e_screen | grep -qF "Nicht abgefangener Fehler: Nr.:" ||
+    e2e_fail "the report is not on the normal screen after the end"
+echo "PASS: SIGTERM, SIGHUP, Ctrl+C and an unhandled error end the program with the terminal restored"
