@@ -44,11 +44,12 @@ constexpr int kEscWaitMs = 50;
 
 int g_wake_read = -1;  // the pipe that the signal handlers write to
 int g_wake_write = -1;
-volatile std::sig_atomic_t g_signal = 0;   // SIGINT, SIGTERM or SIGHUP that arrived
-volatile std::sig_atomic_t g_resized = 0;  // SIGWINCH arrived
+volatile std::sig_atomic_t g_signal = 0;     // SIGINT, SIGTERM or SIGHUP that arrived
+volatile std::sig_atomic_t g_resized = 0;    // SIGWINCH arrived
+volatile std::sig_atomic_t g_continued = 0;  // SIGCONT arrived: back from a stop
 SCREEN* g_screen = nullptr;
 
-constexpr std::array<int, 4> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+constexpr std::array<int, 5> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT};
 std::array<struct sigaction, kSignals.size()> g_old_actions{};
 
 // The 16 text colours: their RGB value, and the curses number of the
@@ -81,6 +82,8 @@ void terminal_on_signal(int signo) {
     const int saved = errno;
     if (signo == SIGWINCH) {
         g_resized = 1;
+    } else if (signo == SIGCONT) {
+        g_continued = 1;
     } else {
         g_signal = signo;
     }
@@ -97,7 +100,8 @@ void terminal_catch_signals() {
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
         sigaction(kSignals[i], nullptr, &g_old_actions[i]);
-        if (kSignals[i] != SIGWINCH && g_old_actions[i].sa_handler == SIG_IGN) continue;
+        const bool ending = kSignals[i] != SIGWINCH && kSignals[i] != SIGCONT;
+        if (ending && g_old_actions[i].sa_handler == SIG_IGN) continue;
         sigaction(kSignals[i], &action, nullptr);
     }
 }
@@ -349,6 +353,7 @@ void terminal_start(Terminal& t) {
     g_wake_write = wake[1];
     g_signal = 0;
     g_resized = 0;
+    g_continued = 0;
     terminal_catch_signals();
     g_screen = newterm(nullptr, stdout, stdin);
     if (g_screen == nullptr) {
@@ -401,6 +406,12 @@ std::string Terminal::wait_key(const Screen& screen) {
     if (!started) throw TerminalError("the terminal is not started");
     for (;;) {
         if (g_signal != 0) throw Signalled{g_signal};
+        if (g_continued != 0) {
+            // ncurses' own Ctrl+Z handling gives the terminal back and takes
+            // it again, but leaves the keypad out of application mode.
+            g_continued = 0;
+            keypad(stdscr, TRUE);
+        }
         if (g_resized != 0) {
             g_resized = 0;
             terminal_resize(*this);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Every way out of the program gives the terminal back as it was: SIGTERM,
-# SIGHUP and Ctrl+C (SIGINT) end it with 128 plus the signal, in the main
-# menu and in the middle of a sub-menu, and an unhandled file error ends it
-# with status 1 and its report on stderr once the terminal is restored.
+# SIGHUP and Ctrl+C (SIGINT) end it with 128 plus the signal, in the middle
+# of a sub-menu; Ctrl+Z gives it back for the time the program is stopped;
+# and an unhandled file error ends it with status 1 and its report on stderr
+# once the terminal is restored.
 #
 # Usage: endings_test.sh <path-to-zolm>
 set -u
@@ -29,6 +30,31 @@ signal_case term TERM 143
 signal_case hup HUP 129
 signal_case int C-c 130
 
+# Ctrl+Z in an interactive shell: the terminal is given back while the
+# program is stopped, taken again by fg, and the program goes on.
+pane=stop
+tmux_ new-session -d -s stop -x 80 -y 25 -c "$work" \
+    "env -i PATH=$PATH HOME=$work PS1='$ ' bash --norc --noprofile -i" ||
+    e2e_fail "tmux could not start a shell"
+rm -f "$work/status" "$work/pid" "$work/stty.after"
+tmux_ send-keys -t stop "sh $work/run.sh" Enter
+e2e_wait_main_menu
+tmux_ send-keys -t stop C-z
+e2e_until e2e_screen_has "Stopped" || e2e_fail "Ctrl+Z did not stop the program"
+[[ $(e2e_pane '#{alternate_on}#{cursor_flag}#{keypad_flag}') == 010 ]] ||
+    e2e_fail "the stopped program did not give the terminal back"
+tmux_ send-keys -t stop "fg" Enter
+e2e_wait_main_menu
+[[ $(e2e_pane '#{alternate_on}#{cursor_flag}#{keypad_flag}') == 101 ]] ||
+    e2e_fail "after fg the program did not take the terminal again"
+tmux_ send-keys -t stop KP1
+e2e_wait_row 12 "             < 4 >   2x2 bis 9x9   (36 Aufgaben / spezial)"
+tmux_ send-keys -t stop Escape
+e2e_wait_main_menu
+tmux_ send-keys -t stop Escape
+e2e_expect_end 0
+tmux_ kill-session -t stop
+
 # A folder in the place of ZOLM.TXT: the results viewer cannot read it, the
 # file error trap reports the error, and the program ends with status 1.
 mkdir "$work/ZOLM.TXT"
@@ -50,4 +76,4 @@ tmux_ send-keys -t report-pane E
 e2e_expect_end 1
 e2e_screen | grep -qF "Nicht abgefangener Fehler: Nr.:" ||
     e2e_fail "the report is not on the normal screen after the end"
-echo "PASS: SIGTERM, SIGHUP, Ctrl+C and an unhandled error end the program with the terminal restored"
+echo "PASS: SIGTERM, SIGHUP, Ctrl+C, Ctrl+Z and an unhandled error end the program with the terminal restored"
