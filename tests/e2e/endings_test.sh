@@ -40,9 +40,13 @@ rm -f "$work/status" "$work/pid" "$work/stty.after"
 tmux_ send-keys -t stop "sh $work/run.sh" Enter
 e2e_wait_main_menu
 tmux_ send-keys -t stop C-z
-e2e_until e2e_screen_has "Stopped" || e2e_fail "Ctrl+Z did not stop the program"
-[[ $(e2e_pane '#{alternate_on}#{cursor_flag}#{keypad_flag}') == 010 ]] ||
-    e2e_fail "the stopped program did not give the terminal back"
+# Stopped (state T) with the terminal given back. The shell's "Stopped" may
+# come before the program has left the alternate screen, so it is not read.
+stopped() {
+    [[ $(awk '{print $3}' "/proc/$(cat "$work/pid")/stat") == T ]] &&
+        [[ $(e2e_pane '#{alternate_on}#{cursor_flag}#{keypad_flag}') == 010 ]]
+}
+e2e_until stopped || e2e_fail "Ctrl+Z did not stop the program and give the terminal back"
 tmux_ send-keys -t stop "fg" Enter
 e2e_wait_main_menu
 [[ $(e2e_pane '#{alternate_on}#{cursor_flag}#{keypad_flag}') == 101 ]] ||
