@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The Debian package and the install step, from the build folder of the
+# given program:
+# - cpack builds the package; unpacked, it holds exactly the program in
+#   /usr/games and the compressed manual page in /usr/share/man/man6;
+# - its control data names the package, its version, the section games, a
+#   maintainer, and a Depends field that covers every shared library the
+#   program needs (libc6 and the ncurses libraries among them);
+# - the unpacked program answers --version with its version text;
+# - the manual page formats without a warning;
+# - make install DESTDIR=... PREFIX=/usr/local puts the same two files
+#   under DESTDIR/usr/local.
+#
+# Usage: package_test.sh <path-to-zolm>
+set -u
+
+bin=${1:?usage: package_test.sh <path-to-zolm>}
+
+for tool in cpack dpkg-deb dpkg-shlibdeps readelf; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed"
+        exit 0
+    fi
+done
+if [[ ! -x $bin ]]; then
+    echo "FAIL: no program at $bin"
+    exit 1
+fi
+build=$(cd "$(dirname "$bin")" && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
+[[ -f $build/CPackConfig.cmake ]] || { echo "FAIL: $build is no configured build folder"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# The files under a folder, as paths relative to it.
+files_under() { (cd "$1" && find . -type f -o -type l | sed 's|^\./||' | sort); }
+
+# --- the package
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; fail "cpack could not build the package"; }
+debs=("$work"/package/*.deb)
+((${#debs[@]} == 1)) && [[ -f ${debs[0]} ]] || fail "cpack made no single .deb: ${debs[*]}"
+deb=${debs[0]}
+[[ $(basename "$deb") == zolm_1.0a_*.deb ]] || fail "unexpected package file name $(basename "$deb")"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == zolm ]] || fail "Package is '$(field Package)'"
+[[ $(field Version) == 1.0a ]] || fail "Version is '$(field Version)'"
+[[ $(field Section) == games ]] || fail "Section is '$(field Section)'"
+[[ $(field Maintainer) =~ ^.+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer is '$(field Maintainer)'"
+[[ $(field Description) == *ZOLM-Index* ]] || fail "the description does not explain the program"
+
+root=$work/root
+dpkg-deb -x "$deb" "$root" || fail "dpkg-deb could not unpack the package"
+expected=$'usr/games/zolm\nusr/share/man/man6/zolm.6.gz'
+[[ $(files_under "$root") == "$expected" ]] ||
+    fail "the package holds other files than the program and its manual page:"$'\n'"$(files_under "$root")"
+[[ -x $root/usr/games/zolm ]] || fail "the packaged program is not executable"
+
+# Every library the program is linked against comes from a package that
+# Depends names.
+depends=$(field Depends)
+echo "Depends: $depends"
+# The package names in Depends, one a line, without versions.
+depends_names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (:].*//' | sort -u)
+depends_on() { grep -qxF "$1" <<<"$depends_names"; }
+for package in libc6 libncursesw6; do
+    depends_on "$package" || fail "Depends lacks $package"
+done
+needed=$(readelf -d "$root/usr/games/zolm" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+[[ -n $needed ]] || fail "the packaged program needs no shared library at all?"
+for library in $needed; do
+    path=$(ldconfig -p | awk -v lib="$library" '$1 == lib && /x86-64|x86_64/ { print $NF; exit }')
+    [[ -n $path ]] || path=$(ldconfig -p | awk -v lib="$library" '$1 == lib { print $NF; exit }')
+    [[ -n $path ]] || fail "$library is not installed here"
+    owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null | head -n 1 | cut -d: -f1)
+    [[ -n $owner ]] || owner=$(dpkg -S "$path" 2>/dev/null | head -n 1 | cut -d: -f1)
+    [[ -n $owner ]] || fail "no package owns $path"
+    depends_on "$owner" || fail "$library comes from $owner, which Depends lacks"
+done
+
+version=$("$root/usr/games/zolm" --version </dev/null 2>&1)
+status=$?
+[[ $status == 0 ]] || fail "zolm --version ended with status $status: $version"
+[[ $version == *"ZOLM V 1.0a"* ]] || fail "zolm --version printed '$version'"
+
+man_warnings=$(gzip -dc "$root/usr/share/man/man6/zolm.6.gz" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
+[[ -z $man_warnings ]] || fail "the manual page does not format cleanly: $man_warnings"
+gzip -dc "$root/usr/share/man/man6/zolm.6.gz" | grep -q '^\.TH ZOLM 6 ' || fail "no .TH ZOLM 6 header"
+
+# --- make install (the build folder is built already; PACKAGES= skips the
+# look for missing packages, which is no business of this test)
+env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL \
+    make -C "$source" --no-print-directory install BUILD="$build" DESTDIR="$work/destdir" \
+    PREFIX=/usr/local PACKAGES= >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log"; fail "make install failed"; }
+expected=$'usr/local/games/zolm\nusr/local/share/man/man6/zolm.6.gz'
+[[ $(files_under "$work/destdir") == "$expected" ]] ||
+    fail "make install put other files:"$'\n'"$(files_under "$work/destdir")"
+cmp -s "$bin" "$work/destdir/usr/local/games/zolm" || fail "make install did not install the built program"
+cmp -s "$build/zolm.6.gz" "$work/destdir/usr/local/share/man/man6/zolm.6.gz" ||
+    fail "make install did not install the manual page"
+
+echo "PASS: $(basename "$deb") ($(stat -c %s "$deb") bytes) and make install hold the program and its manual page"
