@@ -65,6 +65,7 @@ wait_for() {
 
 tmux_ -f /dev/null new-session -d -s drill -x 80 -y 25 -c "$work" \
     env TERM=xterm-256color LANG=C.UTF-8 TZ=UTC \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
     LD_PRELOAD="$faketime_lib" FAKETIME="1993-06-15 10:05:07" \
     FAKETIME_NO_CACHE=1 FAKETIME_DONT_RESET=1 "$bin" ||
     fail "tmux could not start the program"
@@ -103,12 +104,14 @@ tmux_ send-keys -t drill Escape
 wait_for 19 8 25 "      <ESC>   Ende"
 tmux_ send-keys -t drill Escape
 
+# tmux may see the pane's terminal close before it has the exit status.
+status=
 for ((i = 0; i < 400; ++i)); do
-    [[ $(tmux_ display-message -p -t drill '#{pane_dead}') == 1 ]] && break
+    status=$(tmux_ display-message -p -t drill '#{?pane_dead,#{pane_dead_status},}')
+    [[ -n $status ]] && break
     sleep 0.025
 done
-[[ $(tmux_ display-message -p -t drill '#{pane_dead}') == 1 ]] || fail "the program did not end"
-status=$(tmux_ display-message -p -t drill '#{pane_dead_status}')
+[[ -n $status ]] || fail "the program did not end"
 [[ $status == 0 ]] || fail "the program ended with status $status"
 
 # The expected results file: code page 437, lines ended by 13 10, every
