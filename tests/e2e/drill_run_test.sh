@@ -67,7 +67,8 @@ tmux_ -f /dev/null new-session -d -s drill -x 80 -y 25 -c "$work" \
     env TERM=xterm-256color LANG=C.UTF-8 TZ=UTC \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
     LD_PRELOAD="$faketime_lib" FAKETIME="1993-06-15 10:05:07" \
-    FAKETIME_NO_CACHE=1 FAKETIME_DONT_RESET=1 "$bin" ||
+    FAKETIME_NO_CACHE=1 FAKETIME_DONT_RESET=1 \
+    sh -c '"$0"; echo "$?" >exit-status' "$bin" ||
     fail "tmux could not start the program"
 tmux_ set-option -t drill remain-on-exit on >/dev/null
 
@@ -104,11 +105,10 @@ tmux_ send-keys -t drill Escape
 wait_for 19 8 25 "      <ESC>   Ende"
 tmux_ send-keys -t drill Escape
 
-# tmux may see the pane's terminal close before it has the exit status.
+# The program's exit status, as the shell around it wrote it down.
 status=
 for ((i = 0; i < 400; ++i)); do
-    status=$(tmux_ display-message -p -t drill '#{?pane_dead,#{pane_dead_status},}')
-    [[ -n $status ]] && break
+    [[ -s $work/exit-status ]] && status=$(<"$work/exit-status") && break
     sleep 0.025
 done
 [[ -n $status ]] || fail "the program did not end"
