@@ -150,10 +150,10 @@ wchar_t terminal_glyph(unsigned char byte) {
     if (byte == 0 || byte == 0xff) return L' ';
     const auto glyph = static_cast<wchar_t>(cp437_glyph(byte));
     if (wcwidth(glyph) == 1) return glyph;
-    if (byte >= 0x20 && byte < 0x7f) return static_cast<wchar_t>(byte);
+    if (byte >= 0x80) return static_cast<wchar_t>(kAsciiHigh[byte - 0x80u]);
     if (byte < 0x20) return static_cast<wchar_t>(kAsciiLow[byte]);
     if (byte == 0x7f) return L'?';
-    return static_cast<wchar_t>(kAsciiHigh[byte - 0x80]);
+    return static_cast<wchar_t>(byte);
 }
 
 // The colour pair for text colour fg on bg, made when first needed. Should
@@ -363,6 +363,18 @@ void terminal_start(Terminal& t) {
                             "'");
     }
     set_term(g_screen);
+    // A terminal that cannot place the cursor (dumb, a printing terminal)
+    // would show nothing of the grid.
+    const char* cup = tigetstr("cup");
+    if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
+        endwin();
+        delscreen(g_screen);
+        g_screen = nullptr;
+        terminal_release_signals();
+        const char* type = std::getenv("TERM");
+        throw TerminalError(std::string("the terminal type '") + (type ? type : "") +
+                            "' cannot place the cursor");
+    }
     cbreak();
     noecho();
     nonl();

@@ -2,8 +2,9 @@
 # Every way out of the program gives the terminal back as it was: SIGTERM,
 # SIGHUP and Ctrl+C (SIGINT) end it with 128 plus the signal, in the middle
 # of a sub-menu; Ctrl+Z gives it back for the time the program is stopped;
-# and an unhandled file error ends it with status 1 and its report on stderr
-# once the terminal is restored.
+# an unhandled file error ends it with status 1 and its report on stderr
+# once the terminal is restored; and a terminal type that cannot be used
+# ends it with status 2 before anything is drawn.
 #
 # Usage: endings_test.sh <path-to-zolm>
 set -u
@@ -80,4 +81,15 @@ tmux_ send-keys -t report-pane E
 e2e_expect_end 1
 e2e_screen | grep -qF "Nicht abgefangener Fehler: Nr.:" ||
     e2e_fail "the report is not on the normal screen after the end"
-echo "PASS: SIGTERM, SIGHUP, Ctrl+C, Ctrl+Z and an unhandled error end the program with the terminal restored"
+# Terminals the program cannot use: a message, status 2, the terminal as
+# it was.
+for type in nosuchterm dumb; do
+    e2e_runner TERM=$type LANG=C.UTF-8
+    e2e_start "term-$type" 80 25
+    e2e_expect_end 2
+    grep -qF "'$type'" "$work/stderr" || e2e_fail "TERM=$type gave no message naming it: $(cat "$work/stderr")"
+    [[ $(wc -l <"$work/stderr") == 1 ]] || e2e_fail "TERM=$type gave more than one line: $(cat "$work/stderr")"
+    tmux_ kill-session -t "term-$type"
+done
+
+echo "PASS: SIGTERM, SIGHUP, Ctrl+C, Ctrl+Z, an unhandled error and unusable terminals end the program with the terminal restored"
