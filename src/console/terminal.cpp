@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -339,6 +340,19 @@ void terminal_no_flow_control() {
     if (tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0) def_prog_mode();
 }
 
+// Undo a start that cannot go on, and say why the terminal type fails.
+[[noreturn]] void terminal_refuse(const std::string& why) {
+    if (g_screen != nullptr) {
+        endwin();
+        delscreen(g_screen);
+        g_screen = nullptr;
+    }
+    terminal_release_signals();
+    const char* type = std::getenv("TERM");
+    throw TerminalError("the terminal type '" + std::string(type != nullptr ? type : "") + "' " +
+                        why);
+}
+
 }  // namespace
 
 Terminal::~Terminal() { terminal_stop(*this); }
@@ -356,25 +370,13 @@ void terminal_start(Terminal& t) {
     g_continued = 0;
     terminal_catch_signals();
     g_screen = newterm(nullptr, stdout, stdin);
-    if (g_screen == nullptr) {
-        terminal_release_signals();
-        const char* type = std::getenv("TERM");
-        throw TerminalError(std::string("cannot use the terminal type '") + (type ? type : "") +
-                            "'");
-    }
+    if (g_screen == nullptr) terminal_refuse("is unknown");
     set_term(g_screen);
     // A terminal that cannot place the cursor (dumb, a printing terminal)
     // would show nothing of the grid.
     const char* cup = tigetstr("cup");
-    if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
-        endwin();
-        delscreen(g_screen);
-        g_screen = nullptr;
-        terminal_release_signals();
-        const char* type = std::getenv("TERM");
-        throw TerminalError(std::string("the terminal type '") + (type ? type : "") +
-                            "' cannot place the cursor");
-    }
+    if (cup == nullptr || reinterpret_cast<std::intptr_t>(cup) == -1)
+        terminal_refuse("cannot place the cursor");
     cbreak();
     noecho();
     nonl();
@@ -386,6 +388,7 @@ void terminal_start(Terminal& t) {
     keypad(stdscr, TRUE);  // sends smkx: the keypad in application mode
     curs_set(0);
     terminal_no_flow_control();
+    t.colours = TerminalColours::none;
     if (has_colors() && start_color() == OK && COLOR_PAIRS >= 2) {
         t.colours = COLORS >= 256  ? TerminalColours::xterm256
                     : COLORS >= 16 ? TerminalColours::sixteen
