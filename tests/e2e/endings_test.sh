@@ -8,6 +8,7 @@
 #
 # Usage: endings_test.sh <path-to-zolm>
 set -u
+# shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh" "${1:-}"
 
 e2e_runner TERM=xterm-256color LANG=C.UTF-8

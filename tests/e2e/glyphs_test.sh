@@ -9,6 +9,7 @@
 #
 # Usage: glyphs_test.sh <path-to-zolm>
 set -u
+# shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh" "${1:-}"
 
 table=$(dirname "$0")/../data/cp437.tsv
@@ -30,7 +31,7 @@ line_bytes() {
 }
 for ((k = 0; k < 8; ++k)); do
     printf X
-    for b in $(line_bytes "$k"); do printf "\\x$(printf %02x "$b")"; done
+    for b in $(line_bytes "$k"); do printf '%b' "\\x$(printf %02x "$b")"; done
     printf 'X\r\n'
 done >"$work/ZOLM.TXT"
 
@@ -41,7 +42,7 @@ expected_row() {
         if ((b == 0 || b == 255)); then
             out+=" "
         else
-            out+=$(printf "\\U${glyph[$b]}")
+            out+=$(printf '%b' "\\U${glyph[$b]}")
         fi
     done
     printf '%s' "${out}X"
@@ -69,7 +70,7 @@ e2e_wait_text "Seite 1"
 e2e_wait_row 12 "       < ESC>     : zum Start-Menu"
 for ((k = 0; k < 8; ++k)); do
     row=$(e2e_row $((k + 2)))
-    bytes=($(line_bytes "$k"))
+    mapfile -t bytes < <(line_bytes "$k")
     if ((k < 7)); then
         [[ ${#row} == $((${#bytes[@]} + 2)) ]] ||
             e2e_fail "row $((k + 2)) has ${#row} cells, not $((${#bytes[@]} + 2)): '$row'"
@@ -80,7 +81,7 @@ for ((k = 0; k < 8; ++k)); do
     for ((i = 0; i < ${#bytes[@]}; ++i)); do
         b=${bytes[i]}
         ((b > 32 && b < 127)) || continue
-        [[ ${row:i+1:1} == "$(printf "\\x$(printf %02x "$b")")" ]] ||
+        [[ ${row:i+1:1} == "$(printf '%b' "\\x$(printf %02x "$b")")" ]] ||
             e2e_fail "byte $b does not show as itself in row $((k + 2)): '$row'"
     done
 done

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared pieces of the end-to-end tests that drive the real program in tmux.
 # A test sources this file with the program's path as its first argument:
 #

@@ -7,6 +7,7 @@
 #
 # Usage: plain_terminal_test.sh <path-to-zolm>
 set -u
+# shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh" "${1:-}"
 
 esc=$'\e'
