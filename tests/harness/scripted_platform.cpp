@@ -1,6 +1,7 @@
 #include "harness/scripted_platform.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -44,7 +45,7 @@ std::string ScriptedPlatform::wait_key(const Screen& screen) {
 }
 
 void ScriptedPlatform::advance(double seconds) {
-    elapsed += static_cast<long long>(seconds * 100 + 0.5);
+    elapsed += std::llround(seconds * 100);
 }
 
 float ScriptedPlatform::clock_after(double seconds) {
