@@ -157,7 +157,7 @@ KeyDecoded keys_csi_key(const KeyParams& p, char final, std::size_t used) {
     const int modifier = p.count == 2 ? p.value[1] : 0;
     if (!keys_plain_modifier(modifier)) return keys_dropped(used);
     if (final == '~') {
-        const char scan = p.count >= 1 ? keys_tilde_scan(p.value[0]) : 0;
+        const char scan = p.count >= 1 ? keys_tilde_scan(p.value[0]) : char{0};
         return scan != 0 ? keys_found(keys_extended(scan), used) : keys_dropped(used);
     }
     if (p.count >= 1 && p.value[0] > 1) return keys_dropped(used);
