@@ -22,7 +22,6 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -369,14 +368,14 @@ void terminal_start(Terminal& t) {
     g_resized = 0;
     g_continued = 0;
     terminal_catch_signals();
+    // A terminal that cannot place the cursor (dumb, a printing terminal)
+    // would show nothing of the grid.
+    if (const std::string problem = terminal_type_problem(); !problem.empty()) {
+        terminal_refuse(problem);
+    }
     g_screen = newterm(nullptr, stdout, stdin);
     if (g_screen == nullptr) terminal_refuse("is unknown");
     set_term(g_screen);
-    // A terminal that cannot place the cursor (dumb, a printing terminal)
-    // would show nothing of the grid.
-    const char* cup = tigetstr("cup");
-    if (cup == nullptr || reinterpret_cast<std::intptr_t>(cup) == -1)
-        terminal_refuse("cannot place the cursor");
     cbreak();
     noecho();
     nonl();
