@@ -30,8 +30,7 @@ PACKAGES := cmake make g++ clang libclang-rt-14-dev clang-tidy clang-format cppc
             tmux faketime libfaketime locales dpkg-dev
 
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-                 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
+                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 SOURCES = $(shell find src tests fuzz bench -name '*.cpp' -o -name '*.hpp' | sort)
 
