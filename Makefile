@@ -24,10 +24,11 @@ CMAKE_ARGS   ?=
 
 # cmake, the compilers and the libraries; clang with its sanitizer and
 # fuzzer runtime for the fuzz build; the linters; tmux, faketime and the
-# locales for the end-to-end tests; dpkg-dev for the package's dependencies.
+# locales for the end-to-end tests; dpkg-dev for the package's dependencies
+# and groff to check its manual page.
 PACKAGES := cmake make g++ clang libclang-rt-14-dev clang-tidy clang-format cppcheck \
             libncurses-dev libgtest-dev libbenchmark-dev \
-            tmux faketime libfaketime locales dpkg-dev
+            tmux faketime libfaketime locales dpkg-dev groff-base
 
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
                  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
