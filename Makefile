@@ -113,8 +113,12 @@ cppcheck:
 format:
 	clang-format -i $(SOURCES)
 
+# Names the files that make format would change; clang-format --dry-run FILE
+# shows where.
 format-check:
-	clang-format --dry-run --Werror $(SOURCES)
+	@bad=$$(for f in $(SOURCES); do clang-format --dry-run --Werror "$$f" >/dev/null 2>&1 || echo "$$f"; done); \
+	if [ -n "$$bad" ]; then echo "clang-format would change:"; echo "$$bad" | sed 's/^/  /'; exit 1; fi; \
+	echo "All sources are formatted."
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
