@@ -1,6 +1,7 @@
 # Two commands for a fresh machine: `make run` and `make test`.
 # Both install what is missing first (apt-get as root; otherwise the exact
-# command to run is printed).
+# command to run is printed): make run what building needs, make test
+# everything the tests use as well.
 #
 #   make run            build and start the program
 #   make test           the whole check: tests, the same tests under the
@@ -22,27 +23,32 @@ DESTDIR      ?=
 FUZZ_SECONDS ?= 600
 CMAKE_ARGS   ?=
 
-# cmake, the compilers and the libraries; clang with its sanitizer and
-# fuzzer runtime for the fuzz build; the linters; tmux, faketime and the
-# locales for the end-to-end tests; dpkg-dev for the package's dependencies
-# and groff to check its manual page.
-PACKAGES := cmake make g++ clang libclang-rt-14-dev clang-tidy clang-format cppcheck \
-            libncurses-dev libgtest-dev libbenchmark-dev \
-            tmux faketime libfaketime locales dpkg-dev groff-base
+# What building needs: cmake, the compiler and the libraries (the test and
+# benchmark libraries too, which configuring looks for).
+BUILD_PACKAGES := cmake make g++ libncurses-dev libgtest-dev libbenchmark-dev
+# What make test needs on top: clang with its sanitizer and fuzzer runtime
+# for the fuzz build; the linters; tmux, faketime and the locales for the
+# end-to-end tests; dpkg-dev for the package's dependencies and groff to
+# check its manual page.
+TEST_PACKAGES := clang libclang-rt-14-dev clang-tidy clang-format cppcheck \
+                 tmux faketime libfaketime locales dpkg-dev groff-base
+PACKAGES := $(BUILD_PACKAGES) $(TEST_PACKAGES)
 
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
                  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 SOURCES = $(shell find src tests fuzz bench -name '*.cpp' -o -name '*.hpp' | sort)
 
-.PHONY: all deps build run test test-unit test-asan test-fuzz lint tidy cppcheck \
+.PHONY: all deps deps-build deps-package build run test test-unit test-asan test-fuzz lint tidy cppcheck \
         format format-check install package fuzz clean
 
 all: build
 
-deps:
+# Install the packages named in $(1) that are missing: with apt-get as
+# root, otherwise print the command to run and fail.
+define install_missing
 	@missing=""; \
-	for p in $(PACKAGES); do \
+	for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -55,6 +61,16 @@ deps:
 	    exit 1; \
 	  fi; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
+
+deps-build:
+	$(call install_missing,$(BUILD_PACKAGES))
+
+deps-package:
+	$(call install_missing,$(BUILD_PACKAGES) dpkg-dev)
 
 # Each build folder is configured once; after that cmake --build notices
 # changes to CMakeLists.txt by itself.
@@ -68,7 +84,7 @@ $(FUZZ_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DZOLM_FUZZ=ON \
 	  -DZOLM_TESTS=OFF -DZOLM_BENCHMARKS=OFF $(CMAKE_ARGS)
 
-build: deps $(BUILD)/CMakeCache.txt
+build: deps-build $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target zolm zolm_manpage
 
 run: build
@@ -123,7 +139,7 @@ format-check:
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
 
-package: build
+package: deps-package build
 	cd $(BUILD) && cpack -G DEB
 
 clean:

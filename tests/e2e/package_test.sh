@@ -94,11 +94,11 @@ man_warnings=$(gzip -dc "$root/usr/share/man/man6/zolm.6.gz" | LC_ALL=C.UTF-8 gr
 [[ -z $man_warnings ]] || fail "the manual page does not format cleanly: $man_warnings"
 gzip -dc "$root/usr/share/man/man6/zolm.6.gz" | grep -q '^\.TH ZOLM 6 ' || fail "no .TH ZOLM 6 header"
 
-# --- make install (the build folder is built already; PACKAGES= skips the
-# look for missing packages, which is no business of this test)
+# --- make install (the build folder is built already; BUILD_PACKAGES=
+# skips the look for missing packages, which is no business of this test)
 env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL \
     make -C "$source" --no-print-directory install BUILD="$build" DESTDIR="$work/destdir" \
-    PREFIX=/usr/local PACKAGES= >"$work/install.log" 2>&1 ||
+    PREFIX=/usr/local BUILD_PACKAGES= >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "make install failed"; }
 expected=$'usr/local/games/zolm\nusr/local/share/man/man6/zolm.6.gz'
 [[ $(files_under "$work/destdir") == "$expected" ]] ||
