@@ -48,7 +48,8 @@ long peak_rss_kb() {
 }
 
 void view_file(benchmark::State& state, const std::string& line) {
-    const auto dir = std::filesystem::temp_directory_path() / ("zolm-bench-" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("zolm-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto old = std::filesystem::current_path();
     std::filesystem::current_path(dir);
@@ -60,8 +61,7 @@ void view_file(benchmark::State& state, const std::string& line) {
         Program p(platform, posix_file_layer());
         try {
             program_run(p);
-        } catch (const Done&) {
-        }
+        } catch (const Done&) {}
         benchmark::DoNotOptimize(p.console.screen.cells);
     }
     state.counters["peak_rss_growth_kb"] = static_cast<double>(peak_rss_kb() - before);

@@ -33,12 +33,10 @@ void show(const char* title, std::initializer_list<std::string> keys,
                                [&](const DrillState& d) {
                                    if (stop(d, answers)) throw ScriptDone{};
                                    ++answers;
-                                   return answers == 2 ? answer_wrong(d, 4.5) : answer_right(d, 2.25);
+                                   return answers == 2 ? answer_wrong(d, 4.5)
+                                                       : answer_right(d, 2.25);
                                },
-                           .summary =
-                               [&](const DrillState&) -> Keys {
-                                   throw ScriptDone{};
-                               }});
+                           .summary = [&](const DrillState&) -> Keys { throw ScriptDone{}; }});
     h.run();
     std::printf("%s\n```\n%s```\n\n", title, screen_lines(h).c_str());
 }

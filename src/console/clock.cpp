@@ -11,16 +11,15 @@ float clock_seconds(const LocalTime& t) {
 
 std::string date_text(const LocalTime& t) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", t.month % 100, t.day % 100,
-                  t.year % 10000);
+    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", t.month % 100, t.day % 100, t.year % 10000);
     return buf;
 }
 
 std::string time_text(const LocalTime& t) {
     int seconds = t.hour * 3600 + t.minute * 60 + t.second + (t.hundredths >= 50 ? 1 : 0);
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", (seconds / 3600) % 100,
-                  (seconds / 60) % 60, seconds % 60);
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", (seconds / 3600) % 100, (seconds / 60) % 60,
+                  seconds % 60);
     return buf;
 }
 

@@ -60,8 +60,7 @@ void screen_locate(Screen& s, int row, int column) {
 void screen_locate_column(Screen& s, int column) { screen_locate(s, s.row, column); }
 
 void screen_print(Screen& s, std::string_view text, bool line_end) {
-    if (!text.empty() && s.column != 1 &&
-        static_cast<int>(text.size()) > kColumns + 1 - s.column)
+    if (!text.empty() && s.column != 1 && static_cast<int>(text.size()) > kColumns + 1 - s.column)
         screen_line_end(s);
     screen_write(s, text);
     if (line_end) screen_line_end(s);

@@ -120,8 +120,7 @@ void menu_main_draw(Console& c) {
 
 }  // namespace
 
-void menu_label(Console& c, std::string_view before, std::string_view key,
-                std::string_view after) {
+void menu_label(Console& c, std::string_view before, std::string_view key, std::string_view after) {
     console_colour(c, kBlack, kLightGrey);
     console_print(c, before);
     console_colour(c, kRed, kLightGrey);

@@ -12,10 +12,10 @@ namespace zolm {
 inline constexpr int kMaxTasks = 64;
 
 struct Task {
-    std::string text;       // working task text, 7 characters (" 2 x  6")
-    int answer = 0;         // correct answer, 2 to 81
-    int solved = 0;         // 1 once answered right in this run
-    float solving_time = 0; // time of the latest answer to this task
+    std::string text;        // working task text, 7 characters (" 2 x  6")
+    int answer = 0;          // correct answer, 2 to 81
+    int solved = 0;          // 1 once answered right in this run
+    float solving_time = 0;  // time of the latest answer to this task
 };
 
 struct DrillState {
@@ -46,7 +46,7 @@ struct DrillState {
 
     std::array<Task, kMaxTasks + 1> tasks{};  // 1 to 64; 0 unused
 
-    std::string version = {};    // "V 1.0a"
+    std::string version = {};       // "V 1.0a"
     std::string results_file = {};  // "ZOLM.TXT"
 };
 

@@ -271,8 +271,7 @@ std::string item_read_quoted(FileLayer& layer, Channel& ch, std::size_t cap) {
 // Collect an unquoted item from its first byte on. A 13 ends the line only
 // when no 10 comes right before it: a 10 goes, with the 10s and the one 13
 // that follow it.
-std::string item_read_plain(FileLayer& layer, Channel& ch, unsigned char first,
-                            std::size_t cap) {
+std::string item_read_plain(FileLayer& layer, Channel& ch, unsigned char first, std::size_t cap) {
     ItemValue value{{}, cap, true};
     unsigned char byte = first;
     bool have = true;

@@ -32,8 +32,7 @@ struct FileLayer {
     virtual int truncate(FileHandle file) = 0;
 
     // Write `size` bytes; `stored` is how many reached the file, also on failure.
-    virtual int write(FileHandle file, const char* data, std::size_t size,
-                      std::size_t& stored) = 0;
+    virtual int write(FileHandle file, const char* data, std::size_t size, std::size_t& stored) = 0;
 
     // Read up to `size` bytes; `got` is 0 at the end of the file.
     virtual int read(FileHandle file, char* data, std::size_t size, std::size_t& got) = 0;

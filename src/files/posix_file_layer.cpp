@@ -4,19 +4,17 @@
 // fails, so the stored count is what really reached the file.
 #include "files/file_layer.hpp"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace zolm {
 
 namespace {
 
 // True when `name` cannot be handed to the system as a path.
-bool posix_name_unusable(const std::string& name) {
-    return name.find('\0') != std::string::npos;
-}
+bool posix_name_unusable(const std::string& name) { return name.find('\0') != std::string::npos; }
 
 // True when the directory part of `name` does not exist as a directory.
 bool posix_directory_missing(const std::string& name) {
@@ -76,8 +74,7 @@ struct PosixFileLayer final : FileLayer {
         return 0;
     }
 
-    int write(FileHandle file, const char* data, std::size_t size,
-              std::size_t& stored) override {
+    int write(FileHandle file, const char* data, std::size_t size, std::size_t& stored) override {
         stored = 0;
         while (stored < size) {
             const ssize_t n = ::write(file, data + stored, size - stored);

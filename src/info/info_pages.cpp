@@ -135,7 +135,8 @@ void info_set_rows(Console& c, SubMenu menu) {
 // Page 4: the task sets and the learning mode.
 void info_page_4(Console& c) {
     console_clear(c);
-    info_rows(c, {{false, ""}, {true, "ZOLM 100"}, {false, ""}, {true, "Besonderheiten:"}, {false, ""}});
+    info_rows(
+        c, {{false, ""}, {true, "ZOLM 100"}, {false, ""}, {true, "Besonderheiten:"}, {false, ""}});
     info_set_rows(c, SubMenu::multiplication);
     info_rows(c, {{false, ""}});
     info_set_rows(c, SubMenu::division);

@@ -16,7 +16,8 @@ TEST(Clock, SecondsSinceMidnightInSinglePrecision) {
     EXPECT_EQ(clock_seconds({1993, 6, 15, 10, 5, 7, 25}), static_cast<float>(36307.25));
     EXPECT_EQ(clock_seconds({1993, 6, 15, 23, 59, 59, 99}), static_cast<float>(86399.99));
     // Just after midnight is smaller than just before it.
-    EXPECT_LT(clock_seconds({1993, 6, 16, 0, 0, 0, 1}), clock_seconds({1993, 6, 15, 23, 59, 59, 99}));
+    EXPECT_LT(clock_seconds({1993, 6, 16, 0, 0, 0, 1}),
+              clock_seconds({1993, 6, 15, 23, 59, 59, 99}));
 }
 
 TEST(Clock, DateTextIsMonthFirst) {
@@ -89,7 +90,8 @@ TEST(Random, AStillClockReachesEveryTaskOfEachSetSize) {
         states.push_back((kRandomMultiplier * low + kRandomIncrement) & 0xFFFFFF);
     std::sort(states.begin(), states.end());
     std::uint32_t widest = (states.front() + (1u << 24)) - states.back();
-    for (std::size_t i = 1; i < states.size(); ++i) widest = std::max(widest, states[i] - states[i - 1]);
+    for (std::size_t i = 1; i < states.size(); ++i)
+        widest = std::max(widest, states[i] - states[i - 1]);
     EXPECT_LE(widest, (1u << 24) / 64);
 
     // And directly, for a spread of clock readings and every set size.

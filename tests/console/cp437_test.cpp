@@ -34,7 +34,9 @@ TEST(Cp437, EveryByteShowsItsStandardGlyph) {
 
 TEST(Cp437, ProgramTextsBecomeCodePage437Bytes) {
     EXPECT_EQ(cp437("Lösung"), "L\x94sung");
-    EXPECT_EQ(cp437("zurück Verhältnis muß"), "zur\x81" "ck Verh\x84ltnis mu\xE1");
+    EXPECT_EQ(cp437("zurück Verhältnis muß"),
+              "zur\x81"
+              "ck Verh\x84ltnis mu\xE1");
     EXPECT_EQ(cp437("┌─┐│└┘▄"), "\xDA\xC4\xBF\xB3\xC0\xD9\xDC");
     EXPECT_EQ(cp437("€"), "?");  // no byte for it
     EXPECT_EQ(cp437_to_utf8(cp437("Datenträger ist schreibgeschützt !")),

@@ -16,7 +16,8 @@ struct ScreenTest : ::testing::Test {
     }
     // Fill every row with its own marker letter so scrolling shows.
     void mark_rows() {
-        for (int r = 1; r <= 25; ++r) screen_cell(s, r, 1).ch = static_cast<unsigned char>('A' + r - 1);
+        for (int r = 1; r <= 25; ++r)
+            screen_cell(s, r, 1).ch = static_cast<unsigned char>('A' + r - 1);
     }
     Screen s;
 };
@@ -81,11 +82,11 @@ TEST_F(ScreenTest, FitRule) {
         std::size_t length;
         int row_after, first_column;  // where the text starts
     };
-    for (const Case& c : {Case{70, 20, 6, 1},   // does not fit: line end first
-                          Case{70, 11, 5, 70},  // exactly fits columns 70 to 80
-                          Case{70, 12, 6, 1},
-                          Case{1, 100, 5, 1},   // column 1: never a line end first
-                          Case{81, 1, 6, 1}}) { // pending wrap: nothing fits
+    for (const Case& c :
+         {Case{70, 20, 6, 1},                      // does not fit: line end first
+          Case{70, 11, 5, 70},                     // exactly fits columns 70 to 80
+          Case{70, 12, 6, 1}, Case{1, 100, 5, 1},  // column 1: never a line end first
+          Case{81, 1, 6, 1}}) {                    // pending wrap: nothing fits
         SetUp();
         screen_locate(s, 5, c.column == 81 ? 80 : c.column);
         if (c.column == 81) screen_write(s, "z");

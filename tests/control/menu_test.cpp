@@ -73,13 +73,14 @@ TEST(MainMenu, MultiplicationSubMenuKeepsTheTitleRows) {
     Harness h;
     h.keys({"1"});
     EXPECT_FALSE(h.run());
-    expect_screen(h, {{4, golden_row({{8, "ZOLM"}})},
-                      {5, golden_row({{8, "Rechnen im Zahlenraum bis 100"}})},
-                      {9, golden_row({{8, "      < 1 >   2x2 bis 9x5   (32 Aufgaben)"}})},
-                      {10, golden_row({{8, "      < 2 >   2x6 bis 9x9   (32 Aufgaben)"}})},
-                      {11, golden_row({{8, "      < 3 >   2x2 bis 9x9   (64 Aufgaben)"}})},
-                      {12, golden_row({{8, "      < 4 >   2x2 bis 9x9   (36 Aufgaben / spezial)"}})},
-                      {14, golden_row({{8, "      <ESC>                 zurück"}})}});
+    expect_screen(h,
+                  {{4, golden_row({{8, "ZOLM"}})},
+                   {5, golden_row({{8, "Rechnen im Zahlenraum bis 100"}})},
+                   {9, golden_row({{8, "      < 1 >   2x2 bis 9x5   (32 Aufgaben)"}})},
+                   {10, golden_row({{8, "      < 2 >   2x6 bis 9x9   (32 Aufgaben)"}})},
+                   {11, golden_row({{8, "      < 3 >   2x2 bis 9x9   (64 Aufgaben)"}})},
+                   {12, golden_row({{8, "      < 4 >   2x2 bis 9x9   (36 Aufgaben / spezial)"}})},
+                   {14, golden_row({{8, "      <ESC>                 zurück"}})}});
     for (int r : {9, 10, 11, 12}) EXPECT_EQ(h.fg(r, 15, 17), "040") << r;
     EXPECT_EQ(h.fg(14, 14, 18), "04440");
 }
@@ -102,8 +103,8 @@ TEST(MainMenu, SubMenusIgnoreKeysTheyDoNotList) {
         std::string menu;
         std::vector<std::string> ignored;
     };
-    for (const Case& c : {Case{"1", {"0", "5", "E", kEnter, kUp}},
-                          Case{"2", {"0", "4", "5", "e", kEnter, kUp}}}) {
+    for (const Case& c :
+         {Case{"1", {"0", "5", "E", kEnter, kUp}}, Case{"2", {"0", "4", "5", "e", kEnter, kUp}}}) {
         Harness h;
         h.key(c.menu);
         for (auto& k : c.ignored) h.key(k);

@@ -71,10 +71,10 @@ Operation open_read(const char* name) {
 INSTANTIATE_TEST_SUITE_P(
     Table, PathFaults,
     testing::Values(
-        PathCase{"DirectoryOpenedForWriting", directory_named_like_the_file,
-                 open_write("ZOLM.TXT"), 75},
-        PathCase{"DirectoryOpenedForReading", directory_named_like_the_file,
-                 open_read("ZOLM.TXT"), 75},
+        PathCase{"DirectoryOpenedForWriting", directory_named_like_the_file, open_write("ZOLM.TXT"),
+                 75},
+        PathCase{"DirectoryOpenedForReading", directory_named_like_the_file, open_read("ZOLM.TXT"),
+                 75},
         PathCase{"MissingDirectoryForWriting", no_preparation, open_write("nowhere/ZOLM.TXT"), 76},
         PathCase{"MissingDirectoryForReading", no_preparation, open_read("nowhere/ZOLM.TXT"), 76},
         PathCase{"FileAsDirectoryForWriting", plain_file, open_write("file.txt/ZOLM.TXT"), 76},
@@ -103,7 +103,7 @@ int mount_private_tmpfs(const std::string& dir, const char* options) {
 
 struct MediumCase {
     const char* name;
-    const char* options;  // of the tmpfs
+    const char* options;                        // of the tmpfs
     std::function<bool(const Paths&)> prepare;  // before the medium is made read-only
     bool read_only;
     Operation operation;
@@ -158,21 +158,20 @@ const Operation read_old_results = [](FileChannels& f, const Paths& p) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MediumFaults,
-    testing::Values(
-        MediumCase{"CreatingOnAReadOnlyMedium", "size=64k", empty_medium, true,
-                   open_write("ZOLM.TXT"), 70},
-        MediumCase{"ReplacingOnAReadOnlyMedium", "size=64k", old_results_file, true,
-                   open_write("ZOLM.TXT"), 70},
-        MediumCase{"ReadingFromAReadOnlyMedium", "size=64k", old_results_file, true,
-                   read_old_results, 0},
-        MediumCase{"FullMediumAtAWriteOut", "size=8k", empty_medium, false,
-                   write_bytes(20000, false), 61},
-        MediumCase{"FullMediumAtTheClose", "size=4k", empty_medium, false,
-                   write_bytes(4196, true), 61},
-        MediumCase{"MediumThatJustFits", "size=4k", empty_medium, false, write_bytes(4096, true),
-                   0},
-        MediumCase{"FullDirectory", "size=64k,nr_inodes=2", old_results_file, false,
-                   open_write("second.txt"), 67}),
+    testing::Values(MediumCase{"CreatingOnAReadOnlyMedium", "size=64k", empty_medium, true,
+                               open_write("ZOLM.TXT"), 70},
+                    MediumCase{"ReplacingOnAReadOnlyMedium", "size=64k", old_results_file, true,
+                               open_write("ZOLM.TXT"), 70},
+                    MediumCase{"ReadingFromAReadOnlyMedium", "size=64k", old_results_file, true,
+                               read_old_results, 0},
+                    MediumCase{"FullMediumAtAWriteOut", "size=8k", empty_medium, false,
+                               write_bytes(20000, false), 61},
+                    MediumCase{"FullMediumAtTheClose", "size=4k", empty_medium, false,
+                               write_bytes(4196, true), 61},
+                    MediumCase{"MediumThatJustFits", "size=4k", empty_medium, false,
+                               write_bytes(4096, true), 0},
+                    MediumCase{"FullDirectory", "size=64k,nr_inodes=2", old_results_file, false,
+                               open_write("second.txt"), 67}),
     [](const testing::TestParamInfo<MediumCase>& info) { return info.param.name; });
 
 TEST_F(PlatformFaults, FullMediumKeepsTheEarlierWriteOutsAndTheChannelWritesOn) {

@@ -47,15 +47,16 @@ TEST_P(ReadItems, GivesTheItemsInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, ReadItems,
     testing::Values(
-        ItemCase{"InnerBlankStaysTrailingBlanksGo", "\xFF\xFF\xFF Fertig!   \r\n",
+        ItemCase{"InnerBlankStaysTrailingBlanksGo",
+                 "\xFF\xFF\xFF Fertig!   \r\n",
                  {"\xFF\xFF\xFF Fertig!"}},
         ItemCase{"LeadingBlanksAreSkipped", "  Seite 1\r\n", {"Seite 1"}},
         ItemCase{"EmptyLineIsTheEmptyText", "\r\nnext\r\n", {"", "next"}},
         ItemCase{"CommaSplitsAndBlanksAfterItAreSkipped", "eins,   zwei\r\n", {"eins", "zwei"}},
         ItemCase{"CommaBeforeTheLineEndLeavesAnEmptyItem", "a,\r\nb\r\n", {"a", "", "b"}},
         ItemCase{"LineFeedOnlyLinesRunTogether", "eins\nzwei\ndrei\n", {"einszweidrei"}},
-        ItemCase{"LineFeedsAndOneCarriageReturnAfterThemAreDropped", "ab\n\n\n\rcd\r\ne",
-                 {"abcd", "e"}},
+        ItemCase{
+            "LineFeedsAndOneCarriageReturnAfterThemAreDropped", "ab\n\n\n\rcd\r\ne", {"abcd", "e"}},
         ItemCase{"ACarriageReturnAfterTheDroppedOneEndsTheItem", "ab\n\r\rcd", {"ab", "cd"}},
         ItemCase{"CarriageReturnAloneEndsALine", "ab\rcd\r\n", {"ab", "cd"}},
         ItemCase{"LastLineWithoutLineEnd", "a\r\nlast", {"a", "last"}},
@@ -64,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"BlanksBeforeATrailingTabStay", "ab  \t  \r\n", {"ab  \t"}},
         ItemCase{"QuotedItemKeepsCommasAndTrailingBlanks", "\"a, b  \"  ,c\r\n", {"a, b  ", "c"}},
         ItemCase{"QuotedItemDropsLeadingBlanks", "\" \t\nab\"\r\n", {"ab"}},
-        ItemCase{"QuotedItemRunsOverLineEnds", "\"zwei\r\nZeilen\"\r\nnext\r\n",
+        ItemCase{"QuotedItemRunsOverLineEnds",
+                 "\"zwei\r\nZeilen\"\r\nnext\r\n",
                  {"zwei\r\nZeilen", "next"}},
         ItemCase{"QuotedItemDropsNulBytes", "\"a\0b\"\r\n"s, {"ab"}},
         ItemCase{"UnclosedQuoteRunsToTheEnd", "\"abc, def", {"abc, def"}},
@@ -74,9 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"QuoteInsideAnUnquotedItemIsKept", "ab\"c\r\n", {"ab\"c"}},
         ItemCase{"ByteFFIsNotABlank", "\xFF  x  \r\n", {"\xFF  x"}},
         ItemCase{"CarriageReturnAndLineFeedAcrossABlockBoundary",
-                 std::string(511, 'a') + "\r\nb\r\n", {std::string(511, 'a'), "b"}},
-        ItemCase{"ItemLongerThanTheBuffer", std::string(1300, 'q') + "\r\n",
-                 {std::string(1300, 'q')}},
+                 std::string(511, 'a') + "\r\nb\r\n",
+                 {std::string(511, 'a'), "b"}},
+        ItemCase{
+            "ItemLongerThanTheBuffer", std::string(1300, 'q') + "\r\n", {std::string(1300, 'q')}},
         ItemCase{"EmptyFile", "", {}}),
     [](const testing::TestParamInfo<ItemCase>& info) { return info.param.name; });
 
@@ -99,7 +102,9 @@ TEST_F(ChannelRead, Byte26EndsTheFileAndStaysUnread) {
 }
 
 TEST_F(ChannelRead, Byte26EndsAnItemInTheMiddle) {
-    open("ab\x1A" "cd\r\n");
+    open(
+        "ab\x1A"
+        "cd\r\n");
     EXPECT_EQ(file_read_item(files, 1), "ab");
     EXPECT_TRUE(file_eof(files, 1));
 }
@@ -173,14 +178,13 @@ TEST_P(ReadCapped, KeepsTheFirstBytesAndReadsPastTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, ReadCapped,
-    testing::Values(
-        CappedCase{"LongLineIsCut", "abcdefgh\r\nxyz\r\n", 3, {"abc", "xyz"}},
-        CappedCase{"InnerBlanksCountTowardsTheCap", "ab    cd\r\n", 4, {"ab  "}},
-        CappedCase{"TrailingBlanksStillGo", "ab   \r\nc", 4, {"ab", "c"}},
-        CappedCase{"LeadingBytesDroppedBeforeCounting", "\t  abcdef,g", 2, {"ab", "g"}},
-        CappedCase{"QuotedItemIsCut", "\"a,b,c\",d", 3, {"a,b", "d"}},
-        CappedCase{"ZeroKeepsNothing", "abc,def", 0, {"", ""}},
-        CappedCase{"ShortItemsAreWhole", "ab,cd", 10, {"ab", "cd"}}),
+    testing::Values(CappedCase{"LongLineIsCut", "abcdefgh\r\nxyz\r\n", 3, {"abc", "xyz"}},
+                    CappedCase{"InnerBlanksCountTowardsTheCap", "ab    cd\r\n", 4, {"ab  "}},
+                    CappedCase{"TrailingBlanksStillGo", "ab   \r\nc", 4, {"ab", "c"}},
+                    CappedCase{"LeadingBytesDroppedBeforeCounting", "\t  abcdef,g", 2, {"ab", "g"}},
+                    CappedCase{"QuotedItemIsCut", "\"a,b,c\",d", 3, {"a,b", "d"}},
+                    CappedCase{"ZeroKeepsNothing", "abc,def", 0, {"", ""}},
+                    CappedCase{"ShortItemsAreWhole", "ab,cd", 10, {"ab", "cd"}}),
     [](const testing::TestParamInfo<CappedCase>& info) { return info.param.name; });
 
 // A read-only file of `size` bytes made up as it is read: the byte at

@@ -67,8 +67,8 @@ TEST_F(ChannelWrite, OnePlatformWritePerBlock) {
     const std::string text(5000, 'x');
     file_write(files, 1, {{text}});
     file_close_all(files);
-    EXPECT_EQ(layer.write_sizes, (std::vector<std::size_t>{512, 512, 512, 512, 512, 512, 512, 512,
-                                                           512, 392}));
+    EXPECT_EQ(layer.write_sizes,
+              (std::vector<std::size_t>{512, 512, 512, 512, 512, 512, 512, 512, 512, 392}));
     EXPECT_EQ(contents("big.txt"), text);
 }
 
@@ -136,8 +136,8 @@ TEST_F(ChannelWrite, AnOpenLineContinuesInTheNextStatementColumnIncluded) {
     file_write(files, 1, {{"", Separator::zone}, {"|", Separator::line_end}});
     file_write(files, 1, {{"", Separator::zone}, {"|"}});
     file_close_all(files);
-    EXPECT_EQ(contents("line.txt"), "abcdefg"s + std::string(7, ' ') + "|\r\n" +
-                                        std::string(14, ' ') + "|");
+    EXPECT_EQ(contents("line.txt"),
+              "abcdefg"s + std::string(7, ' ') + "|\r\n" + std::string(14, ' ') + "|");
 }
 
 TEST_F(ChannelWrite, EmptyTextWithLineEndWritesExactly13And10) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -15,8 +17,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "console/error.hpp"
@@ -35,7 +35,7 @@ struct ScriptedLayer final : FileLayer {
     FileLayer& inner;
     std::map<FileCall, int> calls;
     std::vector<std::size_t> write_sizes;
-    std::map<FileCall, int> fail_next;  // errno for the next call of that kind
+    std::map<FileCall, int> fail_next;       // errno for the next call of that kind
     std::optional<std::size_t> write_limit;  // a write stores at most this many bytes
 
     // Count the call; the injected errno for it, or 0.
@@ -125,7 +125,8 @@ inline int run_in_child(const std::function<int()>& body) {
 class FileTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zolm-files-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zolm-files-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
     }

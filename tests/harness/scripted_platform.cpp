@@ -44,9 +44,7 @@ std::string ScriptedPlatform::wait_key(const Screen& screen) {
     return k.key;
 }
 
-void ScriptedPlatform::advance(double seconds) {
-    elapsed += std::llround(seconds * 100);
-}
+void ScriptedPlatform::advance(double seconds) { elapsed += std::llround(seconds * 100); }
 
 float ScriptedPlatform::clock_after(double seconds) {
     const long long now = elapsed;

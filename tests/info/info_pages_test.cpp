@@ -60,24 +60,20 @@ TEST(InfoPages, PageOne) {
 TEST(InfoPages, PageTwo) {
     Harness h;
     open_page(h, 2);
-    expect_page(h, {"",
-                    kIndent + "ZOLM ist kein Kuschelprogramm mit bunten Bildchen",
-                    kIndent + "     sondern eher so etwas wie eine elektronische Klassenarbeit.",
-                    "",
-                    kIndent + "ZOLM schafft keine Motivation zum Rechnen-Lernen.",
-                    kIndent + "     Die Programm-immanente Motivation besteht darin,",
-                    kIndent + "     im Laufe der Zeit immer bessere Ergebnisse zu bekommen.",
-                    kIndent + "     Allerdings haben Tests gezeigt,",
-                    kIndent + "     dass einige SchülerInnen versucht haben,",
-                    kIndent + "     ihr bisheriges Ergebnis zu verbessern; andere dagegen hatten",
-                    kIndent + "     'keinen Bock', ihr Wissen testen zu lassen und zu verbessern ...",
-                    "",
-                    kIndent + "ZOLM testet das 1x1-Wissen,",
-                    kIndent + "     das in den ersten beiden Schuljahren erworben werden muss;",
-                    kIndent + "     der Programm-Autor hält eine durchschnittliche Lösungsdauer",
-                    kIndent + "     von mehr als 5 Sekunden für mangelhaft.",
-                    "",
-                    kPrompt});
+    expect_page(
+        h, {"", kIndent + "ZOLM ist kein Kuschelprogramm mit bunten Bildchen",
+            kIndent + "     sondern eher so etwas wie eine elektronische Klassenarbeit.", "",
+            kIndent + "ZOLM schafft keine Motivation zum Rechnen-Lernen.",
+            kIndent + "     Die Programm-immanente Motivation besteht darin,",
+            kIndent + "     im Laufe der Zeit immer bessere Ergebnisse zu bekommen.",
+            kIndent + "     Allerdings haben Tests gezeigt,",
+            kIndent + "     dass einige SchülerInnen versucht haben,",
+            kIndent + "     ihr bisheriges Ergebnis zu verbessern; andere dagegen hatten",
+            kIndent + "     'keinen Bock', ihr Wissen testen zu lassen und zu verbessern ...", "",
+            kIndent + "ZOLM testet das 1x1-Wissen,",
+            kIndent + "     das in den ersten beiden Schuljahren erworben werden muss;",
+            kIndent + "     der Programm-Autor hält eine durchschnittliche Lösungsdauer",
+            kIndent + "     von mehr als 5 Sekunden für mangelhaft.", "", kPrompt});
 }
 
 TEST(InfoPages, PageThree) {

@@ -34,8 +34,8 @@ bool shows_protected(const Screen& s) {
 }
 
 std::string report_row(int number) {
-    return golden_row(
-        {{1, "Nicht abgefangener Fehler: Nr.: " + std::to_string(number) + " ;   bitte melden ..."}});
+    return golden_row({{1, "Nicht abgefangener Fehler: Nr.: " + std::to_string(number) +
+                               " ;   bitte melden ..."}});
 }
 
 // A key at the write-protection message; the end of the script elsewhere.
@@ -125,16 +125,18 @@ TEST(WriterTrap, AfterAFailedOpenTheScreenIsClearedAndTheWriterReturns) {
     h.keys({"1", "1"});
     Screen at_summary;
     pupil_install(h, Pupil{.answer = [](const DrillState& d) { return answer_right(d, 1); },
-                           .summary = [&](const DrillState&) {
-                               at_summary = h.program->console.screen;
-                               return Keys{{kEsc}};
-                           },
+                           .summary =
+                               [&](const DrillState&) {
+                                   at_summary = h.program->console.screen;
+                                   return Keys{{kEsc}};
+                               },
                            .elsewhere = key_at_message(h)});
     EXPECT_FALSE(h.run());
     EXPECT_EQ(protected_messages(h), 1);
     for (int r = 1; r <= 25; ++r)
         for (int c = 1; c <= 80; ++c)
-            ASSERT_EQ(screen_cell(at_summary, r, c), (Cell{' ', kLightGrey, kBlack})) << r << "," << c;
+            ASSERT_EQ(screen_cell(at_summary, r, c), (Cell{' ', kLightGrey, kBlack}))
+                << r << "," << c;
     EXPECT_EQ(h.file("ZOLM.TXT"), "alt\r\n");
     EXPECT_EQ(h.row(4), golden_row({{8, "ZOLM"}}));
 }
@@ -164,17 +166,19 @@ constexpr int kPassed = 0, kFailed = 1, kNoNamespace = 77;
 // Run `body` in a forked child with a private tmpfs mounted on a fresh
 // scratch directory that is its current directory; `options` are the
 // tmpfs options, `read_only` remounts it read-only after `prepare`.
-int in_private_tmpfs(const char* options, const std::function<void()>& prepare,
-                     bool read_only, const std::function<bool(Harness&)>& body) {
+int in_private_tmpfs(const char* options, const std::function<void()>& prepare, bool read_only,
+                     const std::function<bool(Harness&)>& body) {
     const pid_t pid = fork();
     if (pid == 0) {
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             _exit(kNoNamespace);
         Harness h;
         if (mount("tmpfs", h.dir.c_str(), "tmpfs", 0, options) != 0) _exit(kNoNamespace);
         if (chdir(h.dir.c_str()) != 0) _exit(kFailed);
         prepare();
-        if (read_only && mount("tmpfs", h.dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options) != 0)
+        if (read_only &&
+            mount("tmpfs", h.dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options) != 0)
             _exit(kFailed);
         const bool ok = body(h);
         if (chdir("/") != 0 || umount2(h.dir.c_str(), MNT_DETACH) != 0) _exit(kFailed);
@@ -186,14 +190,17 @@ int in_private_tmpfs(const char* options, const std::function<void()>& prepare,
 }
 
 TEST(WriterTrap, AReadOnlyMediumIsReportedAndTheProgramGoesOn) {
-    const int result = in_private_tmpfs("size=64k", [] {}, true, [](Harness& h) {
-        abort_after_one_right(h);
-        const bool ended = h.run();
-        const bool ok = !ended && protected_messages(h) == 1 && h.row(4) == golden_row({{8, "ZOLM"}}) &&
-                        !std::filesystem::exists("ZOLM.TXT");
-        if (!ok) fprintf(stderr, "%s", h.screen_text().c_str());
-        return ok;
-    });
+    const int result = in_private_tmpfs(
+        "size=64k", [] {}, true,
+        [](Harness& h) {
+            abort_after_one_right(h);
+            const bool ended = h.run();
+            const bool ok = !ended && protected_messages(h) == 1 &&
+                            h.row(4) == golden_row({{8, "ZOLM"}}) &&
+                            !std::filesystem::exists("ZOLM.TXT");
+            if (!ok) fprintf(stderr, "%s", h.screen_text().c_str());
+            return ok;
+        });
     if (result == kNoNamespace) GTEST_SKIP() << "no private mount namespace with tmpfs here";
     EXPECT_EQ(result, kPassed);
 }
@@ -203,10 +210,8 @@ TEST(WriterTrap, AFullMediumEndsTheProgramWithReport61) {
         // Take every block of the medium.
         const int fd = open("filler", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const std::string block(4096, 'x');
-        while (write(fd, block.data(), block.size()) > 0) {
-        }
-        while (write(fd, "x", 1) > 0) {
-        }
+        while (write(fd, block.data(), block.size()) > 0) {}
+        while (write(fd, "x", 1) > 0) {}
         close(fd);
     };
     const int result = in_private_tmpfs("size=64k", fill, false, [](Harness& h) {

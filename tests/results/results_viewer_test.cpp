@@ -138,7 +138,10 @@ TEST(ViewerFiles, HandEditedAndDamagedFilesShowEveryByteAsItsGlyph) {
         {"commas split a line; blanks after them go", "a, b,c\r\n", {"a", "b", "c"}},
         {"leading blanks go, inner ones stay", "   x  y   \r\n", {"x  y"}},
         {"double quotes keep commas", "\"a, b\" , c\r\n", {"a, b", "c"}},
-        {"byte 26 ends the file", "eins\r\nzwei\x1a" "drei\r\n", {"eins", "zwei"}},
+        {"byte 26 ends the file",
+         "eins\r\nzwei\x1a"
+         "drei\r\n",
+         {"eins", "zwei"}},
         {"NUL bytes are dropped", std::string("a\0b\r\n", 5), {"ab"}},
         {"LF-only lines run together", "a\nb\nc\n", {"abc"}},
         {"CR-only lines end lines", "a\rb\rc\r", {"a", "b", "c"}},
@@ -205,7 +208,8 @@ TEST(ViewerErrors, ADirectoryNamedLikeTheFileEndsTheProgramWithReport75) {
     h.key("E");
     ASSERT_TRUE(h.run());
     EXPECT_EQ(h.end.status, 1);
-    EXPECT_EQ(h.row(1), golden_row({{1, "Nicht abgefangener Fehler: Nr.: 75 ;   bitte melden ..."}}));
+    EXPECT_EQ(h.row(1),
+              golden_row({{1, "Nicht abgefangener Fehler: Nr.: 75 ;   bitte melden ..."}}));
     EXPECT_NE(h.end.report.find("75"), std::string::npos);
 }
 
@@ -225,7 +229,8 @@ TEST(ViewerErrors, ALockedFileIsReportedThenTheUnboundChannelEndsWith52) {
     EXPECT_EQ(cp437_to_utf8(screen_row_bytes(s, 25)), golden_row({}));
     for (int c = 3; c <= 59; ++c) EXPECT_EQ(screen_cell(s, 24, c).fg, kLightBlue) << c;
     EXPECT_EQ(h.end.status, 1);
-    EXPECT_EQ(h.row(1), golden_row({{1, "Nicht abgefangener Fehler: Nr.: 52 ;   bitte melden ..."}}));
+    EXPECT_EQ(h.row(1),
+              golden_row({{1, "Nicht abgefangener Fehler: Nr.: 52 ;   bitte melden ..."}}));
 }
 
 TEST(ViewerErrors, AnInputOutputErrorWhileReadingEndsWithReport57) {
@@ -236,7 +241,8 @@ TEST(ViewerErrors, AnInputOutputErrorWhileReadingEndsWithReport57) {
     h.key("E");
     ASSERT_TRUE(h.run());
     EXPECT_EQ(h.end.status, 1);
-    EXPECT_EQ(h.row(1), golden_row({{1, "Nicht abgefangener Fehler: Nr.: 57 ;   bitte melden ..."}}));
+    EXPECT_EQ(h.row(1),
+              golden_row({{1, "Nicht abgefangener Fehler: Nr.: 57 ;   bitte melden ..."}}));
 }
 
 }  // namespace
