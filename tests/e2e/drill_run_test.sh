@@ -8,39 +8,15 @@
 # Usage: drill_run_test.sh <path-to-zolm>
 set -u
 
-bin=${1:?usage: drill_run_test.sh <path-to-zolm>}
-faketime_lib=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+. "$(dirname "$0")/lib.sh" "$1"
+pane=drill
 
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "SKIP: tmux is not installed"
-    exit 0
-fi
+faketime_lib=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 if [[ ! -e $faketime_lib ]]; then
     echo "SKIP: libfaketime is not installed"
     exit 0
 fi
-if [[ ! -x $bin ]]; then
-    echo "FAIL: no program at $bin"
-    exit 1
-fi
-bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
-
 export LANG=C.UTF-8
-socket=zolm-drill-$$
-work=$(mktemp -d)
-tmux_() { tmux -L "$socket" "$@"; }
-cleanup() {
-    tmux_ kill-server >/dev/null 2>&1
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    echo "--- screen:"
-    tmux_ capture-pane -p -t drill 2>/dev/null
-    exit 1
-}
 
 # Row $1 (1 to 25) of the screen.
 row() { tmux_ capture-pane -p -t drill | sed -n "${1}p"; }
@@ -60,16 +36,16 @@ wait_for() {
         [[ $(cells "$1" "$2" "$3") == "$4" ]] && return 0
         sleep 0.025
     done
-    fail "row $1 columns $2-$3 never showed '$4'"
+    e2e_fail "row $1 columns $2-$3 never showed '$4'"
 }
 
-tmux_ -f /dev/null new-session -d -s drill -x 80 -y 25 -c "$work" \
+tmux_ new-session -d -s drill -x 80 -y 25 -c "$work" \
     env TERM=xterm-256color LANG=C.UTF-8 TZ=UTC \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
     LD_PRELOAD="$faketime_lib" FAKETIME="1993-06-15 10:05:07" \
     FAKETIME_NO_CACHE=1 FAKETIME_DONT_RESET=1 \
     sh -c '"$0"; echo "$?" >exit-status' "$bin" ||
-    fail "tmux could not start the program"
+    e2e_fail "tmux could not start the program"
 tmux_ set-option -t drill remain-on-exit on >/dev/null
 
 wait_for 5 8 36 "Rechnen im Zahlenraum bis 100"
@@ -84,10 +60,10 @@ for ((solved = 0; solved < 36; ++solved)); do
     wait_for 25 25 30 "$(printf '%3d/%2d' "$solved" 36)"
     wait_for 25 47 54 "eingeben"
     task=$(cells 8 32 38)
-    [[ $task =~ ^\ ?([0-9]+)\ x\ \ ?([0-9]+)$ ]] || fail "no task in the box: '$task'"
+    [[ $task =~ ^\ ?([0-9]+)\ x\ \ ?([0-9]+)$ ]] || e2e_fail "no task in the box: '$task'"
     a=${BASH_REMATCH[1]} b=${BASH_REMATCH[2]}
     ((a >= b)) && key="$a,$b" || key="$b,$a"
-    [[ -z ${shown[$key]:-} ]] || fail "task '$task' was put up twice"
+    [[ -z ${shown[$key]:-} ]] || e2e_fail "task '$task' was put up twice"
     shown[$key]=$task
     tmux_ send-keys -t drill -l "$((a * b))"
     if ((solved < 35)); then
@@ -111,8 +87,8 @@ for ((i = 0; i < 400; ++i)); do
     [[ -s $work/exit-status ]] && status=$(<"$work/exit-status") && break
     sleep 0.025
 done
-[[ -n $status ]] || fail "the program did not end"
-[[ $status == 0 ]] || fail "the program ended with status $status"
+[[ -n $status ]] || e2e_fail "the program did not end"
+[[ $status == 0 ]] || e2e_fail "the program ended with status $status"
 
 # The expected results file: code page 437, lines ended by 13 10, every
 # non-empty line after three bytes 0xFF.
@@ -132,7 +108,7 @@ expected=$work/expected.txt
     printf '%s 15.06.1993       10:05:07                        ZOLM V 1.0a\r\n' "$prefix"
 } >"$expected"
 
-[[ -f $work/ZOLM.TXT ]] || fail "no ZOLM.TXT was written"
+[[ -f $work/ZOLM.TXT ]] || e2e_fail "no ZOLM.TXT was written"
 if ! cmp -s "$expected" "$work/ZOLM.TXT"; then
     echo "FAIL: ZOLM.TXT differs from the expected bytes"
     diff <(od -c "$expected") <(od -c "$work/ZOLM.TXT") | head -40

@@ -11,29 +11,10 @@
 # Usage: terminal_matrix_test.sh <path-to-zolm>
 set -u
 
-bin=${1:?usage: terminal_matrix_test.sh <path-to-zolm>}
-
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "SKIP: tmux is not installed"
-    exit 0
-fi
-if [[ ! -x $bin ]]; then
-    echo "FAIL: no program at $bin"
-    exit 1
-fi
-bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
+. "$(dirname "$0")/lib.sh" "$1"
 
 terminals=(xterm-256color tmux-256color screen linux vt100)
 locales=(C.UTF-8 C)
-
-socket=zolm-matrix-$$
-work=$(mktemp -d)
-tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-    tmux_ kill-server >/dev/null 2>&1
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 # The tmux server runs in a UTF-8 locale whatever the program gets, so that
 # capture-pane shows what the program drew.
