@@ -8,6 +8,7 @@
 # Usage: drill_run_test.sh <path-to-zolm>
 set -u
 
+# shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh" "$1"
 pane=drill
 
@@ -39,6 +40,7 @@ wait_for() {
     e2e_fail "row $1 columns $2-$3 never showed '$4'"
 }
 
+# shellcheck disable=SC2016 # the inner shell expands $0 and $?
 tmux_ new-session -d -s drill -x 80 -y 25 -c "$work" \
     env TERM=xterm-256color LANG=C.UTF-8 TZ=UTC \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \

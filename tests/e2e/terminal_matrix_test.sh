@@ -11,6 +11,7 @@
 # Usage: terminal_matrix_test.sh <path-to-zolm>
 set -u
 
+# shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh" "$1"
 
 terminals=(xterm-256color tmux-256color screen linux vt100)
