@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "console/cp437.hpp"
+#include "drill/drill_pupil.hpp"
 #include "harness/fault_file_layer.hpp"
 #include "harness/golden.hpp"
 #include "harness/scripted_platform.hpp"
@@ -200,6 +201,25 @@ TEST(ViewerErrors, NoResultsFileShowsTheMessageAndResetsEverything) {
     EXPECT_EQ(h.program->drill.status_mi, 0.0f);
     EXPECT_FALSE(h.program->trap.armed);
     EXPECT_FALSE(h.program->trap.handling);
+}
+
+TEST(ViewerErrors, TheResetShowsInTheNextRunsStatusBar) {
+    // A first wrong answer shows the status MI value as it stands: the
+    // earlier run's value without the reset, 0.00 after it.
+    for (const bool missing_file_first : {false, true}) {
+        Harness h;
+        h.program->drill.status_mi = 12.5f;
+        if (missing_file_first) h.keys({"E", "x"});
+        h.keys({"1", "1"});
+        std::string mi;
+        pupil_install(h, Pupil{.answer = [](const DrillState& d) { return answer_wrong(d, 1); },
+                               .prompt = [&](const DrillState&) -> Keys {
+                                   mi = h.text(25, 72, 79);
+                                   throw ScriptDone{};
+                               }});
+        EXPECT_FALSE(h.run());
+        EXPECT_EQ(mi, missing_file_first ? "   0.00 " : "  12.50 ") << missing_file_first;
+    }
 }
 
 TEST(ViewerErrors, ADirectoryNamedLikeTheFileEndsTheProgramWithReport75) {
