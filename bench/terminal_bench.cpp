@@ -176,16 +176,25 @@ void BM_KeyToScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyToScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
+// Start the program and let it draw its whole main menu; false, with the
+// benchmark skipped and the program ended, when the menu does not appear.
+bool child_start_at_menu(benchmark::State& state, Child& c) {
+    c = child_start();
+    if (!child_wait_for(c, kMenuEnd, 0)) {
+        state.SkipWithError("the main menu did not appear");
+        child_stop(c);
+        return false;
+    }
+    child_drain(c, 100);
+    return true;
+}
+
 // Bytes sent for a switch to the sub-menu and back, against a redraw of
 // the whole grid (the terminal's size changed and changed back).
 void BM_BytesPerScreen(benchmark::State& state) {
     for (auto _ : state) {
-        Child c = child_start();
-        if (!child_wait_for(c, kMenuEnd, 0)) {
-            state.SkipWithError("the main menu did not appear");
-            break;
-        }
-        child_drain(c, 100);
+        Child c;
+        if (!child_start_at_menu(state, c)) break;
         std::size_t mark = c.out.size();
         state.counters["first_screen_bytes"] = static_cast<double>(mark);
         child_type(c, "1");
@@ -216,12 +225,8 @@ BENCHMARK(BM_BytesPerScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
 // CPU used and wake-ups while the main menu waits 5 s for a key.
 void BM_IdleWait(benchmark::State& state) {
     for (auto _ : state) {
-        Child c = child_start();
-        if (!child_wait_for(c, kMenuEnd, 0)) {
-            state.SkipWithError("the main menu did not appear");
-            break;
-        }
-        child_drain(c, 100);
+        Child c;
+        if (!child_start_at_menu(state, c)) break;
         const double cpu_before = child_cpu_seconds(c);
         const long switches_before = child_status_field(c, "voluntary_ctxt_switches");
         std::this_thread::sleep_for(std::chrono::seconds(5));
