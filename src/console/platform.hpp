@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "console/interrupt.hpp"
 #include "console/screen.hpp"
 
 namespace zolm {
@@ -18,11 +19,6 @@ struct LocalTime {
     int minute = 0;
     int second = 0;
     int hundredths = 0;
-};
-
-// Thrown out of a key wait when SIGINT, SIGTERM or SIGHUP arrived.
-struct Signalled {
-    int signal;
 };
 
 struct Platform {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "console/cp437.hpp"
+#include "console/interrupt.hpp"
 #include "console/keys.hpp"
 
 #define NCURSES_WIDECHAR 1
@@ -44,7 +45,6 @@ constexpr int kEscWaitMs = 50;
 
 int g_wake_read = -1;  // the pipe that the signal handlers write to
 int g_wake_write = -1;
-volatile std::sig_atomic_t g_signal = 0;     // SIGINT, SIGTERM or SIGHUP that arrived
 volatile std::sig_atomic_t g_resized = 0;    // SIGWINCH arrived
 volatile std::sig_atomic_t g_continued = 0;  // SIGCONT arrived: back from a stop
 SCREEN* g_screen = nullptr;
@@ -85,7 +85,7 @@ void terminal_on_signal(int signo) {
     } else if (signo == SIGCONT) {
         g_continued = 1;
     } else {
-        g_signal = signo;
+        interrupt_note(signo);
     }
     const char byte = 0;
     [[maybe_unused]] const ssize_t n = ::write(g_wake_write, &byte, 1);
@@ -326,7 +326,7 @@ void terminal_read(Terminal& t) {
         t.input.append(bytes, static_cast<std::size_t>(got));
         terminal_decode(t, true);
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-        g_signal = SIGHUP;
+        interrupt_note(SIGHUP);
     }
 }
 
@@ -364,7 +364,7 @@ void terminal_start(Terminal& t) {
     }
     g_wake_read = wake[0];
     g_wake_write = wake[1];
-    g_signal = 0;
+    interrupt_clear();
     g_resized = 0;
     g_continued = 0;
     terminal_catch_signals();
@@ -419,7 +419,7 @@ void terminal_stop(Terminal& t) {
 std::string Terminal::wait_key(const Screen& screen) {
     if (!started) throw TerminalError("the terminal is not started");
     for (;;) {
-        if (g_signal != 0) throw Signalled{g_signal};
+        interrupt_check();
         if (g_continued != 0) {
             // ncurses' own Ctrl+Z handling gives the terminal back and takes
             // it again, but leaves the keypad out of application mode.
