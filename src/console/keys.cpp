@@ -209,9 +209,8 @@ KeyDecoded keys_ss3(std::string_view bytes, bool more_coming) {
     return keys_dropped(used);
 }
 
-// Bytes from ESC on. ESC before anything that starts no sequence is the
-// ESC key itself, and the byte after it is a key of its own.
-KeyDecoded keys_escape(std::string_view bytes, bool more_coming) {
+// Bytes from an ESC that begins a key sequence or stands alone.
+KeyDecoded keys_escape_plain(std::string_view bytes, bool more_coming) {
     if (bytes.size() == 1) {
         if (more_coming) return {};
         return keys_found(std::string(1, kEsc), 1);
@@ -219,6 +218,22 @@ KeyDecoded keys_escape(std::string_view bytes, bool more_coming) {
     if (bytes[1] == '[') return keys_csi(bytes, more_coming);
     if (bytes[1] == 'O') return keys_ss3(bytes, more_coming);
     return keys_found(std::string(1, kEsc), 1);
+}
+
+// Bytes from ESC on. Terminals send Alt+key as ESC and the key, so an ESC
+// that comes with any byte but the '[' or 'O' of a sequence is the Alt key
+// that it and the following key make, dropped whole; the ESC key itself
+// is an ESC that nothing follows. An ESC after the ESC is looked at only
+// as the start of a sequence (Alt+Up in old xterms), never as a second
+// Alt, so a run of ESCs is taken two at a time.
+KeyDecoded keys_escape(std::string_view bytes, bool more_coming) {
+    if (bytes.size() == 1 || bytes[1] == '[' || bytes[1] == 'O')
+        return keys_escape_plain(bytes, more_coming);
+    const std::string_view key = bytes.substr(1);
+    const KeyDecoded alt =
+        key[0] == kEsc ? keys_escape_plain(key, more_coming) : keys_decode(key, more_coming);
+    if (alt.status == KeyStatus::need_more) return alt;
+    return keys_dropped(1 + alt.used);
 }
 
 // A UTF-8 character of two to four bytes: no key of this keyboard, dropped

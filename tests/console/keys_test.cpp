@@ -193,16 +193,30 @@ TEST(KeysDecode, BrokenSequencesDropUpToTheByteThatBreaksThem) {
     });
 }
 
-TEST(KeysDecode, EscIsAKeyOnlyWhenNothingFollows) {
+TEST(KeysDecode, EscIsAKeyOnlyWhenNothingFollowsAndAltKeysAreDropped) {
     expect_cases({
         {"lone ESC", "\x1b", {kEsc}},
-        {"ESC twice", "\x1b\x1b", {kEsc, kEsc}},
-        {"ESC then a digit",
+        {"Alt+ESC", "\x1b\x1b", {}},
+        {"Alt+5, then 5",
          "\x1b"
+         "55",
+         {"5"}},
+        {"Alt+x", "\x1bx", {}},
+        {"Alt+Enter", "\x1b\r", {}},
+        {"Alt+Backspace", "\x1b\x7f", {}},
+        {"Alt+Up (old xterm), then 1",
+         "\x1b\x1b[A"
          "1",
-         {kEsc, "1"}},
-        {"ESC then Enter", "\x1b\r", {kEsc, "\r"}},
-        {"ESC then an arrow", "\x1b\x1b[A", {kEsc, kUp}},
+         {"1"}},
+        {"Alt+umlaut, then 2",
+         "\x1b\xc3\xa4"
+         "2",
+         {"2"}},
+        {"three ESCs: Alt+ESC, then ESC", "\x1b\x1b\x1b", {kEsc}},
+        {"Alt+ESC, then Alt+1",
+         "\x1b\x1b\x1b"
+         "1",
+         {}},
     });
 }
 
@@ -282,11 +296,10 @@ TEST(KeysDecode, AnswersTakeOnlyTheirOwnBytes) {
 
     d = keys_decode(
         "\x1b"
-        "1",
+        "12",
         true);
-    EXPECT_EQ(d.status, KeyStatus::key);
-    EXPECT_EQ(d.text, kEsc);
-    EXPECT_EQ(d.used, 1u);
+    EXPECT_EQ(d.status, KeyStatus::drop);
+    EXPECT_EQ(d.used, 2u);
 
     d = keys_decode("\xc3\xa4x", true);
     EXPECT_EQ(d.status, KeyStatus::drop);
@@ -334,10 +347,10 @@ TEST(KeysDecode, AnEndlessSequenceIsDroppedWithoutWaitingForever) {
 
 TEST(KeysDecode, TheSplitOfTheBytesIntoReadsDoesNotChangeTheKeys) {
     const std::string typed =
-        "1\x1b[A\x1bOp\xc3\xa4\x1b[15~\x1b[1;5A\x7f\r\x1b[[C\x1bOM\x1b[3~e\x1b[?25h\x1b\x1b";
-    const Keys expected = {
-        "1", kUp,  "0", function_key(5), "\x08", "\r", function_key(3), "\r", kDelete,
-        "e", kEsc, kEsc};
+        "1\x1b[A\x1bOp\xc3\xa4\x1b[15~\x1b[1;5A\x7f\r\x1b[[C\x1bOM\x1b[3~e\x1b[?25h\x1b"
+        "9\x1b";
+    const Keys expected = {"1",     kUp, "0", function_key(5), "\x08", "\r", function_key(3), "\r",
+                           kDelete, "e", kEsc};
     for (std::size_t chunk = 1; chunk <= typed.size(); ++chunk) {
         EXPECT_EQ(decode_stream(typed, chunk), expected) << "reads of " << chunk << " bytes";
     }
