@@ -49,7 +49,7 @@ volatile std::sig_atomic_t g_resized = 0;    // SIGWINCH arrived
 volatile std::sig_atomic_t g_continued = 0;  // SIGCONT arrived: back from a stop
 SCREEN* g_screen = nullptr;
 
-constexpr std::array<int, 5> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT};
+constexpr std::array<int, 6> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT};
 std::array<struct sigaction, kSignals.size()> g_old_actions{};
 
 // The 16 text colours: their RGB value, and the curses number of the

@@ -1,7 +1,8 @@
 // The drill run's key waits. A signal that ends the program while the
-// pupil is in a run (the terminal went away, or the program was told to
-// stop) must not lose the run: it writes the results file as ESC at that
-// wait would, then lets the signal go on to end the program.
+// pupil is in a run (Ctrl+C or Ctrl+\ pressed by accident, the terminal
+// gone, the program told to stop) must not lose the run: it writes the
+// results file as ESC at that wait would, then lets the signal go on to
+// end the program.
 #pragma once
 
 #include <string>
@@ -17,8 +18,9 @@ enum class DrillWait {
     summary,     // the run summary: the results file is already written
 };
 
-// Wait for the next key at `wait`. On SIGHUP or SIGTERM the results are
-// saved as ESC at `wait` would save them, and the Signalled is rethrown.
+// Wait for the next key at `wait`. On a signal that ends the program the
+// results are saved as ESC at `wait` would save them, and the Signalled is
+// rethrown.
 std::string drill_key(Program& p, DrillWait wait);
 
 }  // namespace zolm

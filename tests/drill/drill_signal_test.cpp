@@ -1,6 +1,6 @@
-// A signal that ends the program during a drill run: the run's results are
-// saved when the terminal went away or the program was told to stop, and
-// the signal still reaches the caller of the program.
+// A signal that ends the program during a drill run (Ctrl+C, Ctrl+\, the
+// terminal gone, the program told to stop): the run's results are saved as
+// ESC would save them, and the signal still reaches the caller.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -25,10 +25,12 @@ TEST(DrillSignal, SavesTheRunAsEscWouldAndReachesTheCaller) {
         {"hang-up in the answer entry", "first", SIGHUP, true, true},
         {"terminate in the answer entry", "first", SIGTERM, true, true},
         {"hang-up after a first digit", "second", SIGHUP, true, true},
-        {"interrupt in the answer entry", "first", SIGINT, true, false},
+        {"interrupt in the answer entry", "first", SIGINT, true, true},
+        {"quit in the answer entry", "first", SIGQUIT, true, true},
         {"hang-up before any right answer", "first", SIGHUP, false, false},
         {"hang-up at the after-task prompt", "prompt", SIGHUP, true, true},
-        {"interrupt at the after-task prompt", "prompt", SIGINT, true, false},
+        {"interrupt at the after-task prompt", "prompt", SIGINT, true, true},
+        {"interrupt before any right answer", "first", SIGINT, false, false},
         {"hang-up at the summary", "summary", SIGHUP, true, true},
     };
     for (const SignalCase& c : cases) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every way out of the program gives the terminal back as it was: SIGTERM,
-# SIGHUP and Ctrl+C (SIGINT) end it with 128 plus the signal, in the middle
-# of a sub-menu; Ctrl+Z gives it back for the time the program is stopped;
+# SIGHUP, SIGQUIT, Ctrl+C (SIGINT) and Ctrl+\ (SIGQUIT) end it with 128
+# plus the signal, in the middle of a sub-menu; Ctrl+Z gives it back for the time the program is stopped;
 # an unhandled file error ends it with status 1 and its report on stderr
 # once the terminal is restored; and a terminal type that cannot be used
 # ends it with status 2 before anything is drawn.
@@ -20,7 +20,7 @@ signal_case() {
     tmux_ send-keys -t "$1" 2
     e2e_wait_row 14 "             <ESC>                   zurück"
     case $2 in
-        C-c) tmux_ send-keys -t "$1" C-c ;;
+        C-*) tmux_ send-keys -t "$1" "$2" ;;
         *) kill "-$2" "$(cat "$work/pid")" ;;
     esac
     e2e_expect_end "$3"
@@ -31,6 +31,8 @@ signal_case() {
 signal_case term TERM 143
 signal_case hup HUP 129
 signal_case int C-c 130
+signal_case quit QUIT 131
+signal_case ctrl-backslash 'C-\' 131
 
 # Ctrl+Z in an interactive shell: the terminal is given back while the
 # program is stopped, taken again by fg, and the program goes on.
@@ -68,9 +70,14 @@ e2e_start report 80 25
 e2e_wait_main_menu
 tmux_ send-keys -t report e
 e2e_expect_end 1
-grep -qF "Nicht abgefangener Fehler: Nr.:" "$work/stderr" ||
+grep -qF "Nicht abgefangener Fehler: Nr.: 75 ;   bitte melden ..." "$work/stderr" ||
     e2e_fail "no report on stderr: '$(cat "$work/stderr")'"
-[[ $(wc -l <"$work/stderr") == 1 ]] || e2e_fail "the report is not one line: '$(cat "$work/stderr")'"
+# Broken at a blank, so that no word is cut where the terminal wraps.
+grep -qF "(Pfad-/Datei-Zugriffsfehler)" "$work/stderr" ||
+    e2e_fail "the report's message is not whole on one line: '$(cat "$work/stderr")'"
+if awk 'length($0) > 79 { found = 1 } END { exit !found }' "$work/stderr"; then
+    e2e_fail "a line of the report is longer than 79 columns: '$(cat "$work/stderr")'"
+fi
 tmux_ kill-session -t report
 
 # The same with stderr on the terminal: the report comes after the
@@ -88,9 +95,10 @@ for type in nosuchterm dumb; do
     e2e_runner TERM=$type LANG=C.UTF-8
     e2e_start "term-$type" 80 25
     e2e_expect_end 2
-    grep -qF "'$type'" "$work/stderr" || e2e_fail "TERM=$type gave no message naming it: $(cat "$work/stderr")"
+    grep -qF "Der Terminaltyp '$type'" "$work/stderr" ||
+        e2e_fail "TERM=$type gave no German message naming it: $(cat "$work/stderr")"
     [[ $(wc -l <"$work/stderr") == 1 ]] || e2e_fail "TERM=$type gave more than one line: $(cat "$work/stderr")"
     tmux_ kill-session -t "term-$type"
 done
 
-echo "PASS: SIGTERM, SIGHUP, Ctrl+C, Ctrl+Z, an unhandled error and unusable terminals end the program with the terminal restored"
+echo "PASS: SIGTERM, SIGHUP, SIGQUIT, Ctrl+C, Ctrl+\\, Ctrl+Z, an unhandled error and unusable terminals end the program with the terminal restored"

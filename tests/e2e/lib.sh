@@ -79,8 +79,9 @@ e2e_wait_text() {
 # status and the settings again, then
 # keeps the pane open so that its state can be read. The program's pid is
 # in $work/pid, since the runner's inner shell becomes the program. Ctrl+C
-# reaches the runner too; it catches SIGINT (rather than ignoring it, which
-# the program would inherit) so as to outlive the program.
+# and Ctrl+\ reach the runner too; it catches SIGINT and SIGQUIT (rather
+# than ignoring them, which the program would inherit) so as to outlive
+# the program.
 e2e_runner() {
     local env_words=""
     local word
@@ -88,7 +89,7 @@ e2e_runner() {
     local errors="2>\"$work/stderr\""
     [[ ${E2E_STDERR:-} == pane ]] && errors=""
     cat >"$work/run.sh" <<EOF
-trap : INT
+trap : INT QUIT
 stty -g >"$work/stty.before"
 env$env_words sh -c 'echo \$\$ >"$work/pid"; exec "$bin"' $errors
 echo \$? >"$work/status.tmp" && mv "$work/status.tmp" "$work/status"
