@@ -2,19 +2,20 @@
 //
 // Every way out gives the terminal back before anything is printed: the
 // end from the main menu (status 0), the report of an unhandled error
-// (status 1, the report on stderr), SIGINT, SIGTERM and SIGHUP (128 plus
-// the signal) and any failure that escapes the program (status 1).
-#include <langinfo.h>
+// (status 1, the report on stderr), SIGINT, SIGTERM, SIGHUP and SIGQUIT
+// (128 plus the signal, a drill run saved first) and any failure that escapes the program (status
+// 1).
 #include <unistd.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "console/locale_text.hpp"
 #include "console/terminal.hpp"
 #include "control/program.hpp"
 #include "files/file_layer.hpp"
@@ -22,9 +23,10 @@
 namespace {
 
 constexpr std::string_view kVersion = "ZOLM V 1.0a";
+constexpr std::size_t kMessageWidth = 79;
 
 constexpr std::string_view kUsage =
-    "Aufruf: zolm [--help | --version]\n"
+    "Aufruf: zolm [-h | --help | -V | --version]\n"
     "\n"
     "ZOLM übt das kleine Einmaleins und die passenden Teilungsaufgaben im\n"
     "Zahlenraum bis 100. Es läuft im ganzen Terminal (mindestens 80 x 25\n"
@@ -40,34 +42,20 @@ constexpr std::string_view kUsage =
     "Die Ergebnisse des letzten Laufs stehen in der Datei ZOLM.TXT im\n"
     "aktuellen Verzeichnis.\n"
     "\n"
-    "  --help       diese Hilfe zeigen\n"
-    "  --version    die Version zeigen\n";
+    "  -h, --help       diese Hilfe zeigen\n"
+    "  -V, --version    die Version zeigen\n";
 
-// `text` for the locale: as it is under UTF-8, else with its umlauts and ß
-// spelled out in ASCII.
-std::string main_for_locale(std::string_view text) {
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return std::string(text);
-    static constexpr std::string_view kSpelled[][2] = {
-        {"ä", "ae"}, {"ö", "oe"}, {"ü", "ue"}, {"Ä", "Ae"}, {"Ö", "Oe"}, {"Ü", "Ue"}, {"ß", "ss"}};
-    std::string out;
-    for (std::size_t at = 0; at < text.size();) {
-        bool replaced = false;
-        for (const auto& pair : kSpelled) {
-            if (text.substr(at, pair[0].size()) == pair[0]) {
-                out += pair[1];
-                at += pair[0].size();
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced) out += text[at++];
-    }
-    return out;
-}
-
-// Print `text` on `stream`.
+// Print `text` on `stream` as it is.
 void main_print(std::FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+// Print the message `utf8` on standard error, spelled for the locale and
+// broken at blanks into lines that a terminal of 80 columns does not wrap.
+void main_message(std::string_view utf8) {
+    for (const std::string& line : zolm::text_wrap(zolm::locale_text(utf8), kMessageWidth)) {
+        main_print(stderr, line + "\n");
+    }
 }
 
 // Run the program on the terminal; the exit status.
@@ -76,25 +64,25 @@ int main_run() {
     try {
         zolm::terminal_start(terminal);
     } catch (const zolm::TerminalError& e) {
-        std::fprintf(stderr, "zolm: %s\n", e.what());
+        main_message(std::string("zolm: ") + e.what());
         return 2;
     }
     try {
         auto program = std::make_unique<zolm::Program>(terminal, zolm::posix_file_layer());
         const zolm::ProgramEnd end = zolm::program_run(*program);
         zolm::terminal_stop(terminal);
-        if (!end.report.empty()) main_print(stderr, end.report + "\n");
+        if (!end.report.empty()) main_message(end.report);
         return end.status;
     } catch (const zolm::Signalled& s) {
         zolm::terminal_stop(terminal);
         return 128 + s.signal;
     } catch (const std::exception& e) {
         zolm::terminal_stop(terminal);
-        std::fprintf(stderr, "zolm: unexpected failure: %s\n", e.what());
+        main_message(std::string("zolm: unerwarteter Fehler: ") + e.what());
         return 1;
     } catch (...) {
         zolm::terminal_stop(terminal);
-        std::fprintf(stderr, "zolm: unexpected failure\n");
+        main_message("zolm: unerwarteter Fehler");
         return 1;
     }
 }
@@ -103,28 +91,29 @@ int main_run() {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    // Past a file size limit a write fails with EFBIG, which the save
+    // reports, instead of the signal killing the program mid-save.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc > 1) {
         const std::string_view arg = argv[1];
-        if (argc == 2 && arg == "--help") {
-            main_print(stdout, main_for_locale(kUsage));
+        if (argc == 2 && (arg == "--help" || arg == "-h")) {
+            main_print(stdout, zolm::locale_text(kUsage));
             return 0;
         }
-        if (argc == 2 && arg == "--version") {
+        if (argc == 2 && (arg == "--version" || arg == "-V")) {
             main_print(stdout, std::string(kVersion) + "\n");
             return 0;
         }
         if (argc > 2) {
-            main_print(stderr, "zolm: zu viele Argumente\n\n");
+            main_message("zolm: zu viele Argumente");
         } else {
-            main_print(stderr, "zolm: unbekanntes Argument '" + std::string(arg) + "'\n\n");
+            main_message("zolm: unbekanntes Argument '" + std::string(arg) + "'");
         }
-        main_print(stderr, main_for_locale(kUsage));
+        main_print(stderr, "\n" + zolm::locale_text(kUsage));
         return 2;
     }
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        main_print(stderr,
-                   main_for_locale(
-                       "zolm: Standardeingabe und Standardausgabe müssen ein Terminal sein\n"));
+        main_message("zolm: Standardeingabe und Standardausgabe müssen ein Terminal sein");
         return 2;
     }
     return main_run();

@@ -32,6 +32,7 @@
 #include "console/cp437.hpp"
 #include "console/interrupt.hpp"
 #include "console/keys.hpp"
+#include "console/locale_text.hpp"
 
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1
@@ -229,50 +230,21 @@ void terminal_present(Terminal& t, const Screen& s) {
     wrefresh(stdscr);
 }
 
-// Break `text` into lines of at most `width` characters at its blanks; a
-// word longer than a line is cut. '~' is a blank that does not break.
-std::vector<std::wstring> terminal_wrap(const std::wstring& text, int width) {
-    std::vector<std::wstring> lines;
-    const auto w = static_cast<std::size_t>(width);
-    std::wstring line;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find(L' ', at);
-        if (end == std::wstring::npos) end = text.size();
-        std::wstring word = text.substr(at, end - at);
-        at = end + 1;
-        for (wchar_t& c : word) {
-            if (c == L'~') c = L' ';
-        }
-        if (!line.empty() && line.size() + 1 + word.size() > w) {
-            lines.push_back(line);
-            line.clear();
-        }
-        if (!line.empty()) line += L' ';
-        line += word;
-        while (line.size() > w) {
-            lines.push_back(line.substr(0, w));
-            line.erase(0, w);
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
 // Show the notice that the terminal is too small, in the terminal's own
 // colours, wrapped to its width.
 void terminal_notice(Terminal& t) {
     if (t.notice_shown) return;
-    const bool umlauts = wcwidth(L'ö') == 1 && wcwidth(L'ß') == 1;
-    const std::wstring text =
-        L"ZOLM braucht ein Terminal mit mindestens 80~x~25 Zeichen; dieses hat " +
-        std::to_wstring(t.columns) + L"~x~" + std::to_wstring(t.rows) + L". Bitte " +
-        (umlauts ? L"vergrößern." : L"vergroessern.") + L" Beenden mit Strg+C.";
+    const std::string text =
+        locale_text("ZOLM braucht ein Terminal mit mindestens 80~x~25 Zeichen; dieses hat " +
+                    std::to_string(t.columns) + "~x~" + std::to_string(t.rows) +
+                    ". Bitte vergrößern. Beenden mit Strg+C.");
     werase(stdscr);
-    const std::vector<std::wstring> lines = terminal_wrap(text, t.columns);
+    const std::vector<std::string> lines = text_wrap(text, static_cast<std::size_t>(t.columns));
     for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < t.rows; ++i) {
-        mvwaddnwstr(stdscr, static_cast<int>(i), 0, lines[i].c_str(),
-                    static_cast<int>(lines[i].size()));
+        std::wstring wide(lines[i].size(), L' ');
+        const std::size_t n = std::mbstowcs(wide.data(), lines[i].c_str(), wide.size());
+        if (n == static_cast<std::size_t>(-1)) continue;
+        mvwaddnwstr(stdscr, static_cast<int>(i), 0, wide.c_str(), static_cast<int>(n));
     }
     wrefresh(stdscr);
     t.notice_shown = true;
@@ -312,7 +284,8 @@ void terminal_read(Terminal& t) {
     const int ready = poll(fds, 2, t.input.empty() ? -1 : kEscWaitMs);
     if (ready < 0) {
         if (errno == EINTR) return;
-        throw TerminalError(std::string("cannot wait for the keyboard: ") + std::strerror(errno));
+        throw TerminalError(std::string("Auf die Tastatur kann nicht gewartet werden: ") +
+                            std::strerror(errno));
     }
     if (ready == 0) {
         terminal_decode(t, false);
@@ -348,8 +321,32 @@ void terminal_no_flow_control() {
     }
     terminal_release_signals();
     const char* type = std::getenv("TERM");
-    throw TerminalError("the terminal type '" + std::string(type != nullptr ? type : "") + "' " +
+    throw TerminalError("Der Terminaltyp '" + std::string(type != nullptr ? type : "") + "' " +
                         why);
+}
+
+// The descriptors the program needs besides the terminal's: the wake pipe,
+// the terminal database while it starts, the results file and the one a
+// save writes. Fewer free ones give errno EMFILE or ENFILE here, before
+// they could make a start fail for some other-looking reason.
+constexpr int kDescriptorsNeeded = 6;
+
+// 0, or the errno that says too few descriptors are free.
+int terminal_descriptors_short() {
+    std::array<int, kDescriptorsNeeded> fds{};
+    fds.fill(-1);
+    int error = 0;
+    for (int& fd : fds) {
+        fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE) error = errno;
+            break;
+        }
+    }
+    for (const int fd : fds) {
+        if (fd >= 0) ::close(fd);
+    }
+    return error;
 }
 
 }  // namespace
@@ -358,9 +355,14 @@ Terminal::~Terminal() { terminal_stop(*this); }
 
 void terminal_start(Terminal& t) {
     if (t.started) return;
+    if (const int error = terminal_descriptors_short()) {
+        throw TerminalError(std::string("Zu wenige freie Dateideskriptoren: ") +
+                            std::strerror(error));
+    }
     int wake[2];
     if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-        throw TerminalError(std::string("cannot make a pipe: ") + std::strerror(errno));
+        throw TerminalError(std::string("Das Terminal kann nicht eingerichtet werden: ") +
+                            std::strerror(errno));
     }
     g_wake_read = wake[0];
     g_wake_write = wake[1];
@@ -374,7 +376,7 @@ void terminal_start(Terminal& t) {
         terminal_refuse(problem);
     }
     g_screen = newterm(nullptr, stdout, stdin);
-    if (g_screen == nullptr) terminal_refuse("is unknown");
+    if (g_screen == nullptr) terminal_refuse("ist unbekannt.");
     set_term(g_screen);
     cbreak();
     noecho();
@@ -417,7 +419,7 @@ void terminal_stop(Terminal& t) {
 }
 
 std::string Terminal::wait_key(const Screen& screen) {
-    if (!started) throw TerminalError("the terminal is not started");
+    if (!started) throw TerminalError("Das Terminal ist nicht eingerichtet.");
     for (;;) {
         interrupt_check();
         if (g_continued != 0) {

@@ -65,8 +65,8 @@ void terminal_start(Terminal& t);
 // Give the terminal back as it was found; nothing when it is not started.
 void terminal_stop(Terminal& t);
 
-// Why the terminal type in TERM cannot carry the grid ("is unknown",
-// "cannot place the cursor"), or "" when it can.
+// Why the terminal type in TERM cannot carry the grid ("ist unbekannt.",
+// "kann den Cursor nicht setzen."), or "" when it can.
 std::string terminal_type_problem();
 
 }  // namespace zolm

@@ -18,11 +18,11 @@ namespace zolm {
 
 std::string terminal_type_problem() {
     int status = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) return "is unknown";
+    if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) return "ist unbekannt.";
     const char* cup = tigetstr("cup");
     const bool addressable = cup != nullptr && reinterpret_cast<std::intptr_t>(cup) != -1;
     del_curterm(cur_term);
-    return addressable ? "" : "cannot place the cursor";
+    return addressable ? "" : "kann den Cursor nicht setzen.";
 }
 
 }  // namespace zolm

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The command line: --version and --help print and end with status 0, any
+# The command line: --version (-V) and --help (-h) print and end with status 0, any
 # other argument prints the usage on stderr and ends with status 2, and so
 # does a start without a terminal on stdin or stdout, before the terminal
 # is touched. None of this needs tmux.
@@ -28,31 +28,39 @@ run() {
     err=$(cat "$work/err")
 }
 
-run --version
-[[ $status == 0 ]] || fail "--version ended with status $status"
-[[ $out == "ZOLM V 1.0a" ]] || fail "--version printed '$out'"
-[[ -z $err ]] || fail "--version wrote to stderr: $err"
-
-run --help
-[[ $status == 0 ]] || fail "--help ended with status $status"
-[[ -z $err ]] || fail "--help wrote to stderr: $err"
-for text in "zolm [--help | --version]" "Einmaleins" "ZOLM.TXT" "ESC" "Ziffernblock"; do
-    grep -qF -- "$text" <<<"$out" || fail "--help does not mention '$text'"
+usage="zolm [-h | --help | -V | --version]"
+for option in --version -V; do
+    run $option
+    [[ $status == 0 ]] || fail "$option ended with status $status"
+    [[ $out == "ZOLM V 1.0a" ]] || fail "$option printed '$out'"
+    [[ -z $err ]] || fail "$option wrote to stderr: $err"
 done
 
-# Without UTF-8 the usage spells its umlauts out.
+for option in --help -h; do
+    run $option
+    [[ $status == 0 ]] || fail "$option ended with status $status"
+    [[ -z $err ]] || fail "$option wrote to stderr: $err"
+    for text in "$usage" "Einmaleins" "ZOLM.TXT" "ESC" "Ziffernblock"; do
+        grep -qF -- "$text" <<<"$out" || fail "$option does not mention '$text'"
+    done
+done
+
+# Without UTF-8 the usage spells its umlauts out, as every other text
+# outside the grid does: ä ae, ö oe, ü ue, ß ss.
 status=0
 LANG=C LC_ALL=C "$bin" --help >"$work/out" 2>/dev/null || status=$?
 [[ $status == 0 ]] || fail "--help under LANG=C ended with status $status"
-grep -qF "Hauptmenue" "$work/out" || fail "--help under LANG=C does not spell out the umlauts"
+for text in Hauptmenue Ruecktaste waehlen; do
+    grep -qF "$text" "$work/out" || fail "--help under LANG=C does not spell out '$text'"
+done
 if LC_ALL=C grep -q $'[\x80-\xff]' "$work/out"; then fail "--help under LANG=C prints non-ASCII bytes"; fi
 
-for args in "--bogus" "-h" "--help --version" "extra"; do
+for args in "--bogus" "-x" "--help --version" "extra"; do
     # shellcheck disable=SC2086
     run $args
     [[ $status == 2 ]] || fail "'$args' ended with status $status, not 2"
     [[ -z $out ]] || fail "'$args' printed on stdout: $out"
-    grep -qF "zolm [--help | --version]" <<<"$err" || fail "'$args' did not print the usage on stderr"
+    grep -qF -- "$usage" <<<"$err" || fail "'$args' did not print the usage on stderr"
 done
 run --bogus
 grep -qF "'--bogus'" <<<"$err" || fail "the message does not name the bad argument: $err"
@@ -63,6 +71,9 @@ run
 [[ -z $out ]] || fail "without a terminal the program printed on stdout: $out"
 [[ $(wc -l <"$work/err") == 1 ]] || fail "without a terminal expected one line on stderr, got: $err"
 grep -qF "Terminal" <<<"$err" || fail "the message does not say a terminal is needed: $err"
+status=0
+LANG=C LC_ALL=C "$bin" </dev/null >/dev/null 2>"$work/err" || status=$?
+grep -qF "muessen" "$work/err" || fail "under LANG=C the message does not spell out its umlauts: $(cat "$work/err")"
 
 # A terminal on stdin but not on stdout: the same, when a terminal is there.
 if command -v script >/dev/null 2>&1; then
@@ -71,4 +82,4 @@ if command -v script >/dev/null 2>&1; then
     [[ $status == 2 ]] || fail "with stdout not a terminal the program ended with status $status, not 2"
     [[ ! -s $work/out ]] || fail "with stdout not a terminal the program printed on it"
 fi
-echo "PASS: --version, --help, bad arguments and a start without a terminal"
+echo "PASS: --version, -V, --help, -h, bad arguments and a start without a terminal"
