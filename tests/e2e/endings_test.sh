@@ -32,7 +32,7 @@ signal_case term TERM 143
 signal_case hup HUP 129
 signal_case int C-c 130
 signal_case quit QUIT 131
-signal_case ctrl-backslash 'C-\' 131
+signal_case ctrl-backslash "C-\\" 131
 
 # Ctrl+Z in an interactive shell: the terminal is given back while the
 # program is stopped, taken again by fg, and the program goes on.
