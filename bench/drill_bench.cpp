@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "console/clock.hpp"
-#include "console/console.hpp"
+#include "text/clock.hpp"
+#include "grid/console.hpp"
 #include "control/program.hpp"
 #include "drill/drill_run.hpp"
 #include "drill/task_catalogue.hpp"

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "console/platform.hpp"
+#include "platform/platform.hpp"
 #include "control/program.hpp"
 #include "files/file_layer.hpp"
 

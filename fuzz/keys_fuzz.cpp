@@ -4,7 +4,7 @@
 // key text is one character other than NUL or code 0 and a scan code, and
 // that the keys do not depend on how the bytes are split into reads: the
 // input's first byte gives the read size for a second pass over the rest.
-#include "console/keys.hpp"
+#include "terminal/keys.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // it. Beyond not crashing, it checks that text to number always gives a
 // finite value, that a finite value's field is never narrower than its
 // picture, and that the plain form reads back to the value it shows.
-#include "console/numbers.hpp"
+#include "text/numbers.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/error.hpp"
+#include "platform/error.hpp"
 #include "files/channel.hpp"
 #include "files/file_layer.hpp"
 

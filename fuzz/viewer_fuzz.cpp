@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/cp437.hpp"
+#include "grid/cp437.hpp"
 #include "harness/scripted_platform.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

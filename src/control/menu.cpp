@@ -4,7 +4,7 @@
 // Each label's "<" stands in column 14 and its ">" in column 18.
 #include "control/menu.hpp"
 
-#include "console/console.hpp"
+#include "grid/console.hpp"
 #include "control/program.hpp"
 #include "drill/drill_run.hpp"
 #include "drill/task_catalogue.hpp"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "console/console.hpp"
+#include "grid/console.hpp"
 #include "drill/drill_state.hpp"
 #include "files/channel.hpp"
 #include "results/error_trap.hpp"

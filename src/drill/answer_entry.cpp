@@ -2,8 +2,8 @@
 // row 15, inside the answer box (inner columns 33 to 37).
 #include "drill/answer_entry.hpp"
 
-#include "console/console.hpp"
-#include "console/numbers.hpp"
+#include "grid/console.hpp"
+#include "text/numbers.hpp"
 #include "control/program.hpp"
 #include "drill/drill_key.hpp"
 #include "results/results_file.hpp"

@@ -11,8 +11,8 @@
 
 #include <string_view>
 
-#include "console/console.hpp"
-#include "console/numbers.hpp"
+#include "grid/console.hpp"
+#include "text/numbers.hpp"
 #include "control/program.hpp"
 #include "drill/answer_entry.hpp"
 #include "drill/drill_key.hpp"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/console.hpp"
+#include "grid/console.hpp"
 #include "drill/drill_state.hpp"
 #include "drill/elapsed.hpp"
 

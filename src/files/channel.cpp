@@ -17,7 +17,7 @@
 #include <string>
 #include <utility>
 
-#include "console/error.hpp"
+#include "platform/error.hpp"
 #include "files/file_layer.hpp"
 
 namespace zolm {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.hpp"
+#include "grid/console.hpp"
 #include "control/menu.hpp"
 #include "control/program.hpp"
 #include "drill/task_catalogue.hpp"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/console.hpp"
-#include "console/cp437.hpp"
+#include "grid/console.hpp"
+#include "grid/cp437.hpp"
 #include "control/program.hpp"
 
 namespace zolm {

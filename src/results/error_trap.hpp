@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "console/error.hpp"
+#include "platform/error.hpp"
 
 namespace zolm {
 

@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "console/console.hpp"
-#include "console/cp437.hpp"
-#include "console/numbers.hpp"
+#include "grid/console.hpp"
+#include "grid/cp437.hpp"
+#include "text/numbers.hpp"
 #include "control/program.hpp"
 #include "drill/elapsed.hpp"
 

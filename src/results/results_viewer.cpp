@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.hpp"
+#include "grid/console.hpp"
 #include "control/program.hpp"
 #include "files/channel.hpp"
 #include "results/error_trap.hpp"

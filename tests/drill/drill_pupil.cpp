@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "console/console.hpp"
+#include "grid/console.hpp"
 #include "drill/drill_run.hpp"
 #include "drill/task_catalogue.hpp"
 

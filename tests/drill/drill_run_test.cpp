@@ -7,8 +7,8 @@
 #include <set>
 #include <sstream>
 
-#include "console/console.hpp"
-#include "console/cp437.hpp"
+#include "grid/console.hpp"
+#include "grid/cp437.hpp"
 #include "drill/drill_run.hpp"
 #include "drill_pupil.hpp"
 #include "harness/scripted_platform.hpp"

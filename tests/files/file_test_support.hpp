@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "console/error.hpp"
+#include "platform/error.hpp"
 #include "files/channel.hpp"
 #include "files/file_layer.hpp"
 

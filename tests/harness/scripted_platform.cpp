@@ -7,8 +7,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "console/clock.hpp"
-#include "console/cp437.hpp"
+#include "text/clock.hpp"
+#include "grid/cp437.hpp"
 
 namespace zolm::test {
 

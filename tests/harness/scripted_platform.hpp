@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform.hpp"
+#include "platform/platform.hpp"
 #include "control/program.hpp"
 #include "files/file_layer.hpp"
 

@@ -17,7 +17,7 @@
 #include <fstream>
 #include <functional>
 
-#include "console/cp437.hpp"
+#include "grid/cp437.hpp"
 #include "drill/drill_pupil.hpp"
 #include "harness/fault_file_layer.hpp"
 #include "harness/golden.hpp"

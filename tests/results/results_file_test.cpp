@@ -8,8 +8,8 @@
 
 #include "../drill/drill_pupil.hpp"
 #include "../files/file_test_support.hpp"
-#include "console/cp437.hpp"
-#include "console/random.hpp"
+#include "grid/cp437.hpp"
+#include "text/random.hpp"
 #include "drill/drill_state.hpp"
 #include "drill/task_catalogue.hpp"
 #include "files/channel.hpp"

@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "console/cp437.hpp"
+#include "grid/cp437.hpp"
 #include "drill/drill_pupil.hpp"
 #include "harness/fault_file_layer.hpp"
 #include "harness/golden.hpp"

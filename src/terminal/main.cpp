@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/locale_text.hpp"
-#include "console/terminal.hpp"
 #include "control/program.hpp"
 #include "files/file_layer.hpp"
+#include "terminal/terminal.hpp"
+#include "text/locale_text.hpp"
 
 namespace {
 

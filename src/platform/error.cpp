@@ -1,4 +1,4 @@
-#include "console/error.hpp"
+#include "platform/error.hpp"
 
 namespace zolm {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.hpp"
+#include "terminal/keys.hpp"
 
 namespace zolm {
 namespace {

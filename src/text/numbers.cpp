@@ -8,7 +8,7 @@
 // No conversion here depends on the C locale: digits come from std::to_chars
 // and text is read with std::from_chars, so a decimal comma in the user's
 // locale cannot leak into the screen or the results file.
-#include "console/numbers.hpp"
+#include "text/numbers.hpp"
 
 #include <charconv>
 #include <cmath>

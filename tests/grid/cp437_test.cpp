@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/cp437.hpp"
+#include "grid/cp437.hpp"
 
 namespace zolm {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "console/interrupt.hpp"
-#include "console/screen.hpp"
+#include "platform/interrupt.hpp"
+#include "grid/screen.hpp"
 
 namespace zolm {
 

@@ -16,7 +16,7 @@
 // only for Shift, which leaves the key code of the PC keyboard as it is;
 // Ctrl, Alt and Meta give other key codes there that the program never
 // asks for, so such keys are dropped here.
-#include "console/keys.hpp"
+#include "terminal/keys.hpp"
 
 #include <array>
 

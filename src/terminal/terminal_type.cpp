@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "console/terminal.hpp"
+#include "terminal/terminal.hpp"
 
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1

@@ -1,4 +1,4 @@
-#include "console/random.hpp"
+#include "text/random.hpp"
 
 #include <bit>
 #include <cmath>

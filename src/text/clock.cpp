@@ -1,4 +1,4 @@
-#include "console/clock.hpp"
+#include "text/clock.hpp"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "console/interrupt.hpp"
+#include "platform/interrupt.hpp"
 
 #include <csignal>
 

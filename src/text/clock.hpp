@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/platform.hpp"
+#include "platform/platform.hpp"
 
 namespace zolm {
 

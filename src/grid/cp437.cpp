@@ -1,5 +1,5 @@
 // The glyph that a text-mode cell shows for each code page 437 byte.
-#include "console/cp437.hpp"
+#include "grid/cp437.hpp"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "console/screen.hpp"
+#include "grid/screen.hpp"
 
-#include "console/error.hpp"
+#include "platform/error.hpp"
 
 namespace zolm {
 

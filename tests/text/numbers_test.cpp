@@ -1,6 +1,6 @@
 // Number formatting as the screen and the results file show it. Expected
 // texts write every blank as "_" so that field widths can be counted.
-#include "console/numbers.hpp"
+#include "text/numbers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <set>
 #include <vector>
 
-#include "console/clock.hpp"
-#include "console/random.hpp"
+#include "text/clock.hpp"
+#include "text/random.hpp"
 
 namespace zolm {
 namespace {

@@ -11,7 +11,7 @@
 // the keyboard here (no getch), so none of its input handling is involved;
 // a read follows only a poll() that reported bytes, so it never blocks, and
 // O_NONBLOCK is left alone because it would stick to the shell's terminal.
-#include "console/terminal.hpp"
+#include "terminal/terminal.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -29,10 +29,12 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.hpp"
-#include "console/interrupt.hpp"
-#include "console/keys.hpp"
-#include "console/locale_text.hpp"
+#include "grid/colours.hpp"
+#include "grid/cp437.hpp"
+#include "platform/interrupt.hpp"
+#include "terminal/keys.hpp"
+#include "terminal/terminal_look.hpp"
+#include "text/locale_text.hpp"
 
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1
@@ -52,31 +54,6 @@ SCREEN* g_screen = nullptr;
 
 constexpr std::array<int, 6> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT};
 std::array<struct sigaction, kSignals.size()> g_old_actions{};
-
-// The 16 text colours: their RGB value, and the curses number of the
-// nearest ANSI colour (SGR 30 to 37 are 0 to 7, 90 to 97 are 8 to 15).
-struct TextColour {
-    std::uint32_t rgb;
-    short ansi;
-};
-// clang-format off
-constexpr std::array<TextColour, 16> kTextColours = {{
-    {0x000000, 0}, {0x0000AA, 4},  {0x00AA00, 2},  {0x00AAAA, 6},
-    {0xAA0000, 1}, {0xAA00AA, 5},  {0xAA5500, 3},  {0xAAAAAA, 7},
-    {0x555555, 8}, {0x5555FF, 12}, {0x55FF55, 10}, {0x55FFFF, 14},
-    {0xFF5555, 9}, {0xFF55FF, 13}, {0xFFFF55, 11}, {0xFFFFFF, 15},
-}};
-
-// What a byte looks like where the locale cannot show its glyph: letters
-// without their accents, box drawing as + - | and =, shades and blocks as
-// #, and ? where nothing comes close. Bytes 32 to 126 are ASCII already.
-constexpr std::string_view kAsciiLow =  // bytes 0 to 31
-    " ??????*?o?????*><|!PS-|^v><L-^v";
-constexpr std::string_view kAsciiHigh =  // bytes 128 to 255
-    "CueaaaaceeeiiiAA" "EaAooouuyOUcLYPf" "aiounNao?--?\?!<>" "###|++++++|+++++"
-    "++++-++++++++=++" "+++++++++++#_||-" "asGpSsutFTOd?fen" "=+><??:~o..vn2# ";
-// clang-format on
-static_assert(kAsciiLow.size() == 32 && kAsciiHigh.size() == 128);
 
 // Note the signal and wake the key wait; the wait does the work.
 void terminal_on_signal(int signo) {
@@ -123,38 +100,13 @@ void terminal_drain_wake() {
     while (::read(g_wake_read, bytes, sizeof bytes) > 0) {}
 }
 
-// The xterm palette's colour nearest to `rgb`, from the colour cube and the
-// grey ramp (16 to 255); the first 16 are left out, as terminals set them
-// as they please.
-short terminal_nearest_256(std::uint32_t rgb) {
-    const int r = static_cast<int>(rgb >> 16 & 0xff);
-    const int g = static_cast<int>(rgb >> 8 & 0xff);
-    const int b = static_cast<int>(rgb & 0xff);
-    long best = LONG_MAX;
-    int best_index = 16;
-    auto consider = [&](int index, int cr, int cg, int cb) {
-        const long d = long{cr - r} * (cr - r) + long{cg - g} * (cg - g) + long{cb - b} * (cb - b);
-        if (d < best) {
-            best = d;
-            best_index = index;
-        }
-    };
-    auto level = [](int i) { return i == 0 ? 0 : 55 + 40 * i; };
-    for (int i = 0; i < 216; ++i) consider(16 + i, level(i / 36), level(i / 6 % 6), level(i % 6));
-    for (int i = 0; i < 24; ++i) consider(232 + i, 8 + 10 * i, 8 + 10 * i, 8 + 10 * i);
-    return static_cast<short>(best_index);
-}
-
 // What `byte` is drawn as: its code page 437 glyph where the locale shows
 // it in one cell, else its ASCII stand-in. Bytes 0 and 255 are blanks.
 wchar_t terminal_glyph(unsigned char byte) {
     if (byte == 0 || byte == 0xff) return L' ';
     const auto glyph = static_cast<wchar_t>(cp437_glyph(byte));
     if (wcwidth(glyph) == 1) return glyph;
-    if (byte >= 0x80) return static_cast<wchar_t>(kAsciiHigh[byte - 0x80u]);
-    if (byte < 0x20) return static_cast<wchar_t>(kAsciiLow[byte]);
-    if (byte == 0x7f) return L'?';
-    return static_cast<wchar_t>(byte);
+    return static_cast<wchar_t>(look_ascii(byte));
 }
 
 // The colour pair for text colour fg on bg, made when first needed. Should
@@ -187,7 +139,7 @@ void terminal_colour_of(Terminal& t, int fg, int bg, attr_t& attrs, short& pair)
         return;
     case TerminalColours::sixteen: pair = terminal_pair(t, fg, bg, f.ansi, b.ansi); return;
     case TerminalColours::xterm256:
-        pair = terminal_pair(t, fg, bg, terminal_nearest_256(f.rgb), terminal_nearest_256(b.rgb));
+        pair = terminal_pair(t, fg, bg, look_nearest_256(f.rgb), look_nearest_256(b.rgb));
         return;
     }
 }

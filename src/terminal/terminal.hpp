@@ -18,8 +18,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/platform.hpp"
-#include "console/screen.hpp"
+#include "grid/screen.hpp"
+#include "platform/platform.hpp"
 
 namespace zolm {
 

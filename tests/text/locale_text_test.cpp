@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/locale_text.hpp"
+#include "text/locale_text.hpp"
 
 namespace zolm {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/platform.hpp"
-#include "console/random.hpp"
-#include "console/screen.hpp"
+#include "platform/platform.hpp"
+#include "text/random.hpp"
+#include "grid/screen.hpp"
 
 namespace zolm {
 

@@ -1,8 +1,8 @@
-#include "console/console.hpp"
+#include "grid/console.hpp"
 
-#include "console/clock.hpp"
-#include "console/cp437.hpp"
-#include "console/numbers.hpp"
+#include "text/clock.hpp"
+#include "grid/cp437.hpp"
+#include "text/numbers.hpp"
 
 namespace zolm {
 
