@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <string>
 
-#include "text/clock.hpp"
-#include "grid/console.hpp"
 #include "control/program.hpp"
 #include "drill/drill_run.hpp"
 #include "drill/task_catalogue.hpp"
 #include "files/file_layer.hpp"
+#include "grid/console.hpp"
 #include "results/results_file.hpp"
+#include "text/clock.hpp"
 
 namespace zolm {
 namespace {
@@ -25,7 +25,7 @@ namespace {
 struct StillClock : Platform {
     LocalTime now{1993, 6, 15, 10, 0, 0, 0};
     long long readings = 0;
-    std::string wait_key(const Screen&) override { return "\x1b"; }
+    Key wait_key(const Screen&) override { return kKeyEsc; }
     LocalTime local_time() override {
         ++readings;
         return now;
@@ -75,7 +75,7 @@ void BM_DrawLastUnsolvedOf64(benchmark::State& state) {
     int last = 1;
     long long calls = 0;
     for (auto _ : state) {
-        for (int i = 1; i <= 64; ++i) d.tasks[static_cast<std::size_t>(i)].solved = i != last;
+        for (int i = 1; i <= 64; ++i) drill_task(d, i).solved = i != last;
         const int drawn = drill_draw(c, d);
         benchmark::DoNotOptimize(drawn);
         if (drawn != last) state.SkipWithError("drew a solved task");
@@ -108,9 +108,9 @@ void BM_WriteResultsFile(benchmark::State& state) {
     d.results_file = "ZOLM.TXT";
     d.solved_count = 3;
     d.attempt_count = 4;
-    d.tasks[1].solving_time = 3.46f;
-    d.tasks[3].solving_time = 12.0f;
-    d.tasks[32].solving_time = 99.0f;
+    drill_task(d, 1).solving_time = 3.46f;
+    drill_task(d, 3).solving_time = 12.0f;
+    drill_task(d, 32).solving_time = 99.0f;
     d.total_time = 3.46f + 9.0f + 12.0f + 99.0f;
     d.run_start = clock_seconds({1993, 6, 15, 10, 2, 46, 63});
 

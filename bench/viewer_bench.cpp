@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/platform.hpp"
 #include "control/program.hpp"
 #include "files/file_layer.hpp"
+#include "platform/platform.hpp"
 
 namespace {
 
@@ -23,10 +23,10 @@ struct Done {};
 
 // Keys for the viewer: "E", a key at the page prompt, then the end.
 struct ViewerPlatform : Platform {
-    std::deque<std::string> keys;
-    std::string wait_key(const Screen&) override {
+    std::deque<Key> keys;
+    Key wait_key(const Screen&) override {
         if (keys.empty()) throw Done{};
-        std::string k = keys.front();
+        const Key k = keys.front();
         keys.pop_front();
         return k;
     }
@@ -57,7 +57,7 @@ void view_file(benchmark::State& state, const std::string& line) {
     const long before = peak_rss_kb();
     for (auto _ : state) {
         ViewerPlatform platform;
-        platform.keys = {"E", "x"};
+        platform.keys = {key_char('E'), key_char('x')};
         Program p(platform, posix_file_layer());
         try {
             program_run(p);

@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/error.hpp"
 #include "files/channel.hpp"
 #include "files/file_layer.hpp"
+#include "platform/error.hpp"
 
 namespace {
 

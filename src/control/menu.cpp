@@ -4,18 +4,19 @@
 // Each label's "<" stands in column 14 and its ">" in column 18.
 #include "control/menu.hpp"
 
-#include "grid/console.hpp"
 #include "control/program.hpp"
 #include "drill/drill_run.hpp"
 #include "drill/task_catalogue.hpp"
+#include "grid/console.hpp"
 #include "info/info_pages.hpp"
+#include "results/results_file.hpp"
 #include "results/results_viewer.hpp"
 
 namespace zolm {
 
 namespace {
 
-constexpr std::string_view kEsc = "\x1b";
+constexpr std::string_view kEscLabel = "ESC";
 
 // Step 1 and 2 of the start step: counters, flags and per-task fields.
 void start_reset(DrillState& d) {
@@ -23,10 +24,9 @@ void start_reset(DrillState& d) {
     d.solved_count = 0;
     d.attempt_count = 0;
     d.total_time = 0;
-    d.finished = 0;
-    d.division = 0;
+    d.division = false;
     for (Task& t : d.tasks) {
-        t.solved = 0;
+        t.solved = false;
         t.solving_time = 0;
     }
     d.version = "V 1.0a";
@@ -50,7 +50,7 @@ void menu_text_row(Console& c, int row, std::string_view text) {
 // A key label row at (row, 8).
 void menu_label_row(Console& c, int row, std::string_view key, std::string_view after) {
     console_locate(c, row, 8);
-    menu_label(c, key == kEsc ? "      <" : "      < ", key == kEsc ? "ESC" : key, after);
+    menu_label(c, key == kEscLabel ? "      <" : "      < ", key, after);
 }
 
 // Print 77 blanks with a line end at column 1 of each row from..to.
@@ -70,40 +70,53 @@ void menu_set_rows(Console& c, SubMenu menu, int first_row) {
     }
 }
 
-// Wait for a set key of `menu` (ESC starts over), load it and run it.
-[[noreturn]] void menu_choose_set(Program& p, SubMenu menu) {
+// A drill run has ended: save it (nothing is written without a right
+// answer), then wait at the summary of a complete run, or end the program
+// for the signal that interrupted it.
+Next menu_after_run(Program& p, RunOutcome run) {
+    results_file_write(p);
+    switch (run.end) {
+    case RunEnd::complete: drill_summary_wait(p.console); break;
+    case RunEnd::aborted: break;
+    case RunEnd::interrupted: return next_end(128 + run.signal);
+    }
+    return next_start_over();
+}
+
+// Wait for a set key of `menu` (ESC goes back), load that set and run it.
+Next menu_choose_set(Program& p, SubMenu menu) {
     for (;;) {
-        const std::string key = console_key(p.console);
-        if (key == kEsc) start_over();
-        if (key.size() != 1) continue;
-        if (const TaskSet* set = task_set_find(menu, key[0])) {
+        const Key key = console_key(p.console);
+        if (key == kKeyEsc) return next_start_over();
+        if (key.scan != 0) continue;
+        if (const TaskSet* set = task_set_find(menu, key.ch)) {
             task_set_load(p.drill, *set);
-            drill_run(p);
+            return menu_after_run(p, drill_run(p.console, p.drill));
         }
     }
 }
 
 // The multiplication sub-menu, drawn over the main menu.
-[[noreturn]] void menu_multiplication(Program& p) {
+Next menu_multiplication(Program& p) {
     Console& c = p.console;
     console_colour(c, kBlack, kLightGrey);
     menu_blank_rows(c, 8, 11);
     console_colour(c, kBlack, kLightGrey);
     menu_set_rows(c, SubMenu::multiplication, 9);
     menu_blank_rows(c, 14, 23);
-    menu_label_row(c, 14, kEsc, ">                 zurück");
-    menu_choose_set(p, SubMenu::multiplication);
+    menu_label_row(c, 14, kEscLabel, ">                 zurück");
+    return menu_choose_set(p, SubMenu::multiplication);
 }
 
 // The division sub-menu, drawn over the main menu.
-[[noreturn]] void menu_division(Program& p) {
+Next menu_division(Program& p) {
     Console& c = p.console;
-    p.drill.division = 1;
+    p.drill.division = true;
     console_colour(c, kBlack, kLightGrey);
     menu_blank_rows(c, 8, 23);
     menu_set_rows(c, SubMenu::division, 10);
-    menu_label_row(c, 14, kEsc, ">                   zurück");
-    menu_choose_set(p, SubMenu::division);
+    menu_label_row(c, 14, kEscLabel, ">                   zurück");
+    return menu_choose_set(p, SubMenu::division);
 }
 
 // Draw the main menu screen.
@@ -115,7 +128,7 @@ void menu_main_draw(Console& c) {
     menu_label_row(c, 11, "1", " >   Malnehmen");
     menu_label_row(c, 12, "2", " >   Teilen");
     menu_label_row(c, 14, "E", " >   Ergebnis ansehen");
-    menu_label_row(c, 19, kEsc, ">   Ende");
+    menu_label_row(c, 19, kEscLabel, ">   Ende");
 }
 
 }  // namespace
@@ -129,24 +142,27 @@ void menu_label(Console& c, std::string_view before, std::string_view key, std::
     console_print(c, after, true);
 }
 
-void start_step(Program& p) {
+Next start_step(Program& p) {
     start_reset(p.drill);
     start_screen(p.console);
     menu_main_draw(p.console);
     for (;;) {
-        const std::string key = console_key(p.console);
-        if (key == "0") {
+        const Key key = console_key(p.console);
+        if (key == key_char('0')) {
             info_pages_show(p);
-            return;
+            return next_start_over();
         }
-        if (key == "1") menu_multiplication(p);
-        if (key == "2") menu_division(p);
-        if (key == "E" || key == "e") results_viewer_run(p);
-        if (key == kEsc) {
+        if (key == key_char('1')) return menu_multiplication(p);
+        if (key == key_char('2')) return menu_division(p);
+        if (key == key_char('E') || key == key_char('e')) {
+            results_viewer_run(p);
+            return next_start_over();
+        }
+        if (key == kKeyEsc) {
             console_clear(p.console);
             console_colour(p.console, kBlack, kLightGrey);
             console_clear(p.console);
-            throw ProgramEnd{0, {}};
+            return next_end(0);
         }
     }
 }

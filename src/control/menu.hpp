@@ -11,8 +11,11 @@ struct Console;
 // end, all on light grey.
 void menu_label(Console& c, std::string_view before, std::string_view key, std::string_view after);
 
+struct Next;
+struct Program;
+
 // The start step: reset the drill state, set up the screen, draw the main
-// menu and run its key loop. Returns or throws StartOver to start over.
-void start_step(struct Program& p);
+// menu and run its key loop and whatever the pupil chooses there.
+Next start_step(Program& p);
 
 }  // namespace zolm

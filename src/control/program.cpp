@@ -9,23 +9,34 @@ Program::Program(Platform& platform, FileLayer& file_layer)
 
 void start_over() { throw StartOver{}; }
 
+// Close what is still open as the program ends; a failure turns a normal
+// end into an error report.
+ProgramEnd program_finish(Program& p, ProgramEnd end) {
+    try {
+        file_close_all(p.files);
+    } catch (const Error& e) {
+        if (end.status == 0) return ProgramEnd{1, error_report(e.number)};
+    }
+    return end;
+}
+
 ProgramEnd program_run(Program& p) {
     for (;;) {
         try {
+            Next next;
             try {
-                start_step(p);
+                next = start_step(p);
             } catch (const Error& e) {
                 // Raised outside every trapped step.
                 trap_enter(p, e);
             }
+            if (next.end) return program_finish(p, next.how);
         } catch (const StartOver&) {
         } catch (const ProgramEnd& end) {
-            try {
-                file_close_all(p.files);
-            } catch (const Error& e) {
-                if (end.status == 0) return ProgramEnd{1, error_report(e.number)};
-            }
-            return end;
+            return program_finish(p, end);
+        } catch (const Signalled& s) {
+            // Outside a drill run there is nothing to save.
+            return program_finish(p, ProgramEnd{128 + s.signal, {}});
         }
     }
 }

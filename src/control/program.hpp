@@ -1,16 +1,18 @@
 // The program: the console, the drill state, the file channels and the file
 // error trap, and the one loop at the top to which every activity returns.
 //
-// Starting over and ending the program are exceptions that unwind to
-// program_run, so that starting over any number of times never grows the
-// call depth and leaves nothing of the abandoned activity behind.
+// Each activity returns what comes next: the start step again, or the end
+// of the program. program_run's loop is the only place that starts over,
+// so starting over any number of times never grows the call depth and
+// leaves nothing of the abandoned activity behind.
 #pragma once
 
 #include <string>
+#include <utility>
 
-#include "grid/console.hpp"
 #include "drill/drill_state.hpp"
 #include "files/channel.hpp"
+#include "grid/console.hpp"
 #include "results/error_trap.hpp"
 
 namespace zolm {
@@ -29,12 +31,24 @@ struct Program {
 // Thrown to return to the start step.
 struct StartOver {};
 
-// Thrown to end the program with `status`; `report` (UTF-8, may be empty)
-// is printed again on the normal screen once the terminal is restored.
+// How the program ends: its exit status, and a report (UTF-8, may be
+// empty) that is printed again on the normal screen once the terminal is
+// restored. Also thrown by the file error trap for an unhandled error.
 struct ProgramEnd {
-    int status;
+    int status = 0;
     std::string report;
 };
+
+// What comes after an activity.
+struct Next {
+    bool end = false;  // false: the start step again
+    ProgramEnd how;    // for the end
+};
+
+inline Next next_start_over() { return {}; }
+inline Next next_end(int status, std::string report = {}) {
+    return {true, {status, std::move(report)}};
+}
 
 // Return to the start step from wherever the program is.
 [[noreturn]] void start_over();

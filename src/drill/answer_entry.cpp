@@ -2,31 +2,21 @@
 // row 15, inside the answer box (inner columns 33 to 37).
 #include "drill/answer_entry.hpp"
 
+#include "drill/drill_screen.hpp"
+#include "drill/drill_state.hpp"
 #include "grid/console.hpp"
 #include "text/numbers.hpp"
-#include "control/program.hpp"
-#include "drill/drill_key.hpp"
-#include "results/results_file.hpp"
 
 namespace zolm {
 
 namespace {
 
-constexpr std::string_view kEsc = "\x1b";
-constexpr std::string_view kEnter = "\r";
-constexpr std::string_view kBackspace = "\b";
 constexpr int kEchoRow = 15;
 constexpr int kEchoColumn = 35;
 
-// ESC in the entry: save what the run has so far and start over.
-[[noreturn]] void answer_abandon(Program& p) {
-    results_file_write(p);
-    start_over();
-}
-
 // The correct answer of the current task as digits without blanks: "12".
-std::string answer_correct_text(const Program& p) {
-    const int answer = p.drill.tasks[static_cast<std::size_t>(p.drill.current)].answer;
+std::string answer_correct_text(const DrillState& d) {
+    const int answer = drill_task(d, d.current).answer;
     std::string text = number_to_text(static_cast<float>(answer));
     text.erase(0, text.find_first_not_of(' '));
     return text;
@@ -34,46 +24,40 @@ std::string answer_correct_text(const Program& p) {
 
 }  // namespace
 
-bool answer_is_digit(std::string_view key, char low) {
-    return key.size() == 1 && key[0] >= low && key[0] <= '9';
-}
-
-std::string answer_entry(Program& p) {
-    Console& c = p.console;
-    const std::string correct = answer_correct_text(p);
+std::optional<std::string> answer_entry(Console& c, const DrillState& d) {
+    const std::string correct = answer_correct_text(d);
     std::string typed;
     for (;;) {
         // First position.
-        std::string key;
+        Key key;
         do {
-            key = drill_key(p, DrillWait::answer);
-            if (key == kEsc) answer_abandon(p);
-        } while (!answer_is_digit(key, '1'));
-        console_locate(c, kEchoRow, kEchoColumn);
-        console_print(c, key);
-        typed = key;
+            key = console_key(c);
+            if (key == kKeyEsc) return std::nullopt;
+        } while (!key_is_digit(key, '1'));
+        screen_locate(c.screen, kEchoRow, kEchoColumn);
+        typed = std::string(1, key.ch);
+        screen_print(c.screen, typed, false);
         if (typed.size() == correct.size()) break;
 
         // Second position.
         for (;;) {
-            key = drill_key(p, DrillWait::answer);
-            if (key == kEsc) answer_abandon(p);
-            if (answer_is_digit(key, '0')) {
-                typed += key;
+            key = console_key(c);
+            if (key == kKeyEsc) return std::nullopt;
+            if (key_is_digit(key, '0')) {
+                typed += key.ch;
                 break;
             }
-            if (key == kEnter) break;
-            if (key == kBackspace) {
+            if (key == kKeyEnter) break;
+            if (key == kKeyBackspace) {
                 typed.clear();
-                console_locate(c, kEchoRow, 32);
-                console_print(c, "│     │", true);
+                drill_screen_clear_answer(c.screen);
                 break;
             }
         }
         if (!typed.empty()) break;
     }
-    console_locate(c, kEchoRow, kEchoColumn);
-    console_print(c, typed, true);
+    screen_locate(c.screen, kEchoRow, kEchoColumn);
+    screen_print(c.screen, typed, true);
     return typed;
 }
 

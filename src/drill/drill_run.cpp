@@ -7,105 +7,78 @@
 //   is at most 99.
 // - The keyboard is never flushed: a key typed ahead is taken by the next
 //   wait.
+// - A signal that ends the program (Ctrl+C pressed by accident, the
+//   terminal gone) ends the run like ESC, so that it is saved all the same;
+//   at the after-task prompt the last time is blanked first, as for ESC.
 #include "drill/drill_run.hpp"
 
-#include <string_view>
-
+#include "drill/answer_entry.hpp"
+#include "drill/drill_screen.hpp"
+#include "drill/drill_state.hpp"
+#include "drill/run_figures.hpp"
 #include "grid/console.hpp"
 #include "text/numbers.hpp"
-#include "control/program.hpp"
-#include "drill/answer_entry.hpp"
-#include "drill/drill_key.hpp"
-#include "drill/drill_screen.hpp"
-#include "drill/elapsed.hpp"
-#include "results/results_file.hpp"
 
 namespace zolm {
 
 namespace {
 
-constexpr std::string_view kEsc = "\x1b";
-constexpr std::string_view kEnter = "\r";
 constexpr float kTaskTimeCap = 99.0f;
-
-// The current task of the run.
-Task& drill_task(DrillState& d) { return d.tasks[static_cast<std::size_t>(d.current)]; }
 
 // Learning mode (modes 1 and 2): a task answered wrong comes back at once.
 bool drill_learning(const DrillState& d) { return d.mode < 3; }
 
 // Factor swap (multiplication modes 3 and 4).
-bool drill_swapping(const DrillState& d) { return d.division == 0 && d.mode > 2; }
+bool drill_swapping(const DrillState& d) { return !d.division && d.mode > 2; }
 
 // Exchange the two factors of the current task with a chance of one half;
 // the working text keeps the form that was put up.
 void drill_swap(Console& c, DrillState& d) {
     random_reseed(c.random, console_clock(c));
     if (static_cast<int>(random_draw(c.random) * 2.0f) != 1) return;
-    std::string& text = drill_task(d).text;
+    std::string& text = drill_task(d, d.current).text;
     text = text.substr(5, 2) + text.substr(2, 3) + text.substr(0, 2);
 }
 
 // Choose the next task and put it up with the status bar.
-void drill_put_up(Program& p) {
-    Console& c = p.console;
-    DrillState& d = p.drill;
-    drill_screen_prepare(c, d);
+void drill_put_up(Console& c, DrillState& d) {
+    drill_screen_prepare(c.screen, d);
     d.current = drill_draw(c, d);
-    if (d.last_answer_right == 0 && drill_learning(d)) d.current = d.previous;
+    if (!d.last_answer_right && drill_learning(d)) d.current = d.previous;
     d.previous = d.current;
     ++d.attempt_count;
     if (drill_swapping(d)) drill_swap(c, d);
-    drill_screen_put_up(c, d);
+    drill_screen_put_up(c.screen, d);
     d.task_start = console_clock(c);
-    drill_screen_status_bar(c, d);
+    drill_screen_status_bar(c.screen, d);
 }
 
 // Time the answer, count it and show whether it was right.
-void drill_check(Program& p) {
-    Console& c = p.console;
-    DrillState& d = p.drill;
+void drill_check(Console& c, DrillState& d) {
     d.typed_value = text_to_number(d.typed_text);
     float time = elapsed_seconds(d.task_start, console_clock(c));
     if (time > kTaskTimeCap) time = kTaskTimeCap;
     d.last_task_time = time;
-    drill_task(d).solving_time = time;
+    drill_task(d, d.current).solving_time = time;
     d.total_time += time;
 
-    console_locate(c, 15, 40);
-    const bool right = d.typed_value == static_cast<float>(drill_task(d).answer);
-    drill_screen_feedback(c, d, right);
+    screen_locate(c.screen, 15, 40);
+    const bool right = d.typed_value == static_cast<float>(drill_task(d, d.current).answer);
+    drill_screen_feedback(c.screen, d, right);
+    d.last_answer_right = right;
     if (right) {
         ++d.solved_count;
-        d.last_answer_right = 1;
-        drill_task(d).solved = 1;
-    } else {
-        d.last_answer_right = 0;
+        drill_task(d, d.current).solved = true;
     }
 }
 
-// The last task is solved: summary, results file, wait for ESC.
-[[noreturn]] void drill_finish(Program& p) {
-    DrillState& d = p.drill;
-    d.run_end = console_clock(p.console);
-    drill_screen_summary(p.console, d);
-    results_file_write(p);
-    while (drill_key(p, DrillWait::summary) != kEsc) {}
-    d.finished = 1;
-    start_over();
-}
-
-// The after-task prompt: Enter goes on, ESC saves and starts over.
-void drill_prompt(Program& p) {
-    drill_screen_after_task(p.console, p.drill);
+// The after-task prompt: true for Enter (go on), false for ESC.
+bool drill_prompt(Console& c, DrillState& d) {
+    drill_screen_after_task(c.screen, d);
     for (;;) {
-        const std::string key = drill_key(p, DrillWait::after_task);
-        if (key == kEnter) return;
-        if (key == kEsc) {
-            drill_screen_blank_time(p.console);
-            results_file_write(p);
-            start_over();
-        }
+        const Key key = console_key(c);
+        if (key == kKeyEnter) return true;
+        if (key == kKeyEsc) return false;
     }
 }
 
@@ -116,21 +89,44 @@ int drill_draw(Console& c, const DrillState& d) {
     do {
         random_reseed(c.random, console_clock(c));
         drawn = random_pick(c.random, d.task_count);
-    } while (d.tasks[static_cast<std::size_t>(drawn)].solved == 1);
+    } while (drill_task(d, drawn).solved);
     return drawn;
 }
 
-void drill_run(Program& p) {
-    DrillState& d = p.drill;
-    d.last_answer_right = 1;
-    d.run_start = console_clock(p.console);
+RunOutcome drill_run(Console& c, DrillState& d) {
+    d.last_answer_right = true;
+    d.run_start = console_clock(c);
     for (;;) {
-        drill_put_up(p);
-        d.typed_text = answer_entry(p);
-        drill_check(p);
-        if (d.solved_count == d.task_count) drill_finish(p);
-        drill_prompt(p);
+        drill_put_up(c, d);
+        try {
+            const std::optional<std::string> typed = answer_entry(c, d);
+            if (!typed) return {RunEnd::aborted};
+            d.typed_text = *typed;
+        } catch (const Signalled& s) {
+            return {RunEnd::interrupted, s.signal};
+        }
+        drill_check(c, d);
+        if (d.solved_count == d.task_count) {
+            d.run_end = console_clock(c);
+            drill_screen_summary(c.screen, d);
+            return {RunEnd::complete};
+        }
+        bool go_on = false;
+        try {
+            go_on = drill_prompt(c, d);
+        } catch (const Signalled& s) {
+            drill_screen_blank_time(c.screen);
+            return {RunEnd::interrupted, s.signal};
+        }
+        if (!go_on) {
+            drill_screen_blank_time(c.screen);
+            return {RunEnd::aborted};
+        }
     }
+}
+
+void drill_summary_wait(Console& c) {
+    while (console_key(c) != kKeyEsc) {}
 }
 
 }  // namespace zolm

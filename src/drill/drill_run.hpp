@@ -1,16 +1,30 @@
 // The drill run: asks the tasks of the loaded set in random order until all
-// are answered right or the pupil leaves with ESC. It never returns: it ends
-// by starting over.
+// are answered right or the pupil leaves, and says how the run ended; what
+// happens then (saving, the main menu) is not the run's business.
 #pragma once
 
 namespace zolm {
 
 struct Console;
 struct DrillState;
-struct Program;
 
-// Run a drill run over the loaded task set; ends by starting over.
-[[noreturn]] void drill_run(Program& p);
+// How a drill run ended.
+enum class RunEnd {
+    complete,     // every task answered right; the run summary is shown
+    aborted,      // ESC in the answer entry or at the after-task prompt
+    interrupted,  // a signal that ends the program came during the run
+};
+
+struct RunOutcome {
+    RunEnd end = RunEnd::complete;
+    int signal = 0;  // for interrupted: the signal
+};
+
+// Run a drill run over the loaded task set.
+RunOutcome drill_run(Console& c, DrillState& d);
+
+// At the run summary: wait for ESC.
+void drill_summary_wait(Console& c);
 
 // Draw an unsolved task of the set: reseed from the clock and draw, again
 // and again, until the drawn task is unsolved. At least one task must be

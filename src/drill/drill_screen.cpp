@@ -5,9 +5,10 @@
 
 #include <string>
 
-#include "grid/console.hpp"
 #include "drill/drill_state.hpp"
-#include "drill/elapsed.hpp"
+#include "drill/run_figures.hpp"
+#include "grid/screen.hpp"
+#include "text/numbers.hpp"
 
 namespace zolm {
 
@@ -24,18 +25,17 @@ constexpr const char* kFirstValueRow =
 constexpr const char* kValueRow =
     "         Sek.  │                           │  eingeben  │    ESC      │";
 
-// Print `text` at (row, column) without a line end.
-void screen_text_at(Console& c, int row, int column, const char* text) {
-    console_locate(c, row, column);
-    console_print(c, text);
+// Print `value` with `picture` at the cursor.
+void drill_screen_picture(Screen& s, std::string_view picture, float value) {
+    screen_write(s, number_picture(picture, value));
 }
 
 // The solved count and the task count at row 25, column 25.
-void drill_screen_solved(Console& c, const DrillState& d) {
-    console_locate(c, 25, 25);
-    console_print_picture(c, "###", static_cast<float>(d.solved_count));
-    console_print(c, "/");
-    console_print_picture(c, "##", static_cast<float>(d.task_count));
+void drill_screen_solved(Screen& s, const DrillState& d) {
+    screen_locate(s, 25, 25);
+    drill_screen_picture(s, "###", static_cast<float>(d.solved_count));
+    screen_print_text(s, "/");
+    drill_screen_picture(s, "##", static_cast<float>(d.task_count));
 }
 
 // The rule of row 23: 80 lower half blocks.
@@ -47,111 +47,115 @@ std::string status_rule() {
 
 }  // namespace
 
-void drill_screen_prepare(Console& c, const DrillState& d) {
+void drill_screen_prepare(Screen& s, const DrillState& d) {
     if (d.attempt_count == 0) {
-        console_clear(c);
+        screen_clear(s);
         return;
     }
-    console_locate(c, 8, 31);
-    console_print(c, std::string(9, ' '));
-    console_locate(c, 15, 33);
-    console_print(c, std::string(35, ' '));
+    screen_locate(s, 8, 31);
+    screen_print_text(s, std::string(9, ' '));
+    screen_locate(s, 15, 33);
+    screen_print_text(s, std::string(35, ' '));
 }
 
-void drill_screen_put_up(Console& c, const DrillState& d) {
-    console_colour(c, kBlack, kLightGrey);
-    screen_text_at(c, 7, 30, "┌─────────┐");
-    screen_text_at(c, 8, 30, "│         │");
-    screen_text_at(c, 9, 30, "└─────────┘");
-    console_colour(c, kRed, kLightGrey);
-    console_locate(c, 8, 32);
-    console_print(c, d.tasks[static_cast<std::size_t>(d.current)].text);
-    console_colour(c, kBlack, kLightGrey);
-    screen_text_at(c, 14, 32, "┌─────┐");
-    screen_text_at(c, 15, 32, "│     │");
-    screen_text_at(c, 16, 32, "└─────┘");
+void drill_screen_put_up(Screen& s, const DrillState& d) {
+    screen_set_colour(s, kBlack, kLightGrey);
+    screen_print_at(s, 7, 30, "┌─────────┐");
+    screen_print_at(s, 8, 30, "│         │");
+    screen_print_at(s, 9, 30, "└─────────┘");
+    screen_set_colour(s, kRed, kLightGrey);
+    screen_locate(s, 8, 32);
+    screen_print_text(s, drill_task(d, d.current).text);
+    screen_set_colour(s, kBlack, kLightGrey);
+    screen_print_at(s, 14, 32, "┌─────┐");
+    screen_print_at(s, 15, 32, "│     │");
+    screen_print_at(s, 16, 32, "└─────┘");
 }
 
-void drill_screen_status_bar(Console& c, const DrillState& d) {
-    console_locate(c, 23, 1);
-    console_print(c, status_rule(), true);
+void drill_screen_clear_answer(Screen& s) {
+    screen_locate(s, 15, 32);
+    screen_print_text(s, "│     │", true);
+}
+
+void drill_screen_status_bar(Screen& s, const DrillState& d) {
+    screen_locate(s, 23, 1);
+    screen_print_text(s, status_rule(), true);
     if (d.attempt_count == 1) {
-        screen_text_at(c, 24, 1, kFirstHeader);
-        screen_text_at(c, 25, 1, kFirstValueRow);
-        console_print(c, d.version);
+        screen_print_at(s, 24, 1, kFirstHeader);
+        screen_print_at(s, 25, 1, kFirstValueRow);
+        screen_print_text(s, d.version);
     } else {
-        screen_text_at(c, 24, 1, kHeader);
+        screen_print_at(s, 24, 1, kHeader);
     }
-    screen_text_at(c, 25, 1, kValueRow);
-    drill_screen_solved(c, d);
+    screen_print_at(s, 25, 1, kValueRow);
+    drill_screen_solved(s, d);
 }
 
-void drill_screen_feedback(Console& c, const DrillState& d, bool right) {
+void drill_screen_feedback(Screen& s, const DrillState& d, bool right) {
     if (right) {
-        console_print(c, "richtig", true);
+        screen_print_text(s, "richtig", true);
         return;
     }
-    console_print(c, "falsch; richtig ist: ");
-    console_print_number(c,
-                         static_cast<float>(d.tasks[static_cast<std::size_t>(d.current)].answer));
-    screen_line_end(c.screen);
+    screen_print_text(s, "falsch; richtig ist: ");
+    screen_print(s, number_print_text(static_cast<float>(drill_task(d, d.current).answer)), false);
+    screen_line_end(s);
 }
 
-void drill_screen_after_task(Console& c, DrillState& d) {
-    console_locate(c, 25, 4);
-    console_print_picture(c, "##.##", d.last_task_time);
-    drill_screen_solved(c, d);
-    screen_text_at(c, 24, 46, "weiter mit");
-    screen_text_at(c, 25, 47, " ENTER  ");
-    screen_text_at(c, 24, 72, "   MI ");
+void drill_screen_after_task(Screen& s, DrillState& d) {
+    screen_locate(s, 25, 4);
+    drill_screen_picture(s, "##.##", d.last_task_time);
+    drill_screen_solved(s, d);
+    screen_print_at(s, 24, 46, "weiter mit");
+    screen_print_at(s, 25, 47, " ENTER  ");
+    screen_print_at(s, 24, 72, "   MI ");
     if (d.solved_count > 0) {
         d.status_mi = run_average(d);
         if (d.status_mi > kStatusMiCap) d.status_mi = kStatusMiCap;
     }
-    console_locate(c, 25, 72);
-    console_print_picture(c, "####.## ", d.status_mi);
+    screen_locate(s, 25, 72);
+    drill_screen_picture(s, "####.## ", d.status_mi);
 }
 
-void drill_screen_blank_time(Console& c) { screen_text_at(c, 25, 1, "         "); }
+void drill_screen_blank_time(Screen& s) { screen_print_at(s, 25, 1, "         "); }
 
-void drill_screen_summary(Console& c, const DrillState& d) {
+void drill_screen_summary(Screen& s, const DrillState& d) {
     const std::string blanks(79, ' ');
-    console_locate(c, 24, 1);
-    console_print(c, blanks);
-    console_locate(c, 25, 1);
-    console_print(c, blanks);
-    screen_text_at(c, 17, 3, "Fertig!");
-    console_colour(c, kBlack, kLightGrey);
+    screen_locate(s, 24, 1);
+    screen_print_text(s, blanks);
+    screen_locate(s, 25, 1);
+    screen_print_text(s, blanks);
+    screen_print_at(s, 17, 3, "Fertig!");
+    screen_set_colour(s, kBlack, kLightGrey);
 
-    screen_text_at(c, 18, 3, "Gelöste Aufgaben:            ");
-    console_print_picture(c, "### ", static_cast<float>(d.solved_count));
-    console_print(c, "/");
-    console_print_picture(c, "###", static_cast<float>(d.task_count));
-    screen_line_end(c.screen);
+    screen_print_at(s, 18, 3, "Gelöste Aufgaben:            ");
+    drill_screen_picture(s, "### ", static_cast<float>(d.solved_count));
+    screen_print_text(s, "/");
+    drill_screen_picture(s, "###", static_cast<float>(d.task_count));
+    screen_line_end(s);
 
-    screen_text_at(c, 19, 3, "Anzahl Versuche:             ");
-    console_print_picture(c, "###", static_cast<float>(d.attempt_count));
-    screen_line_end(c.screen);
+    screen_print_at(s, 19, 3, "Anzahl Versuche:             ");
+    drill_screen_picture(s, "###", static_cast<float>(d.attempt_count));
+    screen_line_end(s);
 
-    screen_text_at(c, 20, 3, "Gesamtdauer:                 ");
-    console_print_picture(c, "###.##", run_duration(d));
-    console_print(c, " Sek.", true);
+    screen_print_at(s, 20, 3, "Gesamtdauer:                 ");
+    drill_screen_picture(s, "###.##", run_duration(d));
+    screen_print_text(s, " Sek.", true);
 
     // The summary's average is not capped, unlike the status bar's MI.
     const float average = run_average(d);
-    screen_text_at(c, 21, 3, "Durchschnittl. Lösungsdauer: ");
-    console_print_picture(c, "###.##", average);
-    console_print(c, " Sek.   =   ZOLM-Index (MI):");
-    console_colour(c, kMagenta, kLightGrey);
-    console_print_picture(c, "####.##", average);
-    screen_line_end(c.screen);
-    console_colour(c, kBlack, kLightGrey);
+    screen_print_at(s, 21, 3, "Durchschnittl. Lösungsdauer: ");
+    drill_screen_picture(s, "###.##", average);
+    screen_print_text(s, " Sek.   =   ZOLM-Index (MI):");
+    screen_set_colour(s, kMagenta, kLightGrey);
+    drill_screen_picture(s, "####.##", average);
+    screen_line_end(s);
+    screen_set_colour(s, kBlack, kLightGrey);
 
-    screen_text_at(c, 25, 30, "weiter mit < ");
-    console_colour(c, kRed, kLightGrey);
-    console_print(c, "ESC");
-    console_colour(c, kBlack, kLightGrey);
-    console_print(c, " >");
+    screen_print_at(s, 25, 30, "weiter mit < ");
+    screen_set_colour(s, kRed, kLightGrey);
+    screen_print_text(s, "ESC");
+    screen_set_colour(s, kBlack, kLightGrey);
+    screen_print_text(s, " >");
 }
 
 }  // namespace zolm

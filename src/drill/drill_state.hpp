@@ -14,26 +14,25 @@ inline constexpr int kMaxTasks = 64;
 struct Task {
     std::string text;        // working task text, 7 characters (" 2 x  6")
     int answer = 0;          // correct answer, 2 to 81
-    int solved = 0;          // 1 once answered right in this run
+    bool solved = false;     // answered right in this run
     float solving_time = 0;  // time of the latest answer to this task
 };
 
 struct DrillState {
     // Task set.
-    int task_count = 0;  // N: 32, 36 or 64
-    int mode = 0;        // 1 to 4
-    int division = 0;    // 1 for a set of the division sub-menu
+    int task_count = 0;     // N: 32, 36 or 64
+    int mode = 0;           // 1 to 4
+    bool division = false;  // a set of the division sub-menu
 
     // Counters of the run.
     int solved_count = 0;
     int attempt_count = 0;
     float total_time = 0;
-    int finished = 0;
 
     // Task choice.
-    int current = 0;   // 1 to N
-    int previous = 0;  // 1 to N
-    int last_answer_right = 0;
+    int current = 0;   // task number, 1 to N
+    int previous = 0;  // task number, 1 to N
+    bool last_answer_right = false;
 
     // Clock readings and answer values.
     float run_start = 0;
@@ -44,10 +43,18 @@ struct DrillState {
     float last_task_time = 0;
     float status_mi = 0;  // carries over from run to run
 
-    std::array<Task, kMaxTasks + 1> tasks{};  // 1 to 64; 0 unused
+    std::array<Task, kMaxTasks> tasks{};  // task number n is tasks[n - 1]
 
     std::string version = {};       // "V 1.0a"
     std::string results_file = {};  // "ZOLM.TXT"
 };
+
+// Task number `n` (1 to 64) of `d`.
+inline Task& drill_task(DrillState& d, int n) {
+    return d.tasks.at(static_cast<std::size_t>(n - 1));
+}
+inline const Task& drill_task(const DrillState& d, int n) {
+    return d.tasks.at(static_cast<std::size_t>(n - 1));
+}
 
 }  // namespace zolm

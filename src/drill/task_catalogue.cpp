@@ -58,8 +58,8 @@ void task_set_load(DrillState& d, const TaskSet& set) {
     d.mode = set.mode;
     for (int i = 1; i <= set.count; ++i) {
         const CatalogueRecord& r = catalogue_record(set.first_record + i - 1);
-        d.tasks[static_cast<std::size_t>(i)].text = r.text;
-        d.tasks[static_cast<std::size_t>(i)].answer = r.answer;
+        drill_task(d, i).text = r.text;
+        drill_task(d, i).answer = r.answer;
     }
 }
 

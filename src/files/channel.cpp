@@ -17,8 +17,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/error.hpp"
 #include "files/file_layer.hpp"
+#include "platform/error.hpp"
 
 namespace zolm {
 

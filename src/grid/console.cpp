@@ -1,12 +1,12 @@
 #include "grid/console.hpp"
 
-#include "text/clock.hpp"
 #include "grid/cp437.hpp"
+#include "text/clock.hpp"
 #include "text/numbers.hpp"
 
 namespace zolm {
 
-std::string console_key(Console& c) { return c.platform.wait_key(c.screen); }
+Key console_key(Console& c) { return c.platform.wait_key(c.screen); }
 
 float console_clock(Console& c) { return clock_seconds(c.platform.local_time()); }
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "grid/screen.hpp"
 #include "platform/platform.hpp"
 #include "text/random.hpp"
-#include "grid/screen.hpp"
 
 namespace zolm {
 
@@ -18,8 +18,8 @@ struct Console {
     Random random;
 };
 
-// Wait for the next key; returns its key text.
-std::string console_key(Console& c);
+// Wait for the next key.
+Key console_key(Console& c);
 
 // Clock reading: seconds since midnight, single precision.
 float console_clock(Console& c);

@@ -1,5 +1,6 @@
 #include "grid/screen.hpp"
 
+#include "grid/cp437.hpp"
 #include "platform/error.hpp"
 
 namespace zolm {
@@ -68,6 +69,15 @@ void screen_print(Screen& s, std::string_view text, bool line_end) {
 
 void screen_write(Screen& s, std::string_view text) {
     for (char ch : text) screen_put(s, ch);
+}
+
+void screen_print_text(Screen& s, std::string_view utf8, bool line_end) {
+    screen_print(s, cp437(utf8), line_end);
+}
+
+void screen_print_at(Screen& s, int row, int column, std::string_view utf8) {
+    screen_locate(s, row, column);
+    screen_print_text(s, utf8);
 }
 
 void screen_line_end(Screen& s) {

@@ -74,6 +74,14 @@ void screen_print(Screen& s, std::string_view text, bool line_end);
 // Write characters at the cursor without the fit rule (picture output).
 void screen_write(Screen& s, std::string_view text);
 
+// Print a program text, given in UTF-8 and shown in code page 437, as a
+// text item.
+void screen_print_text(Screen& s, std::string_view utf8, bool line_end = false);
+
+// Place the cursor at (row, column) and print the program text `utf8` there
+// without a line end.
+void screen_print_at(Screen& s, int row, int column, std::string_view utf8);
+
 // Move to column 1 of the next row, scrolling on the window's bottom row.
 void screen_line_end(Screen& s);
 

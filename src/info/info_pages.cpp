@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "grid/console.hpp"
 #include "control/menu.hpp"
 #include "control/program.hpp"
 #include "drill/task_catalogue.hpp"
+#include "grid/console.hpp"
 
 namespace zolm {
 

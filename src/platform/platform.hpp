@@ -5,8 +5,9 @@
 
 #include <string>
 
-#include "platform/interrupt.hpp"
 #include "grid/screen.hpp"
+#include "platform/interrupt.hpp"
+#include "platform/key.hpp"
 
 namespace zolm {
 
@@ -24,10 +25,9 @@ struct LocalTime {
 struct Platform {
     virtual ~Platform() = default;
 
-    // Show `screen` and block until the next key arrives; returns its key
-    // text: one character, or code 0 and a scan code for extended keys.
-    // Keys typed earlier are returned first, in typing order.
-    virtual std::string wait_key(const Screen& screen) = 0;
+    // Show `screen` and block until the next key arrives. Keys typed
+    // earlier are returned first, in typing order.
+    virtual Key wait_key(const Screen& screen) = 0;
 
     // The local date and time of day now.
     virtual LocalTime local_time() = 0;

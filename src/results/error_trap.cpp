@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "control/program.hpp"
 #include "grid/console.hpp"
 #include "grid/cp437.hpp"
-#include "control/program.hpp"
 
 namespace zolm {
 

@@ -9,11 +9,11 @@
 
 #include <string>
 
+#include "control/program.hpp"
+#include "drill/run_figures.hpp"
 #include "grid/console.hpp"
 #include "grid/cp437.hpp"
 #include "text/numbers.hpp"
-#include "control/program.hpp"
-#include "drill/elapsed.hpp"
 
 namespace zolm {
 
@@ -66,7 +66,7 @@ void results_file_write(Program& p) {
 
     const int n = d.task_count;
     for (int i = 1; i <= n; ++i) {
-        const Task& task = d.tasks[static_cast<std::size_t>(i)];
+        const Task& task = drill_task(d, i);
         trap_step(p, [&] { results_write(p, {{prefix}, {task.text, Separator::zone}}); });
         if (task.solving_time != 0.0f)
             trap_step(

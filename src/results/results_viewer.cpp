@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "grid/console.hpp"
 #include "control/program.hpp"
 #include "files/channel.hpp"
+#include "grid/console.hpp"
 #include "results/error_trap.hpp"
 
 namespace zolm {
@@ -100,15 +100,14 @@ void viewer_help(Console& c) {
 }  // namespace
 
 void results_viewer_run(Program& p) {
-    const std::string arrow_up("\0H", 2);
     for (;;) {
         const LineList list = viewer_read(p);
         viewer_pages(p, list);
         viewer_help(p.console);
         for (;;) {
-            const std::string key = console_key(p.console);
-            if (key == arrow_up) break;
-            if (key == "\x1b") start_over();
+            const Key key = console_key(p.console);
+            if (key == kKeyUp) break;
+            if (key == kKeyEsc) return;
         }
     }
 }

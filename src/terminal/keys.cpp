@@ -39,9 +39,7 @@ struct KeyParams {
 };
 
 // A key made of the first `used` bytes.
-KeyDecoded keys_found(std::string text, std::size_t used) {
-    return {KeyStatus::key, used, std::move(text)};
-}
+KeyDecoded keys_found(Key key, std::size_t used) { return {KeyStatus::key, used, key}; }
 
 // The first `used` bytes dropped.
 KeyDecoded keys_dropped(std::size_t used) { return {KeyStatus::drop, used, {}}; }
@@ -158,12 +156,12 @@ KeyDecoded keys_csi_key(const KeyParams& p, char final, std::size_t used) {
     if (!keys_plain_modifier(modifier)) return keys_dropped(used);
     if (final == '~') {
         const char scan = p.count >= 1 ? keys_tilde_scan(p.value[0]) : char{0};
-        return scan != 0 ? keys_found(keys_extended(scan), used) : keys_dropped(used);
+        return scan != 0 ? keys_found(key_extended(scan), used) : keys_dropped(used);
     }
     if (p.count >= 1 && p.value[0] > 1) return keys_dropped(used);
-    if (final == 'Z' && p.count == 0) return keys_found(keys_extended(kScanShiftTab), used);
+    if (final == 'Z' && p.count == 0) return keys_found(key_extended(kScanShiftTab), used);
     const char scan = keys_letter_scan(final);
-    return scan != 0 ? keys_found(keys_extended(scan), used) : keys_dropped(used);
+    return scan != 0 ? keys_found(key_extended(scan), used) : keys_dropped(used);
 }
 
 // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
@@ -171,7 +169,7 @@ KeyDecoded keys_linux_function(std::string_view bytes, bool more_coming) {
     if (bytes.size() < 4) return keys_unfinished(bytes.size(), more_coming);
     const char f = bytes[3];
     if (f >= 'A' && f <= 'E')
-        return keys_found(keys_extended(static_cast<char>(kScanF1 + (f - 'A'))), 4);
+        return keys_found(key_extended(static_cast<char>(kScanF1 + (f - 'A'))), 4);
     return keys_dropped(keys_is_final(static_cast<unsigned char>(f)) ? 4 : 3);
 }
 
@@ -204,8 +202,8 @@ KeyDecoded keys_ss3(std::string_view bytes, bool more_coming) {
     const int modifier = p.count == 2 ? p.value[1] : p.value[0];
     if (!keys_plain_modifier(modifier) || (p.count == 2 && p.value[0] > 1))
         return keys_dropped(used);
-    if (const char scan = keys_letter_scan(final)) return keys_found(keys_extended(scan), used);
-    if (const char c = keys_keypad_char(final)) return keys_found(std::string(1, c), used);
+    if (const char scan = keys_letter_scan(final)) return keys_found(key_extended(scan), used);
+    if (const char c = keys_keypad_char(final)) return keys_found(key_char(c), used);
     return keys_dropped(used);
 }
 
@@ -213,11 +211,11 @@ KeyDecoded keys_ss3(std::string_view bytes, bool more_coming) {
 KeyDecoded keys_escape_plain(std::string_view bytes, bool more_coming) {
     if (bytes.size() == 1) {
         if (more_coming) return {};
-        return keys_found(std::string(1, kEsc), 1);
+        return keys_found(kKeyEsc, 1);
     }
     if (bytes[1] == '[') return keys_csi(bytes, more_coming);
     if (bytes[1] == 'O') return keys_ss3(bytes, more_coming);
-    return keys_found(std::string(1, kEsc), 1);
+    return keys_found(kKeyEsc, 1);
 }
 
 // Bytes from ESC on. Terminals send Alt+key as ESC and the key, so an ESC
@@ -260,17 +258,15 @@ KeyDecoded keys_multibyte(std::string_view bytes, bool more_coming) {
 
 }  // namespace
 
-std::string keys_extended(char scan) { return std::string{'\0', scan}; }
-
 KeyDecoded keys_decode(std::string_view bytes, bool more_coming) {
     if (bytes.empty()) return {};
     const auto b = static_cast<unsigned char>(bytes[0]);
     if (b == 0x1b) return keys_escape(bytes, more_coming);
-    if (b == 0x7f || b == 0x08) return keys_found("\x08", 1);
-    if (b == '\r' || b == '\n') return keys_found("\r", 1);
-    if (b == '\t') return keys_found("\t", 1);
+    if (b == 0x7f || b == 0x08) return keys_found(kKeyBackspace, 1);
+    if (b == '\r' || b == '\n') return keys_found(kKeyEnter, 1);
+    if (b == '\t') return keys_found(key_char('\t'), 1);
     if (b < 0x20) return keys_dropped(1);
-    if (b < 0x7f) return keys_found(std::string(1, static_cast<char>(b)), 1);
+    if (b < 0x7f) return keys_found(key_char(static_cast<char>(b)), 1);
     return keys_multibyte(bytes, more_coming);
 }
 

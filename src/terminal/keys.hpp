@@ -1,6 +1,6 @@
-// The key decoder: turns the bytes a terminal sends into key texts. A key
-// with a character code is that one character (Backspace "\x08", Enter "\r",
-// ESC "\x1b"); a cursor, edit or function key is code 0 and its scan code.
+// The key decoder: turns the bytes a terminal sends into keys. A key with a
+// character code is that character (Backspace 8, Enter 13, ESC 27); a
+// cursor, edit or function key is code 0 and its scan code.
 //
 // The decoder is pure: it looks at the front of a byte buffer and says what
 // is there, and keeps no state of its own. It never asks for more bytes once
@@ -9,8 +9,9 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
+
+#include "platform/key.hpp"
 
 namespace zolm {
 
@@ -28,7 +29,7 @@ inline constexpr char kScanInsert = 82;
 inline constexpr char kScanDelete = 83;
 
 enum class KeyStatus {
-    key,        // a whole key: `text`, made of the first `used` bytes
+    key,        // a whole key: `key`, made of the first `used` bytes
     need_more,  // the bytes so far begin a key that is not complete yet
     drop,       // the first `used` bytes are no key and are to be dropped
 };
@@ -36,15 +37,12 @@ enum class KeyStatus {
 struct KeyDecoded {
     KeyStatus status = KeyStatus::need_more;
     std::size_t used = 0;  // 1 or more for a key or a drop, 0 otherwise
-    std::string text;      // the key text, for KeyStatus::key
+    Key key;               // the key, for KeyStatus::key
 };
 
 // Decode the key at the front of `bytes`. `more_coming` tells whether more
 // bytes may still follow; without it a non-empty buffer always gives a key
 // or a drop, so a lone ESC becomes the ESC key. An empty buffer needs more.
 KeyDecoded keys_decode(std::string_view bytes, bool more_coming);
-
-// The key text of an extended key: code 0, then `scan`.
-std::string keys_extended(char scan);
 
 }  // namespace zolm

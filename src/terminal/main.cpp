@@ -73,9 +73,6 @@ int main_run() {
         zolm::terminal_stop(terminal);
         if (!end.report.empty()) main_message(end.report);
         return end.status;
-    } catch (const zolm::Signalled& s) {
-        zolm::terminal_stop(terminal);
-        return 128 + s.signal;
     } catch (const std::exception& e) {
         zolm::terminal_stop(terminal);
         main_message(std::string("zolm: unerwarteter Fehler: ") + e.what());

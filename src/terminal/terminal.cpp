@@ -223,7 +223,7 @@ void terminal_decode(Terminal& t, bool more_coming) {
     while (!t.input.empty()) {
         KeyDecoded d = keys_decode(t.input, more_coming);
         if (d.status == KeyStatus::need_more) return;
-        if (d.status == KeyStatus::key) t.keys.push_back(std::move(d.text));
+        if (d.status == KeyStatus::key) t.keys.push_back(d.key);
         t.input.erase(0, d.used);
     }
 }
@@ -370,7 +370,7 @@ void terminal_stop(Terminal& t) {
     terminal_release_signals();
 }
 
-std::string Terminal::wait_key(const Screen& screen) {
+Key Terminal::wait_key(const Screen& screen) {
     if (!started) throw TerminalError("Das Terminal ist nicht eingerichtet.");
     for (;;) {
         interrupt_check();
@@ -388,7 +388,7 @@ std::string Terminal::wait_key(const Screen& screen) {
         if (fits) {
             terminal_present(*this, screen);
             if (!keys.empty()) {
-                std::string key = std::move(keys.front());
+                const Key key = keys.front();
                 keys.pop_front();
                 return key;
             }

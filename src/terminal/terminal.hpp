@@ -42,7 +42,7 @@ struct Terminal final : Platform {
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    std::string wait_key(const Screen& screen) override;
+    Key wait_key(const Screen& screen) override;
     LocalTime local_time() override;
 
     bool started = false;
@@ -50,7 +50,7 @@ struct Terminal final : Platform {
     int rows = 0;  // the terminal's size
     int columns = 0;
     std::string input;                             // bytes read but not decoded yet
-    std::deque<std::string> keys;                  // keys decoded but not taken yet
+    std::deque<Key> keys;                          // keys decoded but not taken yet
     Screen shown;                                  // the grid as the terminal shows it
     bool shown_valid = false;                      // false: the terminal shows something else
     bool notice_shown = false;                     // the too-small notice is on the terminal

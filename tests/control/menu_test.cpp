@@ -140,7 +140,7 @@ TEST(MainMenu, SetKeysLoadTheirTaskSet) {
         EXPECT_EQ(d.task_count, c.count) << c.menu << c.key;
         EXPECT_EQ(d.mode, c.mode) << c.menu << c.key;
         EXPECT_EQ(d.division, c.division) << c.menu << c.key;
-        EXPECT_EQ(d.tasks[1].text, c.first) << c.menu << c.key;
+        EXPECT_EQ(drill_task(d, 1).text, c.first) << c.menu << c.key;
     }
 }
 

@@ -73,7 +73,7 @@ TEST(AnswerEntry, TakesDigitsByPositionAndEndsByItself) {
         for (const std::string& k : c.keys) h.key(k, 1.0);
         std::string typed, box;
         pupil_install(h, {.prompt = [&](const DrillState& d) {
-                          EXPECT_EQ(d.tasks[static_cast<std::size_t>(d.current)].text, c.text);
+                          EXPECT_EQ(drill_task(d, d.current).text, c.text);
                           typed = d.typed_text;
                           box = h.text(15, 32, 38);
                           return Keys{{kEsc}};
@@ -101,32 +101,6 @@ TEST(AnswerEntry, BackspaceErasesTheShownDigit) {
     EXPECT_EQ(screen_cell(after_seven, 15, 35).ch, '7');
     EXPECT_EQ(h.row(15), golden_row({{32, "│     │"}}));
     EXPECT_EQ(h.program->console.screen.row, 16);  // the box row ended with a line end
-}
-
-TEST(AnswerEntry, DigitTestTakesOnlySingleDigitCharacters) {
-    struct Case {
-        std::string key;
-        bool from_one, from_zero;
-    };
-    const Case cases[] = {{"0", false, true},
-                          {"1", true, true},
-                          {"5", true, true},
-                          {"9", true, true},
-                          {"", false, false},
-                          {"/", false, false},
-                          {":", false, false},
-                          {"a", false, false},
-                          {kEnter, false, false},
-                          {kUp, false, false},
-                          {std::string("\0"
-                                       "1",
-                                       2),
-                           false, false},
-                          {"12", false, false}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(answer_is_digit(c.key, '1'), c.from_one) << testing::PrintToString(c.key);
-        EXPECT_EQ(answer_is_digit(c.key, '0'), c.from_zero) << testing::PrintToString(c.key);
-    }
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "grid/console.hpp"
 #include "drill/drill_run.hpp"
 #include "drill/task_catalogue.hpp"
+#include "grid/console.hpp"
 
 namespace zolm::test {
 
@@ -30,7 +30,7 @@ Place place_of(const DrillState& d, const Screen& s) {
 
 // The correct answer of the current task as digits.
 std::string answer_digits(const DrillState& d) {
-    return std::to_string(d.tasks[static_cast<std::size_t>(d.current)].answer);
+    return std::to_string(drill_task(d, d.current).answer);
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <set>
 #include <sstream>
 
-#include "grid/console.hpp"
-#include "grid/cp437.hpp"
 #include "drill/drill_run.hpp"
 #include "drill_pupil.hpp"
+#include "grid/console.hpp"
+#include "grid/cp437.hpp"
 #include "harness/scripted_platform.hpp"
 
 namespace zolm::test {
@@ -48,9 +48,7 @@ std::vector<std::string> file_lines(const std::string& bytes) {
 const std::string kPrefix(3, '\xFF');
 
 // The current task of `d`.
-const Task& current_task(const DrillState& d) {
-    return d.tasks[static_cast<std::size_t>(d.current)];
-}
+const Task& current_task(const DrillState& d) { return drill_task(d, d.current); }
 
 TEST(DrillRun, EverySetAnsweredRightEndsAfterExactlyItsTasks) {
     for (const SetCase& c : kSets) {
@@ -142,10 +140,9 @@ TEST(DrillRun, FactorsAreSwappedOnlyInMultiplicationModesThreeAndFour) {
         int answers = 0;
         pupil_install(h, {.answer = [&](const DrillState& d) {
                           const std::string& text = current_task(d).text;
-                          const std::string& before =
-                              shown_last.count(d.current)
-                                  ? shown_last[d.current]
-                                  : fresh.tasks[static_cast<std::size_t>(d.current)].text;
+                          const std::string& before = shown_last.count(d.current)
+                                                          ? shown_last[d.current]
+                                                          : drill_task(fresh, d.current).text;
                           if (text != before) {
                               ++swapped_at_put_up;
                               // The factors exchanged, operator and layout kept.
@@ -196,7 +193,7 @@ TEST(DrillRun, AnAnswerTypedAheadIsTakenAtOnceAndGetsNoTime) {
     // the keyboard buffer together with the menu keys.
     const DrillState fresh = loaded(SubMenu::multiplication, '1');
     const int first = draw_after(h, fresh, 0);
-    const std::string answer = std::to_string(fresh.tasks[static_cast<std::size_t>(first)].answer);
+    const std::string answer = std::to_string(drill_task(fresh, first).answer);
     h.keys({"1", "1"});
     for (char digit : answer) h.key(std::string(1, digit));
     h.keys({kEsc});
@@ -305,9 +302,8 @@ TEST(DrillRun, ASecondRunStartsFromZeroButKeepsTheStatusMi) {
                           EXPECT_EQ(d.solved_count, 0);
                           EXPECT_EQ(d.total_time, 0.0f);
                           for (int i = 1; i <= kMaxTasks; ++i) {
-                              EXPECT_EQ(d.tasks[static_cast<std::size_t>(i)].solved, 0) << i;
-                              EXPECT_EQ(d.tasks[static_cast<std::size_t>(i)].solving_time, 0.0f)
-                                  << i;
+                              EXPECT_EQ(drill_task(d, i).solved, 0) << i;
+                              EXPECT_EQ(drill_task(d, i).solving_time, 0.0f) << i;
                           }
                           return answer_wrong(d, 2.0);
                       },
@@ -387,7 +383,7 @@ TEST(DrillDraw, FindsTheLastUnsolvedTaskWithTheClockStandingStill) {
         Console c(still);
         c.random.state = static_cast<std::uint32_t>(last * 0x9E37) & 0xFFFFFF;
         DrillState d = loaded(SubMenu::multiplication, '3');
-        for (int i = 1; i <= 64; ++i) d.tasks[static_cast<std::size_t>(i)].solved = i != last;
+        for (int i = 1; i <= 64; ++i) drill_task(d, i).solved = i != last;
         EXPECT_EQ(drill_draw(c, d), last);
     }
 }

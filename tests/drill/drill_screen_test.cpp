@@ -60,7 +60,7 @@ std::string red(int from, int to) {
 
 std::string task_text(const Harness& h) {
     const DrillState& d = h.program->drill;
-    return d.tasks[static_cast<std::size_t>(d.current)].text;
+    return drill_task(d, d.current).text;
 }
 
 TEST(DrillScreen, FirstTaskShowsTheProgramNameAndVersion) {
@@ -80,7 +80,7 @@ TEST(DrillScreen, SecondTaskRestoresTheTaskFormButKeepsTheMi) {
     std::string first;
     pupil_install(h, {.answer = [&](const DrillState& d) -> Keys {
                       if (++tasks == 2) throw ScriptDone{};
-                      first = d.tasks[static_cast<std::size_t>(d.current)].text;
+                      first = drill_task(d, d.current).text;
                       return answer_right(d, 3.0);
                   }});
     EXPECT_FALSE(h.run());
@@ -135,8 +135,7 @@ TEST(DrillScreen, SummaryShowsTheUncappedAverageInMagenta) {
     pupil_install(h, {.answer =
                           [&](const DrillState& d) {
                               if (answers[d.current]++ == 0) return answer_wrong(d, 150.0);
-                              last_answer = std::to_string(
-                                  d.tasks[static_cast<std::size_t>(d.current)].answer);
+                              last_answer = std::to_string(drill_task(d, d.current).answer);
                               return answer_right(d, 150.0);
                           },
                       .prompt =

@@ -1,6 +1,6 @@
 // A signal that ends the program during a drill run (Ctrl+C, Ctrl+\, the
 // terminal gone, the program told to stop): the run's results are saved as
-// ESC would save them, and the signal still reaches the caller.
+// ESC would save them, and the program ends with 128 plus the signal.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -20,7 +20,7 @@ struct SignalCase {
     bool saved;
 };
 
-TEST(DrillSignal, SavesTheRunAsEscWouldAndReachesTheCaller) {
+TEST(DrillSignal, SavesTheRunAsEscWouldAndEndsWithTheSignal) {
     const SignalCase cases[] = {
         {"hang-up in the answer entry", "first", SIGHUP, true, true},
         {"terminate in the answer entry", "first", SIGTERM, true, true},
@@ -58,13 +58,8 @@ TEST(DrillSignal, SavesTheRunAsEscWouldAndReachesTheCaller) {
                               return Keys{{kEnter}};
                           },
                           .summary = [&](const DrillState&) { return Keys{signal}; }});
-        int caught = 0;
-        try {
-            h.run();
-        } catch (const Signalled& s) {
-            caught = s.signal;
-        }
-        EXPECT_EQ(caught, c.signal);
+        EXPECT_TRUE(h.run());
+        EXPECT_EQ(h.end.status, 128 + c.signal);
         const std::string file = h.file("ZOLM.TXT");
         if (!c.saved) {
             EXPECT_EQ(file, "old\r\n");

@@ -25,6 +25,13 @@ pane=e2e  # the session (and so the pane) that the helpers look at
 
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
 
+# A session that holds the server open: a test that kills its last session
+# and starts the next must not race the server's own exit.
+tmux_ new-session -d -s e2e-keep "sleep 3600" || {
+    echo "FAIL: tmux could not start a server"
+    exit 1
+}
+
 e2e_cleanup() {
     tmux_ kill-server >/dev/null 2>&1
     rm -rf "$work"

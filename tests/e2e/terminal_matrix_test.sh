@@ -131,9 +131,7 @@ run_one() {
     echo "ok: TERM=$term LANG=$locale"
 }
 
-# A session that only keeps the server alive, and a dead pane stays so
-# that its exit status can be read.
-tmux_ new-session -d -s keep -x 80 -y 25 sleep 86400 || { echo "FAIL: tmux did not start"; exit 1; }
+# A dead pane stays so that its exit status can be read.
 tmux_ set-option -g remain-on-exit on >/dev/null
 
 for term in "${terminals[@]}"; do

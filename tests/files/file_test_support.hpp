@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.hpp"
 #include "files/channel.hpp"
 #include "files/file_layer.hpp"
+#include "platform/error.hpp"
 
 namespace zolm::test {
 

@@ -2,8 +2,8 @@
 // scrolling of the text window, clearing, colours and error 5.
 #include <gtest/gtest.h>
 
-#include "platform/error.hpp"
 #include "grid/screen.hpp"
+#include "platform/error.hpp"
 
 namespace zolm {
 namespace {

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "text/clock.hpp"
 #include "grid/cp437.hpp"
+#include "text/clock.hpp"
 
 namespace zolm::test {
 
@@ -23,7 +23,7 @@ int month_days(int year, int month) {
 
 }  // namespace
 
-std::string ScriptedPlatform::wait_key(const Screen& screen) {
+Key ScriptedPlatform::wait_key(const Screen& screen) {
     ++waits;
     volatile char here = 0;
     const auto sp = reinterpret_cast<std::uintptr_t>(&here);
@@ -41,7 +41,10 @@ std::string ScriptedPlatform::wait_key(const Screen& screen) {
     }
     advance(k.advance);
     if (k.signal != 0) throw Signalled{k.signal};
-    return k.key;
+    // A script writes a key as its text: one character, or code 0 and the
+    // scan code.
+    if (k.key.size() == 2 && k.key[0] == '\0') return key_extended(k.key[1]);
+    return k.key.empty() ? Key{} : key_char(k.key[0]);
 }
 
 void ScriptedPlatform::advance(double seconds) { elapsed += std::llround(seconds * 100); }

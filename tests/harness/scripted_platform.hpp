@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.hpp"
 #include "control/program.hpp"
 #include "files/file_layer.hpp"
+#include "platform/platform.hpp"
 
 namespace zolm::test {
 
@@ -48,7 +48,7 @@ struct ScriptedPlatform : Platform {
     std::uintptr_t stack_low = UINTPTR_MAX;
     std::uintptr_t stack_high = 0;
 
-    std::string wait_key(const Screen& screen) override;
+    Key wait_key(const Screen& screen) override;
     LocalTime local_time() override;
 
     // Move the clock forward.

@@ -11,6 +11,11 @@ namespace {
 
 using Keys = std::vector<std::string>;
 
+// A key as a text, so that the cases read as what a key is: one character,
+// or code 0 and the scan code.
+std::string keys_extended(char scan) { return std::string{'\0', scan}; }
+std::string key_text(Key k) { return k.ch != 0 ? std::string(1, k.ch) : keys_extended(k.scan); }
+
 // The key texts that `bytes` give when they arrive `chunk` bytes at a time
 // and the stream then ends; every answer must take bytes or wait for them.
 Keys decode_stream(const std::string& bytes, std::size_t chunk) {
@@ -27,7 +32,7 @@ Keys decode_stream(const std::string& bytes, std::size_t chunk) {
             EXPECT_GE(d.used, 1u);
             EXPECT_LE(d.used, buffer.size());
             if (d.used == 0 || d.used > buffer.size()) return;
-            if (d.status == KeyStatus::key) keys.push_back(d.text);
+            if (d.status == KeyStatus::key) keys.push_back(key_text(d.key));
             buffer.erase(0, d.used);
         }
     };
@@ -287,11 +292,11 @@ TEST(KeysDecode, BeginningsOfKeysWaitForMoreBytes) {
 TEST(KeysDecode, AnswersTakeOnlyTheirOwnBytes) {
     KeyDecoded d = keys_decode("\x1b[A1", true);
     EXPECT_EQ(d.status, KeyStatus::key);
-    EXPECT_EQ(d.text, kUp);
+    EXPECT_EQ(key_text(d.key), kUp);
     EXPECT_EQ(d.used, 3u);
 
     d = keys_decode("\x1b[15~\x1b", true);
-    EXPECT_EQ(d.text, function_key(5));
+    EXPECT_EQ(key_text(d.key), function_key(5));
     EXPECT_EQ(d.used, 5u);
 
     d = keys_decode(
@@ -318,7 +323,7 @@ TEST(KeysDecode, ALoneEscWaitsAndEndsAsEscWhenNothingMoreComes) {
     EXPECT_EQ(keys_decode("\x1b", true).status, KeyStatus::need_more);
     const KeyDecoded d = keys_decode("\x1b", false);
     EXPECT_EQ(d.status, KeyStatus::key);
-    EXPECT_EQ(d.text, kEsc);
+    EXPECT_EQ(key_text(d.key), kEsc);
     // A sequence cut short by the end is no ESC key: it is dropped.
     EXPECT_EQ(keys_decode("\x1b[1", false).status, KeyStatus::drop);
     EXPECT_EQ(keys_decode("\x1b[1", false).used, 3u);

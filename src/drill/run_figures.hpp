@@ -1,6 +1,8 @@
-// Time spans between two clock readings. The clock counts seconds since
-// midnight and falls back to 0 there, so a span that crosses midnight comes
-// out negative as a plain difference; one day is added back to it.
+// The figures of a run: time spans between two clock readings, the run's
+// duration and its average solving time, the MI. The clock counts seconds
+// since midnight and falls back to 0 there, so a span that crosses
+// midnight comes out negative as a plain difference; one day is added back
+// to it.
 #pragma once
 
 namespace zolm {

@@ -1,4 +1,4 @@
-#include "drill/elapsed.hpp"
+#include "drill/run_figures.hpp"
 
 #include "drill/drill_state.hpp"
 
