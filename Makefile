@@ -118,9 +118,17 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 
 lint: tidy cppcheck
 
+# clang-tidy writes its findings to standard output and counts the warnings
+# of every file, the suppressed ones included, in an "N warnings generated."
+# line on standard error; those lines go, everything else on standard error
+# stays, and a finding still fails the step.
+tidy: SHELL := /bin/bash
 tidy: $(BUILD)/CMakeCache.txt
-	find src tests -name '*.cpp' | sort | \
-	  xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet
+	@echo "clang-tidy -p $(BUILD) --quiet over src/ and tests/"
+	@set -o pipefail; \
+	{ find src tests -name '*.cpp' | sort | \
+	    xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>&1 1>&3 3>&- | \
+	    { grep -v -E '^[0-9]+ warnings? generated\.$$' || true; } >&2; } 3>&1
 
 cppcheck:
 	cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr \
