@@ -73,6 +73,7 @@ TEST_F(ChannelWrite, OnePlatformWritePerBlock) {
 }
 
 struct ZoneCase {
+    const char* name;
     std::size_t column;
     std::size_t blanks;
 };
@@ -88,10 +89,13 @@ TEST_P(ZoneAdvance, FillsUpToTheNextZone) {
     EXPECT_EQ(contents("zone.txt"), before + std::string(c.blanks, ' ') + "|");
 }
 
-INSTANTIATE_TEST_SUITE_P(Columns, ZoneAdvance,
-                         testing::Values(ZoneCase{0, 14}, ZoneCase{1, 13}, ZoneCase{13, 1},
-                                         ZoneCase{14, 14}, ZoneCase{29, 13}, ZoneCase{42, 14},
-                                         ZoneCase{300, 8}));
+INSTANTIATE_TEST_SUITE_P(
+    Columns, ZoneAdvance,
+    testing::Values(ZoneCase{"AtTheLineStart", 0, 14}, ZoneCase{"OneIntoTheFirstZone", 1, 13},
+                    ZoneCase{"LastColumnOfTheFirstZone", 13, 1},
+                    ZoneCase{"AtTheSecondZone", 14, 14}, ZoneCase{"OneIntoTheThirdZone", 29, 13},
+                    ZoneCase{"AtTheFourthZone", 42, 14}, ZoneCase{"FarPastTheScreenWidth", 300, 8}),
+    [](const testing::TestParamInfo<ZoneCase>& info) { return info.param.name; });
 
 struct ColumnCase {
     const char* name;
