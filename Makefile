@@ -90,12 +90,14 @@ build: deps-build $(BUILD)/CMakeCache.txt
 run: build
 	./$(BUILD)/zolm
 
-# The steps run one after another, also under make -j.
+# The steps run one after another, also under make -j; the first that fails
+# stops make, so the closing line shows only when every step passed.
 test: deps
 	$(MAKE) --no-print-directory test-unit
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory lint
 	$(MAKE) --no-print-directory test-fuzz
+	@echo "make test: all passed (unit, end-to-end and package tests, sanitizers, lint, fuzz)"
 
 test-unit: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
