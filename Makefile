@@ -90,12 +90,14 @@ build: deps-build $(BUILD)/CMakeCache.txt
 run: build
 	./$(BUILD)/zolm
 
-# The steps run one after another, also under make -j.
+# The steps run one after another, also under make -j; the first that fails
+# stops make, so the closing line shows only when every step passed.
 test: deps
 	$(MAKE) --no-print-directory test-unit
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory lint
 	$(MAKE) --no-print-directory test-fuzz
+	@echo "make test: all passed (unit, end-to-end and package tests, sanitizers, lint, fuzz)"
 
 test-unit: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -118,9 +120,17 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 
 lint: tidy cppcheck
 
+# clang-tidy writes its findings to standard output and counts the warnings
+# of every file, the suppressed ones included, in an "N warnings generated."
+# line on standard error; those lines go, everything else on standard error
+# stays, and a finding still fails the step.
+tidy: SHELL := /bin/bash
 tidy: $(BUILD)/CMakeCache.txt
-	find src tests -name '*.cpp' | sort | \
-	  xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet
+	@echo "clang-tidy -p $(BUILD) --quiet over src/ and tests/"
+	@set -o pipefail; \
+	{ find src tests -name '*.cpp' | sort | \
+	    xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>&1 1>&3 3>&- | \
+	    { grep -v -E '^[0-9]+ warnings? generated\.$$' || true; } >&2; } 3>&1
 
 cppcheck:
 	cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr \

@@ -129,7 +129,7 @@ TEST(DrillRun, WrongAnswersComeBackAtOnceInTheLearningModeOnly) {
     }
 }
 
-TEST(DrillRun, FactorsAreSwappedOnlyInMultiplicationModesThreeAndFour) {
+TEST(DrillRun, FactorsAreSwappedOnlyInMultiplicationModes3And4) {
     for (const SetCase& c : kSets) {
         SCOPED_TRACE(set_name(c));
         Harness h;

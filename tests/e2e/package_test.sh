@@ -2,13 +2,16 @@
 # The Debian package and the install step, from the build folder of the
 # given program:
 # - cpack builds the package; unpacked, it holds exactly the program in
-#   /usr/games and the compressed manual page in /usr/share/man/man6;
+#   /usr/games, the compressed manual page in /usr/share/man/man6 and the
+#   copyright file in /usr/share/doc/zolm;
 # - its control data names the package, its version, the section games, a
 #   maintainer, and a Depends field that covers every shared library the
 #   program needs (libc6 and the ncurses libraries among them);
 # - the unpacked program answers --version with its version text;
 # - the manual page formats without a warning;
-# - make install DESTDIR=... PREFIX=/usr/local puts the same two files
+# - the copyright file is in the machine-readable format and carries the
+#   holders and the terms of LICENSE as the Expat licence;
+# - make install DESTDIR=... PREFIX=/usr/local puts the same three files
 #   under DESTDIR/usr/local.
 #
 # Usage: package_test.sh <path-to-zolm>
@@ -58,9 +61,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 
 root=$work/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb could not unpack the package"
-expected=$'usr/games/zolm\nusr/share/man/man6/zolm.6.gz'
+expected=$'usr/games/zolm\nusr/share/doc/zolm/copyright\nusr/share/man/man6/zolm.6.gz'
 [[ $(files_under "$root") == "$expected" ]] ||
-    fail "the package holds other files than the program and its manual page:"$'\n'"$(files_under "$root")"
+    fail "the package holds other files than the program, its manual page and copyright file:"$'\n'"$(files_under "$root")"
 [[ -x $root/usr/games/zolm ]] || fail "the packaged program is not executable"
 
 # Every library the program is linked against comes from a package that
@@ -94,17 +97,39 @@ man_warnings=$(gzip -dc "$root/usr/share/man/man6/zolm.6.gz" | LC_ALL=C.UTF-8 gr
 [[ -z $man_warnings ]] || fail "the manual page does not format cleanly: $man_warnings"
 gzip -dc "$root/usr/share/man/man6/zolm.6.gz" | grep -q '^\.TH ZOLM 6 ' || fail "no .TH ZOLM 6 header"
 
+# The copyright file: the format header first, one paragraph for all files
+# with the holders of LICENSE, and the licence text, which undone (the
+# leading blank off, " ." back to an empty line) is the terms of LICENSE.
+copyright=$root/usr/share/doc/zolm/copyright
+[[ $(stat -c %a "$copyright") == 644 ]] || fail "the copyright file has mode $(stat -c %a "$copyright")"
+[[ $(head -n 1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+    fail "the copyright file does not start with the format header: $(head -n 1 "$copyright")"
+holders=$(sed -n 's/^Copyright (c) //p' "$source/LICENSE")
+[[ $holders == "2026 The ZOLM developers" ]] || fail "LICENSE names the holders '$holders'"
+files_paragraph=$(sed -n '/^Files:/,/^License:/p' "$copyright")
+[[ $files_paragraph == $'Files: *\nCopyright: '"$holders"$'\nLicense: Expat' ]] ||
+    fail "the copyright file's paragraph for the files is:"$'\n'"$files_paragraph"
+terms=$(sed '1,/^Copyright (c) /d' "$source/LICENSE" | sed '/./,$!d')
+licence_text=$(sed '1,/^License: Expat$/d' "$copyright")
+unfit=$(grep -n -v -e '^ [^ ]' -e '^ \.$' <<<"$licence_text")
+[[ -z $unfit ]] || fail "licence text lines that are not indented by one blank or an empty line not written as ' .':"$'\n'"$unfit"
+shipped_terms=$(sed 's/^ \.$//; s/^ //' <<<"$licence_text")
+[[ -n $terms && $shipped_terms == "$terms" ]] ||
+    fail "the copyright file's licence text is not the terms of LICENSE:"$'\n'"$(diff <(echo "$terms") <(echo "$shipped_terms"))"
+
 # --- make install (the build folder is built already; BUILD_PACKAGES=
 # skips the look for missing packages, which is no business of this test)
 env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL \
     make -C "$source" --no-print-directory install BUILD="$build" DESTDIR="$work/destdir" \
     PREFIX=/usr/local BUILD_PACKAGES= >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "make install failed"; }
-expected=$'usr/local/games/zolm\nusr/local/share/man/man6/zolm.6.gz'
+expected=$'usr/local/games/zolm\nusr/local/share/doc/zolm/copyright\nusr/local/share/man/man6/zolm.6.gz'
 [[ $(files_under "$work/destdir") == "$expected" ]] ||
     fail "make install put other files:"$'\n'"$(files_under "$work/destdir")"
 cmp -s "$bin" "$work/destdir/usr/local/games/zolm" || fail "make install did not install the built program"
 cmp -s "$build/zolm.6.gz" "$work/destdir/usr/local/share/man/man6/zolm.6.gz" ||
     fail "make install did not install the manual page"
+cmp -s "$copyright" "$work/destdir/usr/local/share/doc/zolm/copyright" ||
+    fail "make install did not install the copyright file of the package"
 
-echo "PASS: $(basename "$deb") ($(stat -c %s "$deb") bytes) and make install hold the program and its manual page"
+echo "PASS: $(basename "$deb") ($(stat -c %s "$deb") bytes) and make install hold the program, its manual page and copyright file"

@@ -37,7 +37,7 @@ struct MisuseCase {
 
 class ChannelMisuse : public ChannelErrors, public testing::WithParamInterface<MisuseCase> {};
 
-TEST_P(ChannelMisuse, RaisesItsErrorNumber) {
+TEST_P(ChannelMisuse, RaisesItsError) {
     const MisuseCase& c = GetParam();
     const Paths p = paths();
     c.setup(files, p);
@@ -63,7 +63,7 @@ Step eof_on(int n) {
 const Step nothing = [](FileChannels&, const Paths&) {};
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ChannelMisuse,
+    , ChannelMisuse,
     testing::Values(
         MisuseCase{"WriteOnUnboundChannel", nothing, write_on(1), 52},
         MisuseCase{"ReadItemOnUnboundChannel", nothing, read_item_on(1), 52},
@@ -80,12 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
         MisuseCase{"ReadItemOnWritingChannel", open_write("a.txt", 1), read_item_on(1), 62},
         MisuseCase{"OpenWriteOnBoundChannel", open_write("a.txt", 1), open_write("b.txt", 1), 55},
         MisuseCase{"OpenReadOnBoundChannel", open_read("in.txt", 1), open_read("old.txt", 1), 55},
-        MisuseCase{"OpenWriteUnderTheNameOfAWritingChannel", open_write("a.txt", 1),
+        MisuseCase{"OpenWriteOfAWritingChannelsFile", open_write("a.txt", 1),
                    open_write("a.txt", 2), 55},
-        MisuseCase{"OpenWriteUnderTheNameOfAReadingChannel", open_read("in.txt", 1),
+        MisuseCase{"OpenWriteOfAReadingChannelsFile", open_read("in.txt", 1),
                    open_write("in.txt", 2), 55},
-        MisuseCase{"OpenReadUnderTheNameOfABoundChannel", open_write("in.txt", 1),
-                   open_read("in.txt", 2), 0},
+        MisuseCase{"OpenReadOfABoundChannelsFile", open_write("in.txt", 1), open_read("in.txt", 2),
+                   0},
         MisuseCase{"ReadItemOnReadingChannel", open_read("in.txt", 7), read_item_on(7), 0}),
     [](const testing::TestParamInfo<MisuseCase>& info) { return info.param.name; });
 
@@ -140,14 +140,14 @@ void drive_to(FileCall call, FileChannels& files, const Paths& p) {
 
 class PlatformFault : public ChannelErrors, public testing::WithParamInterface<FaultCase> {};
 
-TEST_P(PlatformFault, MapsOntoItsErrorNumber) {
+TEST_P(PlatformFault, MapsOntoItsError) {
     const FaultCase& c = GetParam();
     layer.fail_next[c.call] = c.platform_error;
     EXPECT_EQ(raised_by([&] { drive_to(c.call, files, paths()); }), c.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, PlatformFault,
+    , PlatformFault,
     testing::Values(FaultCase{"OpenReadDeviceError", FileCall::open_read, EIO, 57},
                     FaultCase{"OpenReadLock", FileCall::open_read, EAGAIN, 70},
                     FaultCase{"OpenReadNoDevice", FileCall::open_read, ENXIO, 68},
@@ -185,7 +185,7 @@ TEST_F(ChannelErrors, ShortWriteRaises61) {
     EXPECT_EQ(contents("old.txt"), std::string(100, 'a')) << "what was stored stays stored";
 }
 
-TEST_F(ChannelErrors, FailedWriteOutDropsItsBytesAndTheChannelWritesOn) {
+TEST_F(ChannelErrors, FailedWriteOutDropsItsBytesAndWritesOn) {
     file_open_write(files, path("old.txt"), 1);
     file_write(files, 1, {{std::string(512, 'a')}});
     layer.fail_next[FileCall::write] = EROFS;
@@ -208,7 +208,7 @@ TEST_F(ChannelErrors, FailedCutKeepsTheBufferAndIsNotTriedAgain) {
     EXPECT_EQ(contents("old.txt"), "twenty bytes exactly" + std::string(980, 'o'));
 }
 
-TEST_F(ChannelErrors, FailedWriteOutAtCloseLeavesThatChannelAndTheLaterOnesBound) {
+TEST_F(ChannelErrors, FailedWriteOutAtCloseKeepsItAndLaterOnesBound) {
     file_open_write(files, path("a.txt"), 1);
     file_open_write(files, path("b.txt"), 2);
     file_open_read(files, path("in.txt"), 3);

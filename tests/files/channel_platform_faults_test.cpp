@@ -46,7 +46,7 @@ struct PathCase {
 
 class PathFaults : public PlatformFaults, public testing::WithParamInterface<PathCase> {};
 
-TEST_P(PathFaults, RaiseTheirErrorNumber) {
+TEST_P(PathFaults, RaiseTheirError) {
     const PathCase& c = GetParam();
     const Paths p = paths();
     c.prepare(p);
@@ -69,7 +69,7 @@ Operation open_read(const char* name) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, PathFaults,
+    , PathFaults,
     testing::Values(
         PathCase{"DirectoryOpenedForWriting", directory_named_like_the_file, open_write("ZOLM.TXT"),
                  75},
@@ -112,7 +112,7 @@ struct MediumCase {
 
 class MediumFaults : public PlatformFaults, public testing::WithParamInterface<MediumCase> {};
 
-TEST_P(MediumFaults, RaiseTheirErrorNumber) {
+TEST_P(MediumFaults, RaiseTheirError) {
     const MediumCase& c = GetParam();
     const Paths p = paths();
     const std::string dir = dir_.string();
@@ -157,7 +157,7 @@ const Operation read_old_results = [](FileChannels& f, const Paths& p) {
 };
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, MediumFaults,
+    , MediumFaults,
     testing::Values(MediumCase{"CreatingOnAReadOnlyMedium", "size=64k", empty_medium, true,
                                open_write("ZOLM.TXT"), 70},
                     MediumCase{"ReplacingOnAReadOnlyMedium", "size=64k", old_results_file, true,
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                                open_write("second.txt"), 67}),
     [](const testing::TestParamInfo<MediumCase>& info) { return info.param.name; });
 
-TEST_F(PlatformFaults, FullMediumKeepsTheEarlierWriteOutsAndTheChannelWritesOn) {
+TEST_F(PlatformFaults, FullMediumKeepsEarlierWriteOutsAndWritesOn) {
     const Paths p = paths();
     const std::string dir = dir_.string();
     const int result = run_in_child([&] {
@@ -206,7 +206,7 @@ struct LimitCase {
 
 class OpenFileLimit : public PlatformFaults, public testing::WithParamInterface<LimitCase> {};
 
-TEST_P(OpenFileLimit, RaisesItsErrorNumber) {
+TEST_P(OpenFileLimit, RaisesItsError) {
     const LimitCase& c = GetParam();
     const Paths p = paths();
     ASSERT_TRUE(write_plain(p("old.txt"), "eins\r\n"));
@@ -225,7 +225,7 @@ TEST_P(OpenFileLimit, RaisesItsErrorNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, OpenFileLimit,
+    , OpenFileLimit,
     testing::Values(LimitCase{"OpenExistingForWriting", open_write("old.txt"), 67},
                     LimitCase{"CreateForWriting", open_write("new.txt"), 67},
                     LimitCase{"OpenForReading", open_read("old.txt"), 53}),

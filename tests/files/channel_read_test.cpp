@@ -38,14 +38,14 @@ struct ItemCase {
 
 class ReadItems : public ChannelRead, public testing::WithParamInterface<ItemCase> {};
 
-TEST_P(ReadItems, GivesTheItemsInOrder) {
+TEST_P(ReadItems, InOrder) {
     open(GetParam().bytes);
     EXPECT_EQ(read_all(), GetParam().items);
     EXPECT_TRUE(file_eof(files, 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Fixtures, ReadItems,
+    , ReadItems,
     testing::Values(
         ItemCase{"InnerBlankStaysTrailingBlanksGo",
                  "\xFF\xFF\xFF Fertig!   \r\n",
@@ -55,9 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"CommaSplitsAndBlanksAfterItAreSkipped", "eins,   zwei\r\n", {"eins", "zwei"}},
         ItemCase{"CommaBeforeTheLineEndLeavesAnEmptyItem", "a,\r\nb\r\n", {"a", "", "b"}},
         ItemCase{"LineFeedOnlyLinesRunTogether", "eins\nzwei\ndrei\n", {"einszweidrei"}},
-        ItemCase{
-            "LineFeedsAndOneCarriageReturnAfterThemAreDropped", "ab\n\n\n\rcd\r\ne", {"abcd", "e"}},
-        ItemCase{"ACarriageReturnAfterTheDroppedOneEndsTheItem", "ab\n\r\rcd", {"ab", "cd"}},
+        ItemCase{"LineFeedsAndOneCarriageReturnAfterGo", "ab\n\n\n\rcd\r\ne", {"abcd", "e"}},
+        ItemCase{"SecondCarriageReturnEndsTheItem", "ab\n\r\rcd", {"ab", "cd"}},
         ItemCase{"CarriageReturnAloneEndsALine", "ab\rcd\r\n", {"ab", "cd"}},
         ItemCase{"LastLineWithoutLineEnd", "a\r\nlast", {"a", "last"}},
         ItemCase{"NulBytesAreDropped", "a\0b\0\r\n"s, {"ab"}},
@@ -70,12 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"zwei\r\nZeilen", "next"}},
         ItemCase{"QuotedItemDropsNulBytes", "\"a\0b\"\r\n"s, {"ab"}},
         ItemCase{"UnclosedQuoteRunsToTheEnd", "\"abc, def", {"abc, def"}},
-        ItemCase{"ByteAfterTheClosingQuoteStaysForTheNextItem", "\"ab\"cd\r\n", {"ab", "cd"}},
+        ItemCase{"ByteAfterAClosingQuoteStartsTheNextItem", "\"ab\"cd\r\n", {"ab", "cd"}},
         ItemCase{"CarriageReturnAloneAfterTheClosingQuote", "\"a\"\rb", {"a", "b"}},
         ItemCase{"EmptyQuotedItem", "\"\"\r\n", {""}},
         ItemCase{"QuoteInsideAnUnquotedItemIsKept", "ab\"c\r\n", {"ab\"c"}},
         ItemCase{"ByteFFIsNotABlank", "\xFF  x  \r\n", {"\xFF  x"}},
-        ItemCase{"CarriageReturnAndLineFeedAcrossABlockBoundary",
+        ItemCase{"LineEndAcrossABlockBoundary",
                  std::string(511, 'a') + "\r\nb\r\n",
                  {std::string(511, 'a'), "b"}},
         ItemCase{
@@ -168,7 +167,8 @@ struct CappedCase {
 
 class ReadCapped : public ChannelRead, public testing::WithParamInterface<CappedCase> {};
 
-TEST_P(ReadCapped, KeepsTheFirstBytesAndReadsPastTheRest) {
+// A capped read keeps the first bytes of an item and reads past the rest.
+TEST_P(ReadCapped, CutsAtTheCap) {
     const CappedCase& c = GetParam();
     open(c.bytes);
     std::vector<std::string> items;
@@ -177,7 +177,7 @@ TEST_P(ReadCapped, KeepsTheFirstBytesAndReadsPastTheRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Fixtures, ReadCapped,
+    , ReadCapped,
     testing::Values(CappedCase{"LongLineIsCut", "abcdefgh\r\nxyz\r\n", 3, {"abc", "xyz"}},
                     CappedCase{"InnerBlanksCountTowardsTheCap", "ab    cd\r\n", 4, {"ab  "}},
                     CappedCase{"TrailingBlanksStillGo", "ab   \r\nc", 4, {"ab", "c"}},
@@ -228,7 +228,7 @@ GeneratedLayer long_line_layer(std::size_t length) {
     });
 }
 
-TEST(ChannelReadLong, CappedReadOfAHugeLineKeepsTheCapAndGoesOnAfterIt) {
+TEST(ChannelReadLong, CappedReadOfAHugeLineGoesOnAfterIt) {
     const std::size_t length = 32u << 20;
     GeneratedLayer layer = long_line_layer(length);
     FileChannels files{layer};

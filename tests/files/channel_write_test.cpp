@@ -15,7 +15,7 @@ protected:
     FileChannels files{layer};
 };
 
-TEST_F(ChannelWrite, OpenedAndClosedWithNothingWrittenLeavesTheFileEmpty) {
+TEST_F(ChannelWrite, NothingWrittenLeavesTheFileEmpty) {
     put("old.txt", std::string(1000, 'o'));
     file_open_write(files, path("old.txt"), 1);
     EXPECT_EQ(contents("old.txt").size(), 1000u) << "the open itself keeps the old content";
@@ -42,7 +42,7 @@ TEST_F(ChannelWrite, MissingFileIsCreated) {
     EXPECT_EQ(layer.count(FileCall::create), 1);
 }
 
-TEST_F(ChannelWrite, The513thByteCausesTheFirstWriteOutWhichCutsTheFileFirst) {
+TEST_F(ChannelWrite, The513thByteWritesOutAfterCuttingTheFile) {
     put("old.txt", std::string(1000, 'o'));
     file_open_write(files, path("old.txt"), 1);
     const std::string block(512, 'b');
@@ -73,6 +73,7 @@ TEST_F(ChannelWrite, OnePlatformWritePerBlock) {
 }
 
 struct ZoneCase {
+    const char* name;
     std::size_t column;
     std::size_t blanks;
 };
@@ -88,10 +89,13 @@ TEST_P(ZoneAdvance, FillsUpToTheNextZone) {
     EXPECT_EQ(contents("zone.txt"), before + std::string(c.blanks, ' ') + "|");
 }
 
-INSTANTIATE_TEST_SUITE_P(Columns, ZoneAdvance,
-                         testing::Values(ZoneCase{0, 14}, ZoneCase{1, 13}, ZoneCase{13, 1},
-                                         ZoneCase{14, 14}, ZoneCase{29, 13}, ZoneCase{42, 14},
-                                         ZoneCase{300, 8}));
+INSTANTIATE_TEST_SUITE_P(
+    , ZoneAdvance,
+    testing::Values(ZoneCase{"AtTheLineStart", 0, 14}, ZoneCase{"OneIntoTheFirstZone", 1, 13},
+                    ZoneCase{"LastColumnOfTheFirstZone", 13, 1},
+                    ZoneCase{"AtTheSecondZone", 14, 14}, ZoneCase{"OneIntoTheThirdZone", 29, 13},
+                    ZoneCase{"AtTheFourthZone", 42, 14}, ZoneCase{"FarPastTheScreenWidth", 300, 8}),
+    [](const testing::TestParamInfo<ZoneCase>& info) { return info.param.name; });
 
 struct ColumnCase {
     const char* name;
@@ -101,7 +105,8 @@ struct ColumnCase {
 
 class ColumnCounting : public ChannelWrite, public testing::WithParamInterface<ColumnCase> {};
 
-TEST_P(ColumnCounting, CountsBytesOf32AndMoreSinceTheLast13) {
+// The column counts the bytes of 32 and more since the last 13.
+TEST_P(ColumnCounting, Counts) {
     const ColumnCase& c = GetParam();
     file_open_write(files, path("column.txt"), 1);
     file_write(files, 1, {{c.before}, {"", Separator::zone}});
@@ -110,7 +115,7 @@ TEST_P(ColumnCounting, CountsBytesOf32AndMoreSinceTheLast13) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Bytes, ColumnCounting,
+    , ColumnCounting,
     testing::Values(ColumnCase{"LineFeedLeavesTheColumn", "abc\n", 11},
                     ColumnCase{"CarriageReturnResetsIt", "abc\r", 14},
                     ColumnCase{"BytesAfterACarriageReturnCount", "abc\rde", 12},
@@ -129,7 +134,7 @@ TEST_F(ChannelWrite, PrefixAndTaskTextWithZoneAdvance) {
     EXPECT_EQ(contents("line.txt"), prefix + " 2 x  6" + "    " + "  3.46 s\r\n");
 }
 
-TEST_F(ChannelWrite, AnOpenLineContinuesInTheNextStatementColumnIncluded) {
+TEST_F(ChannelWrite, OpenLineGoesOnInTheNextStatementColumnToo) {
     file_open_write(files, path("line.txt"), 1);
     file_write(files, 1, {{"abcde"}});
     file_write(files, 1, {{"fg"}});
@@ -185,7 +190,7 @@ TEST_F(ChannelWrite, SeveralChannelsKeepTheirOwnBuffersAndColumns) {
     EXPECT_EQ(contents("b.txt"), "b" + std::string(13, ' '));
 }
 
-TEST_F(ChannelWrite, ANameWithoutDirectoryPartIsInTheCurrentDirectory) {
+TEST_F(ChannelWrite, NameWithoutDirectoryIsInTheCurrentDirectory) {
     const int result = run_in_child([&] {
         if (::chdir(dir_.c_str()) != 0) return 200;
         ScriptedLayer child_layer;
@@ -199,7 +204,7 @@ TEST_F(ChannelWrite, ANameWithoutDirectoryPartIsInTheCurrentDirectory) {
     EXPECT_EQ(contents("ZOLM.TXT"), "here");
 }
 
-TEST_F(ChannelWrite, DroppingTheChannelsReleasesFilesWithoutWritingOut) {
+TEST_F(ChannelWrite, DroppingChannelsReleasesFilesWithoutWritingOut) {
     {
         FileChannels dropped{layer};
         file_open_write(dropped, path("a.txt"), 1);

@@ -29,7 +29,7 @@ TEST_F(ScreenTest, StartsLightGreyOnBlackBeforeAnyColourIsSet) {
     EXPECT_EQ(screen_cell(fresh, 25, 80), (Cell{' ', kLightGrey, kBlack}));
 }
 
-TEST_F(ScreenTest, ClearFillsWithBlanksInTheCurrentColoursAndHomesTheCursor) {
+TEST_F(ScreenTest, ClearBlanksInTheCurrentColoursAndHomesTheCursor) {
     screen_locate(s, 10, 10);
     screen_print(s, "xyz", false);
     screen_set_colour(s, kRed, kBlack);
@@ -48,7 +48,7 @@ TEST_F(ScreenTest, ColoursApplyToLaterWritingOnly) {
     EXPECT_EQ(screen_cell(s, 1, 2).fg, kRed);
 }
 
-TEST_F(ScreenTest, EightyCharactersOnTheLastRowDoNotScrollUntilALineEnd) {
+TEST_F(ScreenTest, FullLastRowDoesNotScrollUntilALineEnd) {
     mark_rows();
     screen_locate(s, 25, 1);
     screen_print(s, std::string(80, '='), false);

@@ -114,7 +114,7 @@ TEST(WriterTrap, InjectedFaults) {
     }
 }
 
-TEST(WriterTrap, AfterAFailedOpenTheScreenIsClearedAndTheWriterReturns) {
+TEST(WriterTrap, FailedOpenClearsTheScreenAndTheWriterReturns) {
     // At the end of a complete run the caller waits for ESC after the
     // writer: the screen it waits on is the cleared light grey on black.
     FaultFileLayer layer;
@@ -141,7 +141,7 @@ TEST(WriterTrap, AfterAFailedOpenTheScreenIsClearedAndTheWriterReturns) {
     EXPECT_EQ(h.row(4), golden_row({{8, "ZOLM"}}));
 }
 
-TEST(WriterTrap, ADirectoryNamedLikeTheFileEndsTheProgramWithReport75) {
+TEST(WriterTrap, DirectoryNamedLikeTheFileEndsWithReport75) {
     Harness h;
     ASSERT_EQ(mkdir((h.dir / "ZOLM.TXT").c_str(), 0755), 0);
     abort_after_one_right(h);

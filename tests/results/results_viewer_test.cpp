@@ -95,7 +95,7 @@ TEST_F(ViewerTest, SeventyLinesOfA64TaskRunScrollPageTwo) {
     EXPECT_EQ(h.row(25), golden_row({}));
 }
 
-TEST_F(ViewerTest, AVeryLongListingShowsWhatPrintingEveryLineWouldShow) {
+TEST_F(ViewerTest, VeryLongListingLooksLikePrintingEveryLine) {
     // Only the last entries of page 2 are kept; the screen must still end
     // exactly as if all of them had been printed and scrolled.
     view(numbered_lines(100000), {"x"});
@@ -222,7 +222,7 @@ TEST(ViewerErrors, TheResetShowsInTheNextRunsStatusBar) {
     }
 }
 
-TEST(ViewerErrors, ADirectoryNamedLikeTheFileEndsTheProgramWithReport75) {
+TEST(ViewerErrors, DirectoryNamedLikeTheFileEndsWithReport75) {
     Harness h;
     ASSERT_EQ(mkdir((h.dir / "ZOLM.TXT").c_str(), 0755), 0);
     h.key("E");
@@ -233,7 +233,7 @@ TEST(ViewerErrors, ADirectoryNamedLikeTheFileEndsTheProgramWithReport75) {
     EXPECT_NE(h.end.report.find("75"), std::string::npos);
 }
 
-TEST(ViewerErrors, ALockedFileIsReportedThenTheUnboundChannelEndsWith52) {
+TEST(ViewerErrors, LockedFileIsReportedThenUnboundChannelEndsWith52) {
     FaultFileLayer layer;
     layer.open_read_errno = EAGAIN;
     Harness h(&layer);
