@@ -36,28 +36,28 @@ void start_reset(DrillState& d) {
 // Step 3: text mode, 80 x 25, window rows 1 to 25, all light grey.
 void start_screen(Console& c) {
     screen_set_window(c.screen, 1, kRows);
-    console_clear(c);
-    console_colour(c, kBlack, kLightGrey);
-    console_clear(c);
+    screen_clear(c.screen);
+    screen_set_colour(c.screen, kBlack, kLightGrey);
+    screen_clear(c.screen);
 }
 
 // A row of plain black text at (row, 8), with a line end.
 void menu_text_row(Console& c, int row, std::string_view text) {
-    console_locate(c, row, 8);
-    console_print(c, text, true);
+    screen_locate(c.screen, row, 8);
+    screen_print_text(c.screen, text, true);
 }
 
 // A key label row at (row, 8).
 void menu_label_row(Console& c, int row, std::string_view key, std::string_view after) {
-    console_locate(c, row, 8);
-    menu_label(c, key == kEscLabel ? "      <" : "      < ", key, after);
+    screen_locate(c.screen, row, 8);
+    screen_print_label(c.screen, key == kEscLabel ? "      <" : "      < ", key, after);
 }
 
 // Print 77 blanks with a line end at column 1 of each row from..to.
 void menu_blank_rows(Console& c, int from, int to) {
     for (int row = from; row <= to; ++row) {
-        console_locate(c, row, 1);
-        console_print(c, std::string(77, ' '), true);
+        screen_locate(c.screen, row, 1);
+        screen_print_text(c.screen, std::string(77, ' '), true);
     }
 }
 
@@ -99,9 +99,8 @@ Next menu_choose_set(Program& p, SubMenu menu) {
 // The multiplication sub-menu, drawn over the main menu.
 Next menu_multiplication(Program& p) {
     Console& c = p.console;
-    console_colour(c, kBlack, kLightGrey);
+    screen_set_colour(c.screen, kBlack, kLightGrey);
     menu_blank_rows(c, 8, 11);
-    console_colour(c, kBlack, kLightGrey);
     menu_set_rows(c, SubMenu::multiplication, 9);
     menu_blank_rows(c, 14, 23);
     menu_label_row(c, 14, kEscLabel, ">                 zurück");
@@ -112,7 +111,7 @@ Next menu_multiplication(Program& p) {
 Next menu_division(Program& p) {
     Console& c = p.console;
     p.drill.division = true;
-    console_colour(c, kBlack, kLightGrey);
+    screen_set_colour(c.screen, kBlack, kLightGrey);
     menu_blank_rows(c, 8, 23);
     menu_set_rows(c, SubMenu::division, 10);
     menu_label_row(c, 14, kEscLabel, ">                   zurück");
@@ -133,15 +132,6 @@ void menu_main_draw(Console& c) {
 
 }  // namespace
 
-void menu_label(Console& c, std::string_view before, std::string_view key, std::string_view after) {
-    console_colour(c, kBlack, kLightGrey);
-    console_print(c, before);
-    console_colour(c, kRed, kLightGrey);
-    console_print(c, key);
-    console_colour(c, kBlack, kLightGrey);
-    console_print(c, after, true);
-}
-
 Next start_step(Program& p) {
     start_reset(p.drill);
     start_screen(p.console);
@@ -149,7 +139,7 @@ Next start_step(Program& p) {
     for (;;) {
         const Key key = console_key(p.console);
         if (key == key_char('0')) {
-            info_pages_show(p);
+            info_pages_show(p.console, p.drill.results_file);
             return next_start_over();
         }
         if (key == key_char('1')) return menu_multiplication(p);
@@ -159,9 +149,9 @@ Next start_step(Program& p) {
             return next_start_over();
         }
         if (key == kKeyEsc) {
-            console_clear(p.console);
-            console_colour(p.console, kBlack, kLightGrey);
-            console_clear(p.console);
+            screen_clear(p.console.screen);
+            screen_set_colour(p.console.screen, kBlack, kLightGrey);
+            screen_clear(p.console.screen);
             return next_end(0);
         }
     }

@@ -1,15 +1,8 @@
-// Drawing helpers shared by the menus and the info pages.
+// The start step, the main menu and its two sub-menus: the program's spine,
+// from which every activity is started and to which each returns.
 #pragma once
 
-#include <string_view>
-
 namespace zolm {
-
-struct Console;
-
-// A key label: `before` in black, `key` in red, `after` in black and a line
-// end, all on light grey.
-void menu_label(Console& c, std::string_view before, std::string_view key, std::string_view after);
 
 struct Next;
 struct Program;

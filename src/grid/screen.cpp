@@ -80,6 +80,16 @@ void screen_print_at(Screen& s, int row, int column, std::string_view utf8) {
     screen_print_text(s, utf8);
 }
 
+void screen_print_label(Screen& s, std::string_view before, std::string_view key,
+                        std::string_view after) {
+    screen_set_colour(s, kBlack, kLightGrey);
+    screen_print_text(s, before);
+    screen_set_colour(s, kRed, kLightGrey);
+    screen_print_text(s, key);
+    screen_set_colour(s, kBlack, kLightGrey);
+    screen_print_text(s, after, true);
+}
+
 void screen_line_end(Screen& s) {
     s.column = 1;
     if (s.row >= s.window_bottom) {

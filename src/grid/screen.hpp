@@ -82,6 +82,11 @@ void screen_print_text(Screen& s, std::string_view utf8, bool line_end = false);
 // without a line end.
 void screen_print_at(Screen& s, int row, int column, std::string_view utf8);
 
+// A key label: `before` in black, `key` in red, `after` in black and a line
+// end, all on light grey.
+void screen_print_label(Screen& s, std::string_view before, std::string_view key,
+                        std::string_view after);
+
 // Move to column 1 of the next row, scrolling on the window's bottom row.
 void screen_line_end(Screen& s);
 

@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "control/menu.hpp"
-#include "control/program.hpp"
 #include "drill/task_catalogue.hpp"
 #include "grid/console.hpp"
 
@@ -28,21 +26,20 @@ struct InfoRow {
 // Print rows, each with a line end.
 void info_rows(Console& c, std::initializer_list<InfoRow> rows) {
     for (const InfoRow& r : rows) {
-        if (r.indent) console_print(c, kIndent);
-        console_print(c, r.text, true);
+        if (r.indent) screen_print_text(c.screen, kIndent);
+        screen_print_text(c.screen, r.text, true);
     }
 }
 
 // Print the page-end prompt and wait for any key.
 void info_page_end(Console& c) {
-    console_print(c, std::string(69, ' ') + "Taste ...", true);
+    screen_print_text(c.screen, std::string(69, ' ') + "Taste ...", true);
     console_key(c);
 }
 
 // Page 1: what the program is.
-void info_page_1(Program& p) {
-    Console& c = p.console;
-    console_clear(c);
+void info_page_1(Console& c, std::string_view results_file) {
+    screen_clear(c.screen);
     info_rows(c, {{false, ""},
                   {true, "ZOLM"},
                   {false, ""},
@@ -63,8 +60,9 @@ void info_page_1(Program& p) {
                   {false, ""},
                   {true, "Am Programm-Ende oder bei Programm-Abbruch werden alle Aufgaben"},
                   {true, "mit Angabe der zugehörigen Lösungszeit"}});
-    console_print(c, kIndent);
-    console_print(c, "in der Datei '" + p.drill.results_file + "' gespeichert.", true);
+    screen_print_text(c.screen, kIndent);
+    screen_print_text(c.screen, "in der Datei '" + std::string(results_file) + "' gespeichert.",
+                      true);
     info_rows(c, {{false, ""},
                   {false, "   ... täglich 10 Minuten - und das kleine 1x1 ist bald erledigt ..."}});
     info_page_end(c);
@@ -72,7 +70,7 @@ void info_page_1(Program& p) {
 
 // Page 2: what the program tests.
 void info_page_2(Console& c) {
-    console_clear(c);
+    screen_clear(c.screen);
     info_rows(c, {{false, ""},
                   {true, "ZOLM ist kein Kuschelprogramm mit bunten Bildchen"},
                   {true, "     sondern eher so etwas wie eine elektronische Klassenarbeit."},
@@ -95,7 +93,7 @@ void info_page_2(Console& c) {
 
 // Page 3: why 36 tasks are enough.
 void info_page_3(Console& c) {
-    console_clear(c);
+    screen_clear(c.screen);
     const std::string rule(64, '-');
     info_rows(c, {{false, ""},
                   {true, "ZOLM 100"},
@@ -126,15 +124,15 @@ void info_page_3(Console& c) {
 void info_set_rows(Console& c, SubMenu menu) {
     for (const TaskSet& s : task_sets()) {
         if (s.sub_menu != menu) continue;
-        console_print(c, kIndent);
-        menu_label(c, s.mode < 3 ? "   *  < " : "      < ", std::string_view(&s.key, 1),
-                   s.menu_text);
+        screen_print_text(c.screen, kIndent);
+        screen_print_label(c.screen, s.mode < 3 ? "   *  < " : "      < ",
+                           std::string_view(&s.key, 1), s.menu_text);
     }
 }
 
 // Page 4: the task sets and the learning mode.
 void info_page_4(Console& c) {
-    console_clear(c);
+    screen_clear(c.screen);
     info_rows(
         c, {{false, ""}, {true, "ZOLM 100"}, {false, ""}, {true, "Besonderheiten:"}, {false, ""}});
     info_set_rows(c, SubMenu::multiplication);
@@ -155,11 +153,11 @@ void info_page_4(Console& c) {
 
 }  // namespace
 
-void info_pages_show(Program& p) {
-    info_page_1(p);
-    info_page_2(p.console);
-    info_page_3(p.console);
-    info_page_4(p.console);
+void info_pages_show(Console& c, std::string_view results_file) {
+    info_page_1(c, results_file);
+    info_page_2(c);
+    info_page_3(c);
+    info_page_4(c);
 }
 
 }  // namespace zolm
