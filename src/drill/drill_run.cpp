@@ -17,7 +17,6 @@
 #include "drill/drill_state.hpp"
 #include "drill/run_figures.hpp"
 #include "grid/console.hpp"
-#include "text/numbers.hpp"
 
 namespace zolm {
 
@@ -27,6 +26,13 @@ constexpr float kTaskTimeCap = 99.0f;
 
 // Learning mode (modes 1 and 2): a task answered wrong comes back at once.
 bool drill_learning(const DrillState& d) { return d.mode < 3; }
+
+// The typed answer's digits as a number.
+float drill_typed_value(const std::string& typed) {
+    int value = 0;
+    for (const char digit : typed) value = value * 10 + (digit - '0');
+    return static_cast<float>(value);
+}
 
 // Factor swap (multiplication modes 3 and 4).
 bool drill_swapping(const DrillState& d) { return !d.division && d.mode > 2; }
@@ -55,7 +61,7 @@ void drill_put_up(Console& c, DrillState& d) {
 
 // Time the answer, count it and show whether it was right.
 void drill_check(Console& c, DrillState& d) {
-    d.typed_value = text_to_number(d.typed_text);
+    d.typed_value = drill_typed_value(d.typed_text);
     float time = elapsed_seconds(d.task_start, console_clock(c));
     if (time > kTaskTimeCap) time = kTaskTimeCap;
     d.last_task_time = time;

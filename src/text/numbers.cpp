@@ -120,17 +120,6 @@ std::string non_finite_text(float value) { return std::isnan(value) ? "NAN" : "I
 // Blank for zero, positive values and NaN; "-" for negative ones.
 char sign_character(float value) { return value < 0.0f ? '-' : ' '; }
 
-// Whether c is one of the characters that text to number skips.
-bool text_is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// Add a decimal digit to a count that stops growing at a bound far beyond
-// any float exponent.
-long long count_add_digit(long long count, char digit) {
-    constexpr long long kBound = 1'000'000'000'000LL;
-    if (count >= kBound) return kBound;
-    return count * 10 + (digit - '0');
-}
-
 }  // namespace
 
 std::string number_plain(float value) {
@@ -164,11 +153,6 @@ std::string number_plain(float value) {
 }
 
 std::string number_print_text(float value) { return number_to_text(value) + ' '; }
-
-std::string number_print_text(std::int16_t value) {
-    const int v = value;
-    return (v < 0 ? "-" : " ") + std::to_string(v < 0 ? -v : v) + ' ';
-}
 
 std::string number_to_text(float value) { return sign_character(value) + number_plain(value); }
 
@@ -230,67 +214,6 @@ std::string number_picture(std::string_view picture, float value) {
     }
     out += picture.substr(pos);
     return out;
-}
-
-float text_to_number(std::string_view text) {
-    // Read the mantissa digits without the point, and the exponent.
-    bool negative = false;
-    std::string digits;
-    long long integer_count = 0;
-    bool seen_sign = false, seen_digit = false, seen_point = false;
-    bool exponent_negative = false;
-    long long exponent = 0;
-    enum class Part { mantissa, exponent_start, exponent_digits } part = Part::mantissa;
-    for (const char c : text) {
-        if (text_is_blank(c)) continue;
-        const bool digit = c >= '0' && c <= '9';
-        if (part == Part::mantissa) {
-            if ((c == '+' || c == '-') && !seen_sign && !seen_digit && !seen_point) {
-                seen_sign = true;
-                negative = c == '-';
-            } else if (digit) {
-                seen_digit = true;
-                // Leading zeros carry no value; dropping them keeps D clean.
-                if (!(digits.empty() && c == '0')) digits += c;
-                if (!seen_point && !digits.empty()) ++integer_count;
-                if (seen_point && digits.empty()) --integer_count;
-            } else if (c == '.' && !seen_point) {
-                seen_point = true;
-            } else if (seen_digit && (c == 'e' || c == 'E' || c == 'd' || c == 'D')) {
-                part = Part::exponent_start;
-            } else {
-                break;
-            }
-        } else if (part == Part::exponent_start && (c == '+' || c == '-')) {
-            exponent_negative = c == '-';
-            part = Part::exponent_digits;
-        } else if (digit) {
-            exponent = count_add_digit(exponent, c);
-            part = Part::exponent_digits;
-        } else {
-            break;
-        }
-    }
-    while (!digits.empty() && digits.back() == '0') digits.pop_back();
-    if (digits.empty()) return 0.0f;
-
-    // value = 0.D x 10^(integer_count + exponent); exp10 is that of D's first digit.
-    const long long exp10 = integer_count + (exponent_negative ? -exponent : exponent) - 1;
-    const float largest = std::numeric_limits<float>::max();
-    // A value beyond the single-precision range becomes the largest value of
-    // its sign; one below the smallest becomes zero.
-    if (exp10 > 60) return negative ? -largest : largest;
-    if (exp10 < -60) return 0.0f;
-    std::string clean(1, digits[0]);
-    if (digits.size() > 1) clean += "." + digits.substr(1);
-    clean += 'e' + std::to_string(exp10);
-    float result = 0.0f;
-    const auto res = std::from_chars(clean.data(), clean.data() + clean.size(), result);
-    if (res.ec == std::errc::result_out_of_range)
-        result = exp10 > 0 ? largest : 0.0f;
-    else if (std::isinf(result))
-        result = largest;
-    return negative ? -result : result;
 }
 
 }  // namespace zolm

@@ -1,6 +1,5 @@
 // Number formatting: how single-precision values become text on the screen
-// and in the results file (plain form, pictures, number to text), and how
-// a typed answer becomes a number (text to number).
+// and in the results file (plain form, pictures, number to text).
 //
 // Every conversion works on the value's 16-significant-digit decimal form,
 // rounded half away from zero from the exact stored value, so 2.675 (stored
@@ -20,7 +19,6 @@ std::string number_plain(float value);
 // What printing a number writes: sign character (blank or "-"), the plain
 // text and one blank: " 42 ", "-3.5 ".
 std::string number_print_text(float value);
-std::string number_print_text(std::int16_t value);
 
 // Number to text: the sign character followed by the plain text: " 42".
 std::string number_to_text(float value);
@@ -29,10 +27,5 @@ std::string number_to_text(float value);
 // before the digit field, the field, the literals after it. A value wider
 // than the field gets a leading "%" and all its integer digits.
 std::string number_picture(std::string_view picture, float value);
-
-// Text to number: blanks, tabs, line feeds and carriage returns are skipped
-// wherever they stand; reading stops at the first character that cannot
-// continue the number; a text without digits gives 0.
-float text_to_number(std::string_view text);
 
 }  // namespace zolm
