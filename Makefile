@@ -9,7 +9,8 @@
 #                       short fuzz runs and the package test
 #   make install        install into $(PREFIX) (default /usr/local), DESTDIR honoured
 #   make package        build the Debian package in $(BUILD)/
-#   make lint           clang-tidy over src/ and tests/, cppcheck over src/
+#   make lint           clang-tidy over src/ and tests/, cppcheck over src/,
+#                       shellcheck over the scripts, and the format check
 #   make format         reformat the sources with clang-format
 #   make format-check   report sources that clang-format would change
 #   make fuzz           run every fuzz target for $(FUZZ_SECONDS) seconds
@@ -27,10 +28,10 @@ CMAKE_ARGS   ?=
 # benchmark libraries too, which configuring looks for).
 BUILD_PACKAGES := cmake make g++ libncurses-dev libgtest-dev libbenchmark-dev
 # What make test needs on top: clang with its sanitizer and fuzzer runtime
-# for the fuzz build; the linters; tmux, faketime and the locales for the
+# for the fuzz build; the linters (shellcheck for the scripts); tmux, faketime and the locales for the
 # end-to-end tests; dpkg-dev for the package's dependencies and groff to
 # check its manual page.
-TEST_PACKAGES := clang libclang-rt-14-dev clang-tidy clang-format cppcheck \
+TEST_PACKAGES := clang libclang-rt-14-dev clang-tidy clang-format cppcheck shellcheck \
                  tmux faketime libfaketime locales dpkg-dev groff-base
 PACKAGES := $(BUILD_PACKAGES) $(TEST_PACKAGES)
 
@@ -39,7 +40,7 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 
 SOURCES = $(shell find src tests fuzz bench -name '*.cpp' -o -name '*.hpp' | sort)
 
-.PHONY: all deps deps-build deps-package build run test test-unit test-asan test-fuzz lint tidy cppcheck \
+.PHONY: all deps deps-build deps-package build run test test-unit test-asan test-fuzz lint tidy cppcheck shellcheck \
         format format-check install package fuzz clean
 
 all: build
@@ -118,7 +119,7 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 	cd $(FUZZ_BUILD) && ZOLM_FUZZ_SECONDS=$(FUZZ_SECONDS) ZOLM_FUZZ_KEEP=$(abspath $(FUZZ_BUILD))/fuzz-runs \
 	  ctest --output-on-failure -j $(JOBS) --timeout $$(( $(FUZZ_SECONDS) + 300 ))
 
-lint: tidy cppcheck
+lint: tidy cppcheck shellcheck format-check
 
 # clang-tidy writes its findings to standard output and counts the warnings
 # of every file, the suppressed ones included, in an "N warnings generated."
@@ -131,6 +132,10 @@ tidy: $(BUILD)/CMakeCache.txt
 	{ find src tests -name '*.cpp' | sort | \
 	    xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>&1 1>&3 3>&- | \
 	    { grep -v -E '^[0-9]+ warnings? generated\.$$' || true; } >&2; } 3>&1
+
+# The test, fuzz and tool scripts, following what they source.
+shellcheck:
+	shellcheck -x $$(find tests fuzz tools bench -name '*.sh' | sort)
 
 cppcheck:
 	cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr \

@@ -12,23 +12,16 @@ set -u
 
 e2e_runner TERM=xterm-256color LANG=C.UTF-8
 
-# Columns $2..$3 of row $1.
-cells() {
-    local line
-    line=$(printf '%-80s' "$(e2e_row "$1")")
-    printf '%s' "${line:$(($2 - 1)):$(($3 - $2 + 1))}"
-}
-
 # The answer to the task in the task box.
 task_answer() {
     local task
-    task=$(cells 8 32 38)
+    task=$(e2e_cells 8 32 38)
     [[ $task =~ ^\ ?([0-9]+)\ x\ \ ?([0-9]+)$ ]] || e2e_fail "no task in the box: '$task'"
     echo $((BASH_REMATCH[1] * BASH_REMATCH[2]))
 }
 
-answer_box_empty() { [[ $(cells 15 32 36) == "     " ]]; }
-answer_waited() { [[ $(cells 25 47 54) == "eingeben" ]]; }
+answer_box_empty() { [[ $(e2e_cells 15 32 36) == "     " ]]; }
+answer_waited() { [[ $(e2e_cells 25 47 54) == "eingeben" ]]; }
 
 e2e_start alt 80 25
 e2e_wait_main_menu

@@ -10,58 +10,33 @@ set -u
 
 # shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh" "$1"
-pane=drill
 
-faketime_lib=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
-if [[ ! -e $faketime_lib ]]; then
+faketime_lib=$(e2e_faketime_lib)
+if [[ -z $faketime_lib ]]; then
     echo "SKIP: libfaketime is not installed"
     exit 0
 fi
-export LANG=C.UTF-8
+# A whole run takes a while under the sanitizers.
+E2E_WAIT=10
 
-# Row $1 (1 to 25) of the screen.
-row() { tmux_ capture-pane -p -t drill | sed -n "${1}p"; }
-
-# Columns $2..$3 of row $1.
-cells() {
-    local line
-    line=$(row "$1")
-    line=$(printf '%-80s' "$line")
-    printf '%s' "${line:$(($2 - 1)):$(($3 - $2 + 1))}"
-}
-
-# Wait until columns $2..$3 of row $1 read $4.
-wait_for() {
-    local i
-    for ((i = 0; i < 400; ++i)); do
-        [[ $(cells "$1" "$2" "$3") == "$4" ]] && return 0
-        sleep 0.025
-    done
-    e2e_fail "row $1 columns $2-$3 never showed '$4'"
-}
-
-# shellcheck disable=SC2016 # the inner shell expands $0 and $?
-tmux_ new-session -d -s drill -x 80 -y 25 -c "$work" \
-    env TERM=xterm-256color LANG=C.UTF-8 TZ=UTC \
+e2e_runner TERM=xterm-256color LANG=C.UTF-8 TZ=UTC \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
     LD_PRELOAD="$faketime_lib" FAKETIME="1993-06-15 10:05:07" \
-    FAKETIME_NO_CACHE=1 FAKETIME_DONT_RESET=1 \
-    sh -c '"$0"; echo "$?" >exit-status' "$bin" ||
-    e2e_fail "tmux could not start the program"
-tmux_ set-option -t drill remain-on-exit on >/dev/null
+    FAKETIME_NO_CACHE=1 FAKETIME_DONT_RESET=1
+e2e_start drill 80 25
 
-wait_for 5 8 36 "Rechnen im Zahlenraum bis 100"
+e2e_wait_cells 5 8 36 "Rechnen im Zahlenraum bis 100"
 tmux_ send-keys -t drill 1
-wait_for 12 14 18 "< 4 >"
+e2e_wait_cells 12 14 18 "< 4 >"
 tmux_ send-keys -t drill 4
 
 # The 36 tasks of the set: a >= b, b slowest. `shown` keeps the form in
 # which each was put up, as the factor swap may have exchanged the factors.
 declare -A shown
 for ((solved = 0; solved < 36; ++solved)); do
-    wait_for 25 25 30 "$(printf '%3d/%2d' "$solved" 36)"
-    wait_for 25 47 54 "eingeben"
-    task=$(cells 8 32 38)
+    e2e_wait_cells 25 25 30 "$(printf '%3d/%2d' "$solved" 36)"
+    e2e_wait_cells 25 47 54 "eingeben"
+    task=$(e2e_cells 8 32 38)
     [[ $task =~ ^\ ?([0-9]+)\ x\ \ ?([0-9]+)$ ]] || e2e_fail "no task in the box: '$task'"
     a=${BASH_REMATCH[1]} b=${BASH_REMATCH[2]}
     ((a >= b)) && key="$a,$b" || key="$b,$a"
@@ -69,28 +44,21 @@ for ((solved = 0; solved < 36; ++solved)); do
     shown[$key]=$task
     tmux_ send-keys -t drill -l "$((a * b))"
     if ((solved < 35)); then
-        wait_for 24 46 55 "weiter mit"
-        wait_for 15 40 46 "richtig"
+        e2e_wait_cells 24 46 55 "weiter mit"
+        e2e_wait_cells 15 40 46 "richtig"
         tmux_ send-keys -t drill Enter
     fi
 done
-wait_for 17 3 9 "Fertig!"
-wait_for 18 3 39 "Gelöste Aufgaben:             36 / 36"
-wait_for 19 3 34 "Anzahl Versuche:              36"
-wait_for 20 3 42 "Gesamtdauer:                   0.00 Sek."
-wait_for 21 66 72 "   0.00"
+e2e_wait_cells 17 3 9 "Fertig!"
+e2e_wait_cells 18 3 39 "Gelöste Aufgaben:             36 / 36"
+e2e_wait_cells 19 3 34 "Anzahl Versuche:              36"
+e2e_wait_cells 20 3 42 "Gesamtdauer:                   0.00 Sek."
+e2e_wait_cells 21 66 72 "   0.00"
 tmux_ send-keys -t drill Escape
-wait_for 19 8 25 "      <ESC>   Ende"
+e2e_wait_cells 19 8 25 "      <ESC>   Ende"
 tmux_ send-keys -t drill Escape
 
-# The program's exit status, as the shell around it wrote it down.
-status=
-for ((i = 0; i < 400; ++i)); do
-    [[ -s $work/exit-status ]] && status=$(<"$work/exit-status") && break
-    sleep 0.025
-done
-[[ -n $status ]] || e2e_fail "the program did not end"
-[[ $status == 0 ]] || e2e_fail "the program ended with status $status"
+e2e_expect_end 0
 
 # The expected results file: code page 437, lines ended by 13 10, every
 # non-empty line after three bytes 0xFF.

@@ -66,6 +66,14 @@ e2e_until() {
     return 1
 }
 
+# Columns $2..$3 of row $1, trailing blanks kept.
+e2e_cells() {
+    local line
+    line=$(printf '%-80s' "$(e2e_row "$1")")
+    printf '%s' "${line:$(($2 - 1)):$(($3 - $2 + 1))}"
+}
+
+e2e_cells_are() { [[ $(e2e_cells "$1" "$2" "$3") == "$4" ]]; }
 e2e_row_is() { [[ $(e2e_row "$1") == "$2" ]]; }
 e2e_screen_has() { e2e_screen | grep -qF -- "$1"; }
 e2e_file_exists() { [[ -s $1 ]]; }
@@ -74,6 +82,16 @@ e2e_file_exists() { [[ -s $1 ]]; }
 e2e_wait_row() {
     e2e_until e2e_row_is "$1" "$2" || e2e_fail "row $1 never read '$2' (it reads '$(e2e_row "$1")')"
 }
+
+# Wait until columns $2..$3 of row $1 read $4.
+e2e_wait_cells() {
+    e2e_until e2e_cells_are "$1" "$2" "$3" "$4" ||
+        e2e_fail "row $1 columns $2-$3 never read '$4' (they read '$(e2e_cells "$1" "$2" "$3")')"
+}
+
+# The shared library of libfaketime as its package installed it, for
+# LD_PRELOAD; nothing when it is not installed.
+e2e_faketime_lib() { dpkg-query -L libfaketime 2>/dev/null | grep -m1 '/libfaketime\.so\.1$'; }
 
 # Wait until the screen shows $1 somewhere.
 e2e_wait_text() {

@@ -48,7 +48,7 @@ files_under() { (cd "$1" && find . -type f -o -type l | sed 's|^\./||' | sort); 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; fail "cpack could not build the package"; }
 debs=("$work"/package/*.deb)
-((${#debs[@]} == 1)) && [[ -f ${debs[0]} ]] || fail "cpack made no single .deb: ${debs[*]}"
+if ((${#debs[@]} != 1)) || [[ ! -f ${debs[0]} ]]; then fail "cpack made no single .deb: ${debs[*]}"; fi
 deb=${debs[0]}
 [[ $(basename "$deb") == zolm_1.0a_*.deb ]] || fail "unexpected package file name $(basename "$deb")"
 
@@ -71,7 +71,7 @@ expected=$'usr/games/zolm\nusr/share/doc/zolm/copyright\nusr/share/man/man6/zolm
 depends=$(field Depends)
 echo "Depends: $depends"
 # The package names in Depends, one a line, without versions.
-depends_names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (:].*//' | sort -u)
+depends_names=$(sed 's/[,|]/\n/g; s/^ *//; s/\n */\n/g' <<<"$depends" | sed 's/[ (:].*//' | sort -u)
 depends_on() { grep -qxF "$1" <<<"$depends_names"; }
 for package in libc6 libncursesw6; do
     depends_on "$package" || fail "Depends lacks $package"

@@ -21,53 +21,22 @@ locales=(C.UTF-8 C)
 # capture-pane shows what the program drew.
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-session=
-fail() {
-    echo "FAIL [$session]: $*"
-    echo "--- screen:"
-    tmux_ capture-pane -p -t "$session" 2>/dev/null
-    exit 1
-}
-
-screen() { tmux_ capture-pane -p -t "$session"; }
-
 # Wait until the screen shows every one of the texts given.
 wait_for() {
-    local i text shown missing
-    for ((i = 0; i < 400; ++i)); do
-        shown=$(screen)
-        missing=
-        for text in "$@"; do
-            [[ $shown == *"$text"* ]] || { missing=$text; break; }
-        done
-        [[ -z $missing ]] && return 0
-        sleep 0.025
-    done
-    fail "the screen never showed '$missing'"
-}
-
-# The screen must not show any of the texts given.
-expect_absent() {
-    local text shown
-    shown=$(screen)
-    for text in "$@"; do
-        [[ $shown != *"$text"* ]] || fail "the screen still shows '$text'"
-    done
+    local text
+    for text in "$@"; do e2e_wait_text "$text"; done
 }
 
 main_menu=("Rechnen im Zahlenraum bis 100" "Auswahl:" "Malnehmen" "Teilen" "Ende")
 sub_menu=("Rechnen im Zahlenraum bis 100" "2x2 bis 9x5" "2x6 bis 9x9" "(36 Aufgaben / spezial)")
 
-key() { tmux_ send-keys -t "$session" "$@"; }
+key() { tmux_ send-keys -t "$pane" "$@"; }
 
 run_one() {
-    local term=$1 locale=$2 i status signal
+    local term=$1 locale=$2 session
     session=${term//[^a-z0-9]/_}-${locale//[^A-Za-z0-9]/_}
-    mkdir -p "$work/$session"
-
-    tmux_ new-session -d -s "$session" -x 80 -y 25 -c "$work/$session" \
-        env TERM="$term" LANG="$locale" LC_ALL="$locale" "$bin" ||
-        fail "tmux could not start the program"
+    e2e_runner TERM="$term" LANG="$locale" LC_ALL="$locale"
+    e2e_start "$session" 80 25
 
     wait_for "${main_menu[@]}"
 
@@ -92,15 +61,12 @@ run_one() {
         wait_for "zurück"
     else
         wait_for "zuruck"
-        LC_ALL=C grep -q '[^ -~]' <<<"$(screen)" && fail "a non-ASCII character under LANG=$locale"
+        LC_ALL=C grep -q '[^ -~]' <<<"$(e2e_screen)" && e2e_fail "a non-ASCII character under LANG=$locale"
     fi
-    key Up
-    sleep 0.3
-    wait_for "${sub_menu[@]}"
-    expect_absent "Auswahl:"
-    key Escape
-    wait_for "${main_menu[@]}"
-    expect_absent "2x2 bis 9x5"
+    # Had Arrow Up done anything, ESC after it would not lead back to the
+    # main menu from the sub-menu.
+    key Up Escape
+    e2e_wait_main_menu
 
     # Keypad 1, sent the way the keypad sends it in the mode the program
     # set (application mode where the terminal type has one).
@@ -110,29 +76,11 @@ run_one() {
     wait_for "${main_menu[@]}"
     key Escape
 
-    # The pane counts as dead once its terminal is closed; the exit status
-    # is there only when tmux has reaped the process as well. A SIGCHLD
-    # that arrives while tmux's utmp helper has its own handler in place is
-    # lost, and the process then stays a zombie: so tmux gets one more.
-    for ((i = 0; i < 400; ++i)); do
-        status=$(tmux_ display-message -p -t "$session" '#{pane_dead_status}')
-        signal=$(tmux_ display-message -p -t "$session" '#{pane_dead_signal}')
-        [[ -n $status || -n $signal ]] && break
-        if [[ $(tmux_ display-message -p -t "$session" '#{pane_dead}') == 1 ]]; then
-            kill -CHLD "$(tmux_ display-message -p '#{pid}')" 2>/dev/null
-        fi
-        sleep 0.025
-    done
-    [[ -n $status || -n $signal ]] || fail "ESC in the main menu did not end the program"
-    [[ -z $signal ]] || fail "the program was ended by signal $signal"
-    [[ $status == 0 ]] || fail "the program ended with status $status"
-    [[ ! -e $work/$session/ZOLM.TXT ]] || fail "a results file was written without a drill run"
+    e2e_expect_end 0
+    [[ ! -e $work/ZOLM.TXT ]] || e2e_fail "a results file was written without a drill run"
     tmux_ kill-session -t "$session"
     echo "ok: TERM=$term LANG=$locale"
 }
-
-# A dead pane stays so that its exit status can be read.
-tmux_ set-option -g remain-on-exit on >/dev/null
 
 for term in "${terminals[@]}"; do
     if ! infocmp "$term" >/dev/null 2>&1; then
