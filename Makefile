@@ -14,6 +14,7 @@
 #   make format         reformat the sources with clang-format
 #   make format-check   report sources that clang-format would change
 #   make fuzz           run every fuzz target for $(FUZZ_SECONDS) seconds
+#   make bench-table    run the benchmarks and write their table into README.md
 
 BUILD        ?= build
 ASAN_BUILD   ?= build-asan
@@ -41,7 +42,7 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 SOURCES = $(shell find src tests fuzz bench -name '*.cpp' -o -name '*.hpp' | sort)
 
 .PHONY: all deps deps-build deps-package build run test test-unit test-asan test-fuzz lint tidy cppcheck shellcheck \
-        format format-check install package fuzz clean
+        format format-check install package fuzz bench-table clean
 
 all: build
 
@@ -150,6 +151,11 @@ format-check:
 	@bad=$$(for f in $(SOURCES); do clang-format --dry-run --Werror "$$f" >/dev/null 2>&1 || echo "$$f"; done); \
 	if [ -n "$$bad" ]; then echo "clang-format would change:"; echo "$$bad" | sed 's/^/  /'; exit 1; fi; \
 	echo "All sources are formatted."
+
+# Run the benchmarks and write their figures into the README's table.
+bench-table: build
+	cmake --build $(BUILD) -j $(JOBS) --target zolm_bench
+	python3 tools/bench_table.py --bench $(BUILD)/zolm_bench --readme README.md
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)

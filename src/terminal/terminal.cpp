@@ -3,7 +3,8 @@
 // handlers' pipe and flags are file-wide for the same reason.
 //
 // Cells are drawn only where the grid differs from what the terminal shows,
-// then one refresh sends them. Every byte 0 to 255 is drawn as a printable
+// then one refresh sends them. ncurses would find the same cells itself,
+// but handing it all 2000 on every key costs it some 10 ms. Every byte 0 to 255 is drawn as a printable
 // glyph of one cell (the code page 437 glyph where the locale can show it,
 // plain ASCII otherwise), so no grid byte reaches the terminal as a control
 // code. Program cells always use a colour pair of their own, never pair 0,
@@ -337,7 +338,6 @@ void terminal_start(Terminal& t) {
     typeahead(-1);  // an update is never cut short because keys are waiting
     leaveok(stdscr, TRUE);
     scrollok(stdscr, FALSE);
-    set_escdelay(25);
     keypad(stdscr, TRUE);  // sends smkx: the keypad in application mode
     curs_set(0);
     terminal_no_flow_control();

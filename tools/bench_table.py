@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Write the README's benchmark table from a run of the benchmarks.
+
+    tools/bench_table.py [--json FILE] [--readme README.md] [--bench build/zolm_bench]
+
+Runs the benchmark program (or reads its JSON output from FILE) and replaces
+the lines between the two bench-table markers in the README with a table of
+what was measured, the goal where there is one, and the benchmark behind
+each row, so that the figures in the README are always those of one run.
+A benchmark without a row of its own gets a plain one with its time and
+counters.
+"""
+
+import argparse
+import json
+import subprocess
+import sys
+
+BEGIN = "<!-- bench-table:begin -->"
+END = "<!-- bench-table:end -->"
+
+
+def time_in(b, unit):
+    """The benchmark's real time per iteration in `unit`."""
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+    return b["real_time"] * scale[b["time_unit"]] / scale[unit]
+
+
+def calls(b):
+    """The nonzero call counters of a file benchmark, bytes apart."""
+    parts = [f"{int(round(v))} {k}" for k, v in b.items()
+             if k in COUNTERS and k != "bytes" and round(v)]
+    return ", ".join(parts)
+
+
+# Counters are the numbers a benchmark adds beyond its time.
+COUNTERS = set()
+
+ROWS = [
+    ("Start to the whole main menu on the terminal", "BM_StartToMainMenu",
+     lambda b: f"{time_in(b, 'ms'):.1f} ms ({int(b['first_screen_bytes'])} bytes)", "under 8 ms"),
+    ("Key to screen: \"1\" until the sub-menu is shown", "BM_KeyToScreen",
+     lambda b: f"{b['key_1_to_sub_menu_ms']:.2f} ms mean", "median under 1 ms"),
+    ("ESC until the main menu is shown", "BM_KeyToScreen",
+     lambda b: f"{b['esc_to_main_menu_ms']:.1f} ms, of which 50 ms is the wait that tells a lone ESC "
+               "from a key sequence", ""),
+    ("Bytes for one menu switch (main menu to sub-menu)", "BM_BytesPerScreen",
+     lambda b: f"{int(b['to_sub_menu_bytes'])} bytes; ncurses' own full repaint after a resize "
+               f"{int(b['full_redraw_bytes'])} bytes (it erases in the background colour and sends "
+               "only the non-blank cells); a redraw that sends all 2000 cells takes at least 2000 bytes",
+     "under a quarter of a full redraw"),
+    ("CPU while waiting for a key", "BM_IdleWait",
+     lambda b: f"{b['cpu_ms_in_5s']:.0f} ms over 5 s, {int(b['wakeups_in_5s'])} wake-ups "
+               "(the wait blocks in `poll`)", "under 0.1 %"),
+    ("Peak memory (VmHWM)", "BM_PeakMemory",
+     lambda b: f"{b['peak_kB'] / 1024:.2f} MB", "under 4.5 MB"),
+    ("Last unsolved task of 64, clock standing still", "BM_DrawLastUnsolvedOf64",
+     lambda b: f"{time_in(b, 'us'):.1f} µs, {b['draws_per_find']:.0f} draws on average", ""),
+    ("Platform calls for the 813-byte results file", "BM_WriteResultsFile",
+     lambda b: calls(b), "one write per 512 bytes"),
+    ("Results viewer on a 100 MB file of result lines", "BM_ViewerHundredMegabytesOfLines",
+     lambda b: f"{time_in(b, 's'):.2f} s, peak memory grown by {int(b['peak_rss_growth_kb'])} kB",
+     "well under a second"),
+    ("Results viewer on a 100 MB file that is one line", "BM_ViewerOneHundredMegabyteLine",
+     lambda b: f"{time_in(b, 's'):.2f} s, peak memory grown by {int(b['peak_rss_growth_kb'])} kB", ""),
+]
+
+BASE_KEYS = {"name", "family_index", "per_family_instance_index", "run_name", "run_type",
+             "repetitions", "repetition_index", "threads", "iterations", "real_time", "cpu_time",
+             "time_unit", "label", "error_occurred", "error_message", "aggregate_name"}
+
+
+def plain_row(b):
+    """A row for a benchmark that has none of its own."""
+    figures = [f"{b['real_time']:.3g} {b['time_unit']}"]
+    figures += [f"{k} {v:.4g}" for k, v in b.items() if k in COUNTERS]
+    name = b["name"].split("/")[0]
+    return (name, ", ".join(figures), "", name)
+
+
+def table(run):
+    """The table's lines for the benchmarks of `run`."""
+    # A name's suffixes (/iterations:20/manual_time) are how it ran.
+    benchmarks = {b["name"].split("/")[0]: b for b in run["benchmarks"]}
+    for b in run["benchmarks"]:
+        COUNTERS.update(k for k in b if k not in BASE_KEYS)
+    ctx = run["context"]
+    lines = [f"Measured on {ctx['num_cpus']} cores at {ctx['mhz_per_cpu'] / 1000:.1f} GHz "
+             f"on {ctx['date'][:10]}, written by `tools/bench_table.py`.", "",
+             "| What | Result | Goal | Benchmark |", "|---|---|---|---|"]
+    covered = set()
+    for what, name, result, goal in ROWS:
+        b = benchmarks.get(name)
+        if b is None:
+            continue
+        covered.add(name)
+        lines.append(f"| {what} | {result(b)} | {goal} | `{name}` |")
+    for name, b in benchmarks.items():
+        if name not in covered and not b.get("error_occurred"):
+            what, result, goal, bench = plain_row(b)
+            lines.append(f"| {what} | {result} | {goal} | `{bench}` |")
+    return lines
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--json", help="the benchmark program's JSON output, instead of a run")
+    parser.add_argument("--readme", default="README.md")
+    parser.add_argument("--bench", default="build/zolm_bench")
+    args = parser.parse_args()
+    if args.json:
+        with open(args.json, encoding="utf-8") as f:
+            run = json.load(f)
+    else:
+        out = subprocess.run([args.bench, "--benchmark_format=json"], check=True,
+                             stdout=subprocess.PIPE, text=True).stdout
+        run = json.loads(out)
+    with open(args.readme, encoding="utf-8") as f:
+        readme = f.read()
+    if BEGIN not in readme or END not in readme:
+        sys.exit(f"{args.readme} has no {BEGIN} ... {END} markers")
+    head, rest = readme.split(BEGIN, 1)
+    _, tail = rest.split(END, 1)
+    body = "\n".join(table(run))
+    with open(args.readme, "w", encoding="utf-8") as f:
+        f.write(f"{head}{BEGIN}\n{body}\n{END}{tail}")
+
+
+if __name__ == "__main__":
+    main()
