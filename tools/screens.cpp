@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "drill/drill_pupil.hpp"
+#include "harness/drill_pupil.hpp"
 #include "harness/scripted_platform.hpp"
 
 namespace {

@@ -4,14 +4,13 @@
 //
 // Cells are drawn only where the grid differs from what the terminal shows,
 // then one refresh sends them. ncurses would find the same cells itself,
-// but handing it all 2000 on every key costs it some 10 ms. Every byte 0 to 255 is drawn as a printable
-// glyph of one cell (the code page 437 glyph where the locale can show it,
-// plain ASCII otherwise), so no grid byte reaches the terminal as a control
-// code. Program cells always use a colour pair of their own, never pair 0,
-// which is whatever the terminal's default colours are. ncurses never reads
-// the keyboard here (no getch), so none of its input handling is involved;
-// a read follows only a poll() that reported bytes, so it never blocks, and
-// O_NONBLOCK is left alone because it would stick to the shell's terminal.
+// but handing it all 2000 on every key costs it some 10 ms. Every byte 0 to 255 is drawn as a
+// printable glyph of one cell (the code page 437 glyph where the locale can show it, plain ASCII
+// otherwise), so no grid byte reaches the terminal as a control code. Program cells always use a
+// colour pair of their own, never pair 0, which is whatever the terminal's default colours are.
+// ncurses never reads the keyboard here (no getch), so none of its input handling is involved; a
+// read follows only a poll() that reported bytes, so it never blocks, and O_NONBLOCK is left alone
+// because it would stick to the shell's terminal.
 #include "terminal/terminal.hpp"
 
 #include <fcntl.h>

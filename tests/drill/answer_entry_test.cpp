@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "drill/answer_entry.hpp"
-#include "drill_pupil.hpp"
+#include "harness/drill_pupil.hpp"
 #include "harness/golden.hpp"
 #include "harness/scripted_platform.hpp"
 

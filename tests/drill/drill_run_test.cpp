@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "drill/drill_run.hpp"
-#include "drill_pupil.hpp"
 #include "grid/console.hpp"
 #include "grid/cp437.hpp"
+#include "harness/drill_pupil.hpp"
 #include "harness/scripted_platform.hpp"
 
 namespace zolm::test {

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "drill_pupil.hpp"
+#include "harness/drill_pupil.hpp"
 #include "harness/golden.hpp"
 #include "harness/scripted_platform.hpp"
 

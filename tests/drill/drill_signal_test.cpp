@@ -6,7 +6,7 @@
 #include <csignal>
 
 #include "../files/file_test_support.hpp"
-#include "drill_pupil.hpp"
+#include "harness/drill_pupil.hpp"
 #include "harness/scripted_platform.hpp"
 
 namespace zolm::test {

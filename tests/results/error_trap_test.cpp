@@ -17,8 +17,8 @@
 #include <fstream>
 #include <functional>
 
-#include "drill/drill_pupil.hpp"
 #include "grid/cp437.hpp"
+#include "harness/drill_pupil.hpp"
 #include "harness/fault_file_layer.hpp"
 #include "harness/golden.hpp"
 

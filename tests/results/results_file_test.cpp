@@ -6,12 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "../drill/drill_pupil.hpp"
 #include "../files/file_test_support.hpp"
 #include "drill/drill_state.hpp"
 #include "drill/task_catalogue.hpp"
 #include "files/channel.hpp"
 #include "grid/cp437.hpp"
+#include "harness/drill_pupil.hpp"
 #include "harness/golden.hpp"
 #include "harness/scripted_platform.hpp"
 #include "text/random.hpp"

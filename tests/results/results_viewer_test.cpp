@@ -4,8 +4,8 @@
 
 #include <sys/stat.h>
 
-#include "drill/drill_pupil.hpp"
 #include "grid/cp437.hpp"
+#include "harness/drill_pupil.hpp"
 #include "harness/fault_file_layer.hpp"
 #include "harness/golden.hpp"
 #include "harness/scripted_platform.hpp"

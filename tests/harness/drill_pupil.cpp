@@ -1,4 +1,4 @@
-#include "drill_pupil.hpp"
+#include "harness/drill_pupil.hpp"
 
 #include <cmath>
 #include <stdexcept>
