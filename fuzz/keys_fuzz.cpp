@@ -1,7 +1,7 @@
 // Feeds arbitrary terminal input to the key decoder. Beyond not crashing,
 // it checks that every answer takes between one byte and the whole buffer
 // or waits for more, that it waits only while more bytes may come, that a
-// key text is one character other than NUL or code 0 and a scan code, and
+// key is a character other than NUL or code 0 and a scan code, and
 // that the keys do not depend on how the bytes are split into reads: the
 // input's first byte gives the read size for a second pass over the rest.
 #include "terminal/keys.hpp"
@@ -16,8 +16,8 @@
 namespace {
 
 // Decode `bytes` arriving `chunk` bytes at a time; the keys they give.
-std::vector<std::string> fuzz_decode(std::string_view bytes, std::size_t chunk) {
-    std::vector<std::string> keys;
+std::vector<zolm::Key> fuzz_decode(std::string_view bytes, std::size_t chunk) {
+    std::vector<zolm::Key> keys;
     std::string buffer;
     auto take = [&](bool more_coming) {
         while (!buffer.empty()) {
@@ -28,12 +28,12 @@ std::vector<std::string> fuzz_decode(std::string_view bytes, std::size_t chunk) 
             }
             if (d.used == 0 || d.used > buffer.size()) std::abort();
             if (d.status == zolm::KeyStatus::key) {
-                const std::string& t = d.text;
-                const bool single = t.size() == 1 && t[0] != '\0';
-                const bool extended = t.size() == 2 && t[0] == '\0' && t[1] != '\0';
+                const zolm::Key k = d.key;
+                const bool single = k.ch != '\0' && k.scan == '\0';
+                const bool extended = k.ch == '\0' && k.scan != '\0';
                 if (!single && !extended) std::abort();
-                keys.push_back(t);
-            } else if (!d.text.empty()) {
+                keys.push_back(k);
+            } else if (d.key != zolm::Key{}) {
                 std::abort();
             }
             buffer.erase(0, d.used);
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::size_t chunk = data[0] % 16 + 1;
-    const std::vector<std::string> whole = fuzz_decode(bytes, bytes.size() + 1);
+    const std::vector<zolm::Key> whole = fuzz_decode(bytes, bytes.size() + 1);
     if (fuzz_decode(bytes, chunk) != whole) std::abort();
     if (fuzz_decode(bytes, 1) != whole) std::abort();
     return 0;

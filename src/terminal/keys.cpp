@@ -18,6 +18,7 @@
 // asks for, so such keys are dropped here.
 #include "terminal/keys.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace zolm {
@@ -230,8 +231,12 @@ KeyDecoded keys_escape(std::string_view bytes, bool more_coming) {
     const std::string_view key = bytes.substr(1);
     const KeyDecoded alt =
         key[0] == kEsc ? keys_escape_plain(key, more_coming) : keys_decode(key, more_coming);
-    if (alt.status == KeyStatus::need_more) return alt;
-    return keys_dropped(1 + alt.used);
+    // The ESC counts towards the longest sequence, as it would for any
+    // other beginning.
+    if (alt.status == KeyStatus::need_more) {
+        return bytes.size() >= kMaxSequence ? keys_dropped(kMaxSequence) : alt;
+    }
+    return keys_dropped(std::min(1 + alt.used, kMaxSequence));
 }
 
 // A UTF-8 character of two to four bytes: no key of this keyboard, dropped

@@ -342,6 +342,19 @@ TEST(KeysDecode, AnEndlessSequenceIsDroppedWithoutWaitingForever) {
         if (d.status != KeyStatus::need_more) buffer.erase(0, d.used);
     }
     EXPECT_LE(longest, 32u);
+    // Nor behind the ESC of an Alt key.
+    buffer.clear();
+    longest = 0;
+    for (const char b : "\x1b\x1bO" + std::string(1000, ';')) {
+        buffer += b;
+        longest = std::max(longest, buffer.size());
+        const KeyDecoded d = keys_decode(buffer, true);
+        if (d.status != KeyStatus::need_more) buffer.erase(0, d.used);
+    }
+    EXPECT_LE(longest, 32u);
+    const std::string alt_endless = "\x1b\x1bO" + std::string(40, ';') + "A1";
+    EXPECT_EQ(decode_stream(alt_endless, 5), decode(alt_endless));
+    EXPECT_EQ(decode_stream(alt_endless, alt_endless.size()), decode(alt_endless));
     // And the same bytes, however they arrive, give the same keys.
     const std::string digits = "\x1b[" + std::string(40, '1') + "A";
     const Keys one_by_one = decode(digits);
