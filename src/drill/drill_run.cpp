@@ -11,6 +11,7 @@
 
 #include <string_view>
 
+#include "console/clock.hpp"
 #include "console/console.hpp"
 #include "console/numbers.hpp"
 #include "control/program.hpp"
@@ -18,6 +19,7 @@
 #include "drill/drill_key.hpp"
 #include "drill/drill_screen.hpp"
 #include "drill/elapsed.hpp"
+#include "history/history.hpp"
 #include "results/results_file.hpp"
 
 namespace zolm {
@@ -75,6 +77,7 @@ void drill_check(Program& p) {
     console_locate(c, 15, 40);
     const bool right = d.typed_value == static_cast<float>(drill_task(d).answer);
     drill_screen_feedback(c, d, right);
+    history_record(p.history, d, right);
     if (right) {
         ++d.solved_count;
         d.last_answer_right = 1;
@@ -123,7 +126,9 @@ int drill_draw(Console& c, const DrillState& d) {
 void drill_run(Program& p) {
     DrillState& d = p.drill;
     d.last_answer_right = 1;
-    d.run_start = console_clock(p.console);
+    const LocalTime start = p.console.platform.local_time();
+    d.run_start = clock_seconds(start);
+    history_start_run(p.history, start, d);
     for (;;) {
         drill_put_up(p);
         d.typed_text = answer_entry(p);
