@@ -18,13 +18,15 @@
 #include "console/terminal.hpp"
 #include "control/program.hpp"
 #include "files/file_layer.hpp"
+#include "history/history.hpp"
 
 namespace {
 
 constexpr std::string_view kVersion = "ZOLM V 1.0a";
 
 constexpr std::string_view kUsage =
-    "Aufruf: zolm [--help | --version]\n"
+    "Aufruf: zolm [--no-history]\n"
+    "        zolm [--help | --version]\n"
     "\n"
     "ZOLM übt das kleine Einmaleins und die passenden Teilungsaufgaben im\n"
     "Zahlenraum bis 100. Es läuft im ganzen Terminal (mindestens 80 x 25\n"
@@ -38,8 +40,12 @@ constexpr std::string_view kUsage =
     "  ESC          zurück ins Hauptmenü; im Hauptmenü Programmende\n"
     "\n"
     "Die Ergebnisse des letzten Laufs stehen in der Datei ZOLM.TXT im\n"
-    "aktuellen Verzeichnis.\n"
+    "aktuellen Verzeichnis. Jede Antwort wird außerdem sofort als eine Zeile\n"
+    "an die Datei ZOLM-VERLAUF.CSV im selben Verzeichnis angehängt (Lauf,\n"
+    "Reihe, Versuch, Aufgabe, Antwort, richtig, Millisekunden); zolm-report\n"
+    "wertet sie aus.\n"
     "\n"
+    "  --no-history keinen Verlauf schreiben\n"
     "  --help       diese Hilfe zeigen\n"
     "  --version    die Version zeigen\n";
 
@@ -70,8 +76,9 @@ void main_print(std::FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-// Run the program on the terminal; the exit status.
-int main_run() {
+// Run the program on the terminal, keeping the answers in `history` when
+// it is not null; the exit status.
+int main_run(zolm::History* history) {
     zolm::Terminal terminal;
     try {
         zolm::terminal_start(terminal);
@@ -81,6 +88,7 @@ int main_run() {
     }
     try {
         auto program = std::make_unique<zolm::Program>(terminal, zolm::posix_file_layer());
+        program->history = history;
         const zolm::ProgramEnd end = zolm::program_run(*program);
         zolm::terminal_stop(terminal);
         if (!end.report.empty()) main_print(stderr, end.report + "\n");
@@ -103,7 +111,11 @@ int main_run() {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    if (argc > 1) {
+    zolm::History history;
+    bool keep_history = true;
+    if (argc == 2 && std::string_view(argv[1]) == "--no-history") {
+        keep_history = false;
+    } else if (argc > 1) {
         const std::string_view arg = argv[1];
         if (argc == 2 && arg == "--help") {
             main_print(stdout, main_for_locale(kUsage));
@@ -127,5 +139,8 @@ int main(int argc, char** argv) {
                        "zolm: Standardeingabe und Standardausgabe müssen ein Terminal sein\n"));
         return 2;
     }
-    return main_run();
+    const int status = main_run(keep_history ? &history : nullptr);
+    if (const std::string lost = zolm::history_report(history); !lost.empty())
+        main_print(stderr, main_for_locale(lost + "\n"));
+    return status;
 }
