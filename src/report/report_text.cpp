@@ -157,9 +157,9 @@ void legend(Writer& w) {
 // One pupil: grids, facts to practise, runs and trend.
 void pupil_section(Writer& w, const Pupil& p) {
     heading(w, p.name);
-    std::string source = "Quelle: " + p.source;
-    if (p.results_only) source += " (nur letzter Lauf, ohne richtig/falsch)";
-    w.out += source + "\n\n";
+    w.out += "Quelle: " + p.source + "\n";
+    if (p.results_only) w.out += "nur letzter Lauf, ohne richtig/falsch\n";
+    w.out += "\n";
     grid(w, p, Operation::times);
     w.out += "\n";
     grid(w, p, Operation::divide);
