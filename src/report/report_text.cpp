@@ -73,6 +73,11 @@ void wrap(std::string& out, const std::string& lead, const std::vector<std::stri
     out += line + "\n";
 }
 
+// "1 Antwort", "3 Antworten".
+std::string count(std::uint32_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 struct Writer {
     std::string out;
     bool colour;
@@ -113,6 +118,7 @@ void grid(Writer& w, const Pupil& p, Operation op) {
                                : Fact{op, row, column};
             w.out += " " + cell(w, pupil_fact(p, f));
         }
+        while (!w.colour && w.out.back() == ' ') w.out.pop_back();
         w.out += "\n";
     }
 }
@@ -183,15 +189,12 @@ void pupil_section(Writer& w, const Pupil& p) {
     for (std::size_t i = from; i < p.runs.size(); ++i) {
         const Run& r = p.runs[i];
         std::string line = "  " + format_start(r.start) + "  " + std::string(r.set, 2) + "  ";
-        if (r.results_mi >= 0) {
-            line +=
-                pad(std::to_string(r.answers) + " Versuche, " + std::to_string(r.right) + " gelöst",
-                    32);
-        } else {
-            line += pad(
-                std::to_string(r.answers) + " Antworten, " + std::to_string(r.right) + " richtig",
-                32);
-        }
+        const std::string counts = r.results_mi >= 0
+                                       ? count(r.answers, "Versuch", "Versuche") + ", " +
+                                             std::to_string(r.right) + " gelöst"
+                                       : count(r.answers, "Antwort", "Antworten") + ", " +
+                                             std::to_string(r.right) + " richtig";
+        line += pad(counts, 32);
         w.out += line + "MI " + right(format_mi(run_mi(r)), 6) + "\n";
     }
     std::vector<std::string> trends;
