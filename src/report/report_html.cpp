@@ -162,7 +162,8 @@ std::string trend_svg(const Pupil& p) {
         }
         if (path.empty()) continue;
         out += "<polyline fill=\"none\" stroke=\"" + std::string(colours[s]) +
-               "\" stroke-width=\"1.5\" points=\"" + path + "\"/>" + dots + "\n";
+               "\" stroke-width=\"1.5\" points=\"" + path + "\"/>";
+        out += dots + "\n";
         std::snprintf(buf, sizeof buf,
                       "<text x=\"%.0f\" y=\"176\" font-size=\"11\" fill=\"%s\">— %s</text>\n",
                       label_x, colours[s], sets[s]);

@@ -2,6 +2,7 @@
 // file channel, exactly as the results viewer reads them, and each item is
 // one line of the file the drill program wrote: N task lines, an empty
 // line, then the solved, attempts, duration, average and date lines.
+#include <cmath>
 #include <cstdlib>
 
 #include "console/cp437.hpp"
@@ -162,7 +163,7 @@ bool results_read(const std::string& path, Pupil& p, std::vector<std::string>& m
         if (times[i] == 0) continue;  // not answered in the run
         Fact fact;
         results_task(tasks[i], fact);
-        const auto ms = static_cast<std::uint32_t>(times[i] * 1000 + 0.5);
+        const auto ms = static_cast<std::uint32_t>(std::lround(times[i] * 1000));
         fact_add(pupil_fact(p, fact), ms, true);
         run.ms += ms;
     }

@@ -92,7 +92,7 @@ void heading(Writer& w, const std::string& text) {
 // One grid cell: the band mark and the median, five columns.
 std::string cell(const Writer& w, const FactAnswers& a) {
     const Band band = fact_band(a);
-    const std::string text =
+    std::string text =
         std::string(1, band_info(band).mark) +
         (band == Band::not_practised ? std::string(4, ' ')
                                      : right(format_cell_seconds(fact_median(a)), 4));
@@ -133,9 +133,12 @@ void legend(Writer& w) {
         if (b.band == Band::slow) limit = " bis 6 s";
         if (b.band == Band::very_slow) limit = " über 6 s";
         if (b.band == Band::unsure) limit = " (falsch unter den letzten drei)";
-        std::string mark(1, b.mark);
-        if (w.colour) mark = band_colour(b.band) + mark + kReset;
-        parts.push_back(mark + " " + std::string(b.name) + limit);
+        std::string mark = w.colour ? band_colour(b.band) : "";
+        mark += b.mark;
+        if (w.colour) mark += kReset;
+        mark += " ";
+        mark += b.name;
+        parts.push_back(mark + limit);
     }
     // Colour escapes take no columns; wrap by the plain text.
     std::string line = "Legende:";
@@ -177,8 +180,8 @@ void pupil_section(Writer& w, const Pupil& p) {
     for (std::size_t i = 0; i < weak.size() && i < kWeakShown; ++i)
         names.push_back(format_weak(weak[i]));
     if (names.empty())
-        names.push_back(pupil_run_count(p) == 0 ? "noch keine Antworten"
-                                                : "nichts, alles geübte ist sicher");
+        names.emplace_back(pupil_run_count(p) == 0 ? "noch keine Antworten"
+                                                   : "nichts, alles Geübte ist sicher");
     wrap(w.out, "Als Nächstes üben:", names, 2);
 
     const std::uint64_t runs = pupil_run_count(p);
@@ -201,7 +204,7 @@ void pupil_section(Writer& w, const Pupil& p) {
     for (const Trend& t : pupil_trends(p))
         trends.push_back(t.set + " " + format_mi(t.first) + " -> " + format_mi(t.last) + " (" +
                          t.verdict + ", " + std::to_string(t.runs) + " Läufe)");
-    if (trends.empty()) trends.push_back("erst ab zwei Läufen einer Reihe");
+    if (trends.empty()) trends.emplace_back("erst ab zwei Läufen einer Reihe");
     wrap(w.out, "MI-Trend:", trends, 2);
 }
 

@@ -177,7 +177,7 @@ TEST_F(ReportFiles, DamagedHistoriesAreToldAboutOnceAndTheRestIsRead) {
         {"binary",
          std::string("\x7f"
                      "ELF\x02\x01\x01\0\0\0\n",
-                     12) +
+                     11) +
              kHeader + good,
          false, 0,
          ", Zeile 1: das ist kein ZOLM-Verlauf: die erste Zeile ist nicht die Kopfzeile "
@@ -343,8 +343,8 @@ TEST_F(ReportFiles, PathsArePupilsFoldersFilesOrAClassFolder) {
         std::vector<Pupil> pupils;
         std::vector<std::string> messages;
         EXPECT_EQ(report_read(c.paths, pupils, messages), c.read);
-        std::vector<std::string> names;
-        for (const Pupil& p : pupils) names.push_back(p.name);
+        std::vector<std::string> names(pupils.size());
+        for (std::size_t i = 0; i < pupils.size(); ++i) names[i] = pupils[i].name;
         EXPECT_EQ(names, c.pupils);
         EXPECT_EQ(messages.empty(), c.read);
     }
