@@ -215,7 +215,8 @@ std::string pupil_section(const Pupil& p) {
     for (std::size_t i = p.runs.size(); i > from; --i) {
         const Run& r = p.runs[i - 1];
         out += "<tr><td>" + format_start(r.start) + "</td><td>" + std::string(r.set, 2) +
-               "</td><td class=\"n\">" + std::to_string(r.answers) + "</td><td class=\"n\">" +
+               "</td><td class=\"n\">" + std::to_string(r.answers) +
+               (r.results_mi >= 0 ? " Versuche" : "") + "</td><td class=\"n\">" +
                std::to_string(r.right) + "</td><td class=\"n\">" + format_mi(run_mi(r)) +
                "</td></tr>\n";
     }
