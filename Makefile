@@ -87,7 +87,7 @@ $(FUZZ_BUILD)/CMakeCache.txt:
 	  -DZOLM_TESTS=OFF -DZOLM_BENCHMARKS=OFF $(CMAKE_ARGS)
 
 build: deps-build $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target zolm zolm_manpage
+	cmake --build $(BUILD) -j $(JOBS) --target zolm zolm_manpage zolm-report zolm_report_manpage
 
 run: build
 	./$(BUILD)/zolm

@@ -91,7 +91,7 @@ Next menu_choose_set(Program& p, SubMenu menu) {
         if (key.scan != 0) continue;
         if (const TaskSet* set = task_set_find(menu, key.ch)) {
             task_set_load(p.drill, *set);
-            return menu_after_run(p, drill_run(p.console, p.drill));
+            return menu_after_run(p, drill_run(p.console, p.drill, p.history));
         }
     }
 }

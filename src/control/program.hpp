@@ -18,6 +18,7 @@
 namespace zolm {
 
 struct FileLayer;
+struct History;
 
 struct Program {
     Program(Platform& platform, FileLayer& files);
@@ -25,7 +26,8 @@ struct Program {
     DrillState drill;
     FileChannels files;
     ErrorTrap trap;
-    int write_failure = 0;  // set by the trap on error 70 during the writer
+    int write_failure = 0;       // set by the trap on error 70 during the writer
+    History* history = nullptr;  // the answer history, when one is kept
 };
 
 // Thrown to return to the start step.

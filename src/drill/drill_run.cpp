@@ -17,6 +17,8 @@
 #include "drill/drill_state.hpp"
 #include "drill/run_figures.hpp"
 #include "grid/console.hpp"
+#include "history/history.hpp"
+#include "text/clock.hpp"
 
 namespace zolm {
 
@@ -60,7 +62,7 @@ void drill_put_up(Console& c, DrillState& d) {
 }
 
 // Time the answer, count it and show whether it was right.
-void drill_check(Console& c, DrillState& d) {
+void drill_check(Console& c, DrillState& d, History* history) {
     d.typed_value = drill_typed_value(d.typed_text);
     float time = elapsed_seconds(d.task_start, console_clock(c));
     if (time > kTaskTimeCap) time = kTaskTimeCap;
@@ -71,6 +73,7 @@ void drill_check(Console& c, DrillState& d) {
     screen_locate(c.screen, 15, 40);
     const bool right = d.typed_value == static_cast<float>(drill_task(d, d.current).answer);
     drill_screen_feedback(c.screen, d, right);
+    history_record(history, d, right);
     d.last_answer_right = right;
     if (right) {
         ++d.solved_count;
@@ -99,9 +102,11 @@ int drill_draw(Console& c, const DrillState& d) {
     return drawn;
 }
 
-RunOutcome drill_run(Console& c, DrillState& d) {
+RunOutcome drill_run(Console& c, DrillState& d, History* history) {
     d.last_answer_right = true;
-    d.run_start = console_clock(c);
+    const LocalTime start = c.platform.local_time();
+    d.run_start = clock_seconds(start);
+    history_start_run(history, start, d);
     for (;;) {
         drill_put_up(c, d);
         try {
@@ -111,7 +116,7 @@ RunOutcome drill_run(Console& c, DrillState& d) {
         } catch (const Signalled& s) {
             return {RunEnd::interrupted, s.signal};
         }
-        drill_check(c, d);
+        drill_check(c, d, history);
         if (d.solved_count == d.task_count) {
             d.run_end = console_clock(c);
             drill_screen_summary(c.screen, d);

@@ -7,6 +7,7 @@ namespace zolm {
 
 struct Console;
 struct DrillState;
+struct History;
 
 // How a drill run ended.
 enum class RunEnd {
@@ -20,8 +21,9 @@ struct RunOutcome {
     int signal = 0;  // for interrupted: the signal
 };
 
-// Run a drill run over the loaded task set.
-RunOutcome drill_run(Console& c, DrillState& d);
+// Run a drill run over the loaded task set; every judged answer goes into
+// `history` as well, unless it is null.
+RunOutcome drill_run(Console& c, DrillState& d, History* history);
 
 // At the run summary: wait for ESC.
 void drill_summary_wait(Console& c);

@@ -17,6 +17,7 @@
 
 #include "control/program.hpp"
 #include "files/file_layer.hpp"
+#include "history/history.hpp"
 #include "terminal/terminal.hpp"
 #include "text/locale_text.hpp"
 
@@ -26,7 +27,8 @@ constexpr std::string_view kVersion = "ZOLM V 1.0a";
 constexpr std::size_t kMessageWidth = 79;
 
 constexpr std::string_view kUsage =
-    "Aufruf: zolm [-h | --help | -V | --version]\n"
+    "Aufruf: zolm [--no-history]\n"
+    "        zolm [-h | --help | -V | --version]\n"
     "\n"
     "ZOLM übt das kleine Einmaleins und die passenden Teilungsaufgaben im\n"
     "Zahlenraum bis 100. Es läuft im ganzen Terminal (mindestens 80 x 25\n"
@@ -40,8 +42,12 @@ constexpr std::string_view kUsage =
     "  ESC          zurück ins Hauptmenü; im Hauptmenü Programmende\n"
     "\n"
     "Die Ergebnisse des letzten Laufs stehen in der Datei ZOLM.TXT im\n"
-    "aktuellen Verzeichnis.\n"
+    "aktuellen Verzeichnis. Jede Antwort wird außerdem sofort als eine Zeile\n"
+    "an die Datei ZOLM-VERLAUF.CSV im selben Verzeichnis angehängt (Lauf,\n"
+    "Reihe, Versuch, Aufgabe, Antwort, richtig, Millisekunden); zolm-report\n"
+    "wertet sie aus.\n"
     "\n"
+    "  --no-history     keinen Verlauf schreiben\n"
     "  -h, --help       diese Hilfe zeigen\n"
     "  -V, --version    die Version zeigen\n";
 
@@ -58,8 +64,9 @@ void main_message(std::string_view utf8) {
     }
 }
 
-// Run the program on the terminal; the exit status.
-int main_run() {
+// Run the program on the terminal, keeping the answers in `history` when
+// it is not null; the exit status.
+int main_run(zolm::History* history) {
     zolm::Terminal terminal;
     try {
         zolm::terminal_start(terminal);
@@ -69,6 +76,7 @@ int main_run() {
     }
     try {
         auto program = std::make_unique<zolm::Program>(terminal, zolm::posix_file_layer());
+        program->history = history;
         const zolm::ProgramEnd end = zolm::program_run(*program);
         zolm::terminal_stop(terminal);
         if (!end.report.empty()) main_message(end.report);
@@ -91,7 +99,11 @@ int main(int argc, char** argv) {
     // Past a file size limit a write fails with EFBIG, which the save
     // reports, instead of the signal killing the program mid-save.
     std::signal(SIGXFSZ, SIG_IGN);
-    if (argc > 1) {
+    zolm::History history;
+    bool keep_history = true;
+    if (argc == 2 && std::string_view(argv[1]) == "--no-history") {
+        keep_history = false;
+    } else if (argc > 1) {
         const std::string_view arg = argv[1];
         if (argc == 2 && (arg == "--help" || arg == "-h")) {
             main_print(stdout, zolm::locale_text(kUsage));
@@ -113,5 +125,7 @@ int main(int argc, char** argv) {
         main_message("zolm: Standardeingabe und Standardausgabe müssen ein Terminal sein");
         return 2;
     }
-    return main_run();
+    const int status = main_run(keep_history ? &history : nullptr);
+    if (const std::string lost = zolm::history_report(history); !lost.empty()) main_message(lost);
+    return status;
 }

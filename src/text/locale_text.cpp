@@ -33,7 +33,8 @@ bool locale_is_utf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; 
 std::string locale_spelled(std::string_view utf8, bool utf8_locale) {
     if (utf8_locale) return std::string(utf8);
     static constexpr std::string_view kSpelled[][2] = {
-        {"ä", "ae"}, {"ö", "oe"}, {"ü", "ue"}, {"Ä", "Ae"}, {"Ö", "Oe"}, {"Ü", "Ue"}, {"ß", "ss"}};
+        {"ä", "ae"}, {"ö", "oe"}, {"ü", "ue"}, {"Ä", "Ae"}, {"Ö", "Oe"}, {"Ü", "Ue"},
+        {"ß", "ss"}, {"–", "-"},  {"→", "->"}, {"×", "x"},  {"„", "\""}, {"“", "\""}};
     std::string out;
     for (std::size_t at = 0; at < utf8.size();) {
         bool replaced = false;

@@ -2,7 +2,8 @@
 // terminal and the messages on standard error. They are written in UTF-8;
 // where the locale's character set is not UTF-8 their umlauts and ß are
 // spelled out in ASCII, one way everywhere (ä ae, ö oe, ü ue, Ä Ae, Ö Oe,
-// Ü Ue, ß ss). Inside the grid a cell holds one character, so the grid has
+// Ü Ue, ß ss), and so are the few other signs the reports use (– -, → ->,
+// × x, „ and “ "). Inside the grid a cell holds one character, so the grid has
 // stand-ins of its own.
 #pragma once
 

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # The Debian package and the install step, from the build folder of the
 # given program:
-# - cpack builds the package; unpacked, it holds exactly the program in
-#   /usr/games, the compressed manual page in /usr/share/man/man6 and the
-#   copyright file in /usr/share/doc/zolm;
+# - cpack builds the package; unpacked, it holds exactly the program and
+#   zolm-report in /usr/games, their compressed manual pages in
+#   /usr/share/man/man6 and man1, and the copyright file in
+#   /usr/share/doc/zolm;
 # - its control data names the package, its version, the section games, a
 #   maintainer, and a Depends field that covers every shared library the
 #   program needs (libc6 and the ncurses libraries among them);
-# - the unpacked program answers --version with its version text;
-# - the manual page formats without a warning;
+# - the unpacked programs answer --version with their version texts;
+# - the manual pages format without a warning;
 # - the copyright file is in the machine-readable format and carries the
 #   holders and the terms of LICENSE as the Expat licence;
-# - make install DESTDIR=... PREFIX=/usr/local puts the same three files
+# - make install DESTDIR=... PREFIX=/usr/local puts the same five files
 #   under DESTDIR/usr/local.
 #
 # Usage: package_test.sh <path-to-zolm>
@@ -61,10 +62,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 
 root=$work/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb could not unpack the package"
-expected=$'usr/games/zolm\nusr/share/doc/zolm/copyright\nusr/share/man/man6/zolm.6.gz'
+expected=$'usr/games/zolm\nusr/games/zolm-report\nusr/share/doc/zolm/copyright\nusr/share/man/man1/zolm-report.1.gz\nusr/share/man/man6/zolm.6.gz'
 [[ $(files_under "$root") == "$expected" ]] ||
-    fail "the package holds other files than the program, its manual page and copyright file:"$'\n'"$(files_under "$root")"
+    fail "the package holds other files than the programs, their manual pages and the copyright file:"$'\n'"$(files_under "$root")"
 [[ -x $root/usr/games/zolm ]] || fail "the packaged program is not executable"
+[[ -x $root/usr/games/zolm-report ]] || fail "the packaged zolm-report is not executable"
 
 # Every library the program is linked against comes from a package that
 # Depends names.
@@ -76,7 +78,8 @@ depends_on() { grep -qxF "$1" <<<"$depends_names"; }
 for package in libc6 libncursesw6; do
     depends_on "$package" || fail "Depends lacks $package"
 done
-needed=$(readelf -d "$root/usr/games/zolm" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+needed=$(readelf -d "$root/usr/games/zolm" "$root/usr/games/zolm-report" |
+    sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
 [[ -n $needed ]] || fail "the packaged program needs no shared library at all?"
 for library in $needed; do
     path=$(ldconfig -p | awk -v lib="$library" '$1 == lib && /x86-64|x86_64/ { print $NF; exit }')
@@ -93,9 +96,18 @@ status=$?
 [[ $status == 0 ]] || fail "zolm --version ended with status $status: $version"
 [[ $version == *"ZOLM V 1.0a"* ]] || fail "zolm --version printed '$version'"
 
-man_warnings=$(gzip -dc "$root/usr/share/man/man6/zolm.6.gz" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
-[[ -z $man_warnings ]] || fail "the manual page does not format cleanly: $man_warnings"
+version=$("$root/usr/games/zolm-report" --version </dev/null 2>&1)
+status=$?
+[[ $status == 0 ]] || fail "zolm-report --version ended with status $status: $version"
+[[ $version == *"ZOLM V 1.0a"* ]] || fail "zolm-report --version printed '$version'"
+
+for page in man6/zolm.6.gz man1/zolm-report.1.gz; do
+    man_warnings=$(gzip -dc "$root/usr/share/man/$page" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
+    [[ -z $man_warnings ]] || fail "the manual page $page does not format cleanly: $man_warnings"
+done
 gzip -dc "$root/usr/share/man/man6/zolm.6.gz" | grep -q '^\.TH ZOLM 6 ' || fail "no .TH ZOLM 6 header"
+gzip -dc "$root/usr/share/man/man1/zolm-report.1.gz" | grep -q '^\.TH ZOLM\\-REPORT 1 ' ||
+    fail "no .TH ZOLM-REPORT 1 header"
 
 # The copyright file: the format header first, one paragraph for all files
 # with the holders of LICENSE, and the licence text, which undone (the
@@ -123,13 +135,17 @@ env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL \
     make -C "$source" --no-print-directory install BUILD="$build" DESTDIR="$work/destdir" \
     PREFIX=/usr/local BUILD_PACKAGES= >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "make install failed"; }
-expected=$'usr/local/games/zolm\nusr/local/share/doc/zolm/copyright\nusr/local/share/man/man6/zolm.6.gz'
+expected=$'usr/local/games/zolm\nusr/local/games/zolm-report\nusr/local/share/doc/zolm/copyright\nusr/local/share/man/man1/zolm-report.1.gz\nusr/local/share/man/man6/zolm.6.gz'
 [[ $(files_under "$work/destdir") == "$expected" ]] ||
     fail "make install put other files:"$'\n'"$(files_under "$work/destdir")"
 cmp -s "$bin" "$work/destdir/usr/local/games/zolm" || fail "make install did not install the built program"
+cmp -s "$build/zolm-report" "$work/destdir/usr/local/games/zolm-report" ||
+    fail "make install did not install the built zolm-report"
 cmp -s "$build/zolm.6.gz" "$work/destdir/usr/local/share/man/man6/zolm.6.gz" ||
     fail "make install did not install the manual page"
+cmp -s "$build/zolm-report.1.gz" "$work/destdir/usr/local/share/man/man1/zolm-report.1.gz" ||
+    fail "make install did not install the manual page of zolm-report"
 cmp -s "$copyright" "$work/destdir/usr/local/share/doc/zolm/copyright" ||
     fail "make install did not install the copyright file of the package"
 
-echo "PASS: $(basename "$deb") ($(stat -c %s "$deb") bytes) and make install hold the program, its manual page and copyright file"
+echo "PASS: $(basename "$deb") ($(stat -c %s "$deb") bytes) and make install hold the programs, their manual pages and the copyright file"

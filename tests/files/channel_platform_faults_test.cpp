@@ -2,8 +2,6 @@
 // a directory or miss one, read-only and full media (tmpfs mounts in a
 // private mount namespace of a forked child) and the open-file limit.
 // These faults stop a privileged user too.
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -17,11 +15,6 @@ namespace {
 
 using Paths = std::function<std::string(const std::string&)>;
 using Operation = std::function<void(FileChannels&, const Paths&)>;
-
-// Child exit statuses that are no error number.
-constexpr int unshare_refused = 250;
-constexpr int mount_refused = 251;
-constexpr int setup_failed = 252;
 
 // Write `bytes` as the file `full_name` without the channel.
 bool write_plain(const std::string& full_name, const std::string& bytes) {
@@ -86,19 +79,6 @@ TEST_F(PlatformFaults, MissingDirectoryIsNotCreated) {
     FileChannels files{posix_file_layer()};
     EXPECT_EQ(raised_by([&] { file_open_write(files, path("nowhere/ZOLM.TXT"), 1); }), 76);
     EXPECT_FALSE(std::filesystem::exists(path("nowhere")));
-}
-
-// In a forked child: a private mount namespace with a tmpfs mounted on
-// `dir`; 0, or an exit status that tells why not.
-int mount_private_tmpfs(const std::string& dir, const char* options) {
-    if (::unshare(CLONE_NEWNS) != 0) return errno == EPERM ? unshare_refused : setup_failed;
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        return errno == EPERM ? mount_refused : setup_failed;
-    }
-    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, options) != 0) {
-        return errno == EPERM ? mount_refused : setup_failed;
-    }
-    return 0;
 }
 
 struct MediumCase {

@@ -1,11 +1,15 @@
 // Helpers for the file channel tests: a temporary directory per test, a
 // file layer that counts the platform calls and injects faults no real
 // medium can be made to produce on demand, and running a body in a forked
-// child (for mount namespaces and resource limits that must not leak).
+// child (for mount namespaces and resource limits that must not leak),
+// with a private tmpfs mounted there when a medium must be full or
+// read-only.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -119,6 +123,24 @@ inline int run_in_child(const std::function<int()>& body) {
         if (errno != EINTR) return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Child exit statuses that are no error number.
+constexpr int unshare_refused = 250;
+constexpr int mount_refused = 251;
+constexpr int setup_failed = 252;
+
+// In a forked child: a private mount namespace with a tmpfs mounted on
+// `dir`; 0, or an exit status that tells why not.
+inline int mount_private_tmpfs(const std::string& dir, const char* options) {
+    if (::unshare(CLONE_NEWNS) != 0) return errno == EPERM ? unshare_refused : setup_failed;
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        return errno == EPERM ? mount_refused : setup_failed;
+    }
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, options) != 0) {
+        return errno == EPERM ? mount_refused : setup_failed;
+    }
+    return 0;
 }
 
 // A test with a fresh directory of its own, removed afterwards.

@@ -1,0 +1,160 @@
+// The history writer over POSIX calls. Every answer opens the file anew,
+// so that a file swapped for a link or a directory between two answers is
+// noticed, and so that nothing is held open while the pupil thinks.
+#include "history/history.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "drill/drill_state.hpp"
+
+namespace zolm {
+
+namespace {
+
+// A file descriptor closed when it goes out of scope.
+struct Descriptor {
+    int fd = -1;
+    Descriptor() = default;
+    explicit Descriptor(int d) : fd(d) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Open `path` with `flags`, repeating an interrupted call; -1 with errno set.
+int history_open(const std::string& path, int flags) {
+    for (;;) {
+        const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EINTR) return fd;
+    }
+}
+
+// Why an open or write failed with `error`, in German.
+std::string history_reason(int error) {
+    switch (error) {
+    case ELOOP: return "die Datei ist ein symbolischer Link";
+    case EISDIR: return "es ist ein Verzeichnis";
+    case ENXIO:
+    case ENODEV: return "es ist keine gewöhnliche Datei";
+    case EACCES:
+    case EPERM: return "der Zugriff ist nicht erlaubt";
+    case EROFS: return "der Datenträger ist schreibgeschützt";
+    case ENOSPC:
+    case EDQUOT: return "der Datenträger ist voll";
+    case EFBIG: return "die Datei ist zu groß";
+    case ENOENT:
+    case ENOTDIR: return "das Verzeichnis gibt es nicht";
+    case EAGAIN: return "die Datei ist von einem anderen Programm gesperrt";
+    case EIO: return "Ein-/Ausgabefehler des Datenträgers";
+    default: return std::string("Systemfehler: ") + std::strerror(error);
+    }
+}
+
+// Write all of `bytes` in one call; "" or why not.
+std::string history_write(int fd, std::string_view bytes) {
+    ssize_t n;
+    do {
+        n = ::write(fd, bytes.data(), bytes.size());
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return history_reason(errno);
+    if (static_cast<std::size_t>(n) != bytes.size())
+        return "die Zeile wurde nur zum Teil geschrieben";
+    return {};
+}
+
+// Check an existing, non-empty history (open for appending as `fd`, of
+// `size` bytes): its first line must be the header. `ends_line` tells
+// whether its last byte ends a line. "" or why it is not written to.
+std::string history_check(const std::string& path, const struct stat& appending, bool& ends_line) {
+    const Descriptor in{history_open(path, O_RDONLY)};
+    if (in.fd < 0) return history_reason(errno);
+    struct stat reading {};
+    if (::fstat(in.fd, &reading) != 0) return history_reason(errno);
+    if (reading.st_dev != appending.st_dev || reading.st_ino != appending.st_ino)
+        return "die Datei wurde während des Schreibens ersetzt";
+    char head[kHistoryHeader.size() + 2] = {};
+    const ssize_t got = ::pread(in.fd, head, sizeof head, 0);
+    if (got < 0) return history_reason(errno);
+    const std::string_view first(head, static_cast<std::size_t>(got));
+    const bool header = first.substr(0, kHistoryHeader.size()) == kHistoryHeader &&
+                        (first.substr(kHistoryHeader.size(), 1) == "\n" ||
+                         first.substr(kHistoryHeader.size(), 2) == "\r\n");
+    if (!header) {
+        return "die erste Zeile ist nicht die Kopfzeile \"" + std::string(kHistoryHeader) +
+               "\"; die Datei bleibt unverändert";
+    }
+    char last = '\n';
+    if (::pread(in.fd, &last, 1, appending.st_size - 1) != 1) return history_reason(errno);
+    ends_line = last == '\n';
+    return {};
+}
+
+// Append `line` to the history; "" or why it could not be written.
+std::string history_append(const std::string& path, const std::string& line) {
+    const Descriptor out{history_open(path, O_WRONLY | O_APPEND | O_CREAT)};
+    if (out.fd < 0) return history_reason(errno);
+    struct stat info {};
+    if (::fstat(out.fd, &info) != 0) return history_reason(errno);
+    if (S_ISDIR(info.st_mode)) return history_reason(EISDIR);
+    if (!S_ISREG(info.st_mode)) return history_reason(ENXIO);
+    if (info.st_size == 0) {
+        const std::string header = std::string(kHistoryHeader) + "\n";
+        if (std::string error = history_write(out.fd, header); !error.empty()) return error;
+        return history_write(out.fd, line);
+    }
+    bool ends_line = true;
+    if (std::string error = history_check(path, info, ends_line); !error.empty()) return error;
+    // A last line cut short (an editor, a full disk) gets its line end, so
+    // that this answer stays a line of its own.
+    return history_write(out.fd, ends_line ? line : "\n" + line);
+}
+
+}  // namespace
+
+void history_start_run(History* h, const LocalTime& start, const DrillState& d) {
+    if (h == nullptr) return;
+    char run[32];
+    std::snprintf(run, sizeof run, "%04d-%02d-%02dT%02d:%02d:%02d", start.year % 10000,
+                  start.month % 100, start.day % 100, start.hour % 100, start.minute % 100,
+                  start.second % 100);
+    h->run = run;
+    h->set = std::string(1, d.division != 0 ? 'T' : 'M') + std::to_string(d.mode % 10);
+}
+
+std::string history_line(const History& h, const DrillState& d, bool right) {
+    std::string task;
+    for (const char ch : drill_task(d, d.current).text)
+        if (ch != ' ') task += ch;
+    // The clock counts hundredths; the single-precision difference of two
+    // readings carries noise below that, which is not kept.
+    const long ms = std::lround(static_cast<double>(d.last_task_time) * 100.0) * 10;
+    return h.run + ';' + h.set + ';' + std::to_string(d.attempt_count) + ';' + task + ';' +
+           d.typed_text + ';' + (right ? '1' : '0') + ';' + std::to_string(ms) + '\n';
+}
+
+void history_record(History* h, const DrillState& d, bool right) {
+    if (h == nullptr) return;
+    const std::string error = history_append(h->path, history_line(*h, d, right));
+    if (error.empty()) return;
+    if (h->failure.empty()) h->failure = error;
+    ++h->lost;
+}
+
+std::string history_report(const History& h) {
+    if (h.lost == 0) return {};
+    const std::string answers =
+        h.lost == 1 ? "1 Antwort fehlt" : std::to_string(h.lost) + " Antworten fehlen";
+    return "zolm: Der Verlauf " + h.path + " konnte nicht geschrieben werden: " + h.failure + " (" +
+           answers + " darin)";
+}
+
+}  // namespace zolm

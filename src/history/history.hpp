@@ -1,0 +1,51 @@
+// The answer history: every answer the drill run judges, one line each,
+// appended at once to ZOLM-VERLAUF.CSV beside the results file, so that a
+// teacher can see every answer of every run, right or wrong.
+//
+// - The file is ASCII, fields separated by ";", lines ended by 10; a file
+//   created here starts with the header line. Lines are only ever added,
+//   one write each in append mode; the file is never rewritten or cut.
+// - A name that is a link, or anything but a regular file, is not written
+//   to, and neither is a file whose first line is not the header.
+// - Keeping the history never changes the drill: no failure is raised. The
+//   first reason an answer could not be written is kept, with the number of
+//   answers lost, for the program to tell when it ends.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/platform.hpp"
+
+namespace zolm {
+
+struct DrillState;
+
+inline constexpr std::string_view kHistoryFile = "ZOLM-VERLAUF.CSV";
+inline constexpr std::string_view kHistoryHeader = "lauf;reihe;nr;aufgabe;antwort;richtig;ms";
+
+struct History {
+    std::string path{kHistoryFile};
+    std::string run;      // lauf of the current run: "2026-12-23T14:05:07"
+    std::string set;      // reihe of the current run: "M1" to "M4", "T1" to "T3"
+    std::string failure;  // why answers were lost (German, UTF-8); empty while none was
+    long lost = 0;        // answers that could not be written
+};
+
+// Note the start of a drill run at the local time `start` over the task set
+// loaded in `d`. Does nothing when `h` is null (no history kept).
+void history_start_run(History* h, const LocalTime& start, const DrillState& d);
+
+// Append the answer just judged: the current task of `d` as put up, the
+// typed text, whether it was `right` and the last task time. Does nothing
+// when `h` is null.
+void history_record(History* h, const DrillState& d, bool right);
+
+// The history line of one answer, line end included.
+std::string history_line(const History& h, const DrillState& d, bool right);
+
+// What the program says at its end when answers were lost (German, UTF-8,
+// one line without line end), or "" when every answer was kept.
+std::string history_report(const History& h);
+
+}  // namespace zolm

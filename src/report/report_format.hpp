@@ -1,0 +1,40 @@
+// Figures as both report outputs print them (German, UTF-8), and the
+// trend of a pupil's MI per task set.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "report/report_model.hpp"
+
+namespace zolm::report {
+
+// A run start YYYYMMDDhhmmss as "23.12.2026 14:05".
+std::string format_start(std::int64_t start);
+
+// A median time in seconds for a grid cell: "1.2" below 10 s, else "12".
+std::string format_cell_seconds(std::uint32_t ms);
+
+// An MI with two decimals ("2.35"), or "–" when there is none.
+std::string format_mi(double mi);
+
+// The MI trend of one task set.
+struct Trend {
+    std::string set;
+    int runs = 0;
+    double first = 0;     // mean MI of the earliest runs
+    double last = 0;      // mean MI of the latest runs
+    std::string verdict;  // "besser", "schlechter", "gleich"
+};
+
+// The trends of `p`'s sets with at least two runs with an MI, in set order.
+std::vector<Trend> pupil_trends(const Pupil& p);
+
+// "7 x 8 (unsicher)", "6 x 9 (sehr langsam, 7.2 s)".
+std::string format_weak(const FactView& f);
+
+// The class line of a weak fact: "unsicher bei 2, langsam bei 1 von 3 Kindern".
+std::string format_class_fact(const ClassFact& f, std::size_t pupils);
+
+}  // namespace zolm::report

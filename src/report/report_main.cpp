@@ -1,0 +1,125 @@
+// zolm-report: the teacher's view of the answer histories.
+//
+//   zolm-report [--html FILE] PATH...
+//
+// Exit status 0 when every input was read, 1 when some could not be (each
+// told on stderr), 2 for a usage error.
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/report_inputs.hpp"
+#include "report/report_output.hpp"
+#include "text/locale_text.hpp"
+
+namespace {
+
+constexpr std::string_view kVersion = "zolm-report (ZOLM V 1.0a)";
+
+constexpr std::string_view kUsage =
+    "Aufruf: zolm-report [--html DATEI] PFAD...\n"
+    "        zolm-report [-h | --help | -V | --version]\n"
+    "        zolm-report [--help | --version]\n"
+    "\n"
+    "Zeigt, welche Aufgaben des kleinen Einmaleins ein Kind sicher kann,\n"
+    "welche langsam gehen und welche immer wieder falsch sind: aus dem\n"
+    "Verlauf ZOLM-VERLAUF.CSV, den zolm bei jeder Antwort ergänzt.\n"
+    "\n"
+    "Ein PFAD ist der Ordner eines Kindes (mit ZOLM-VERLAUF.CSV, sonst\n"
+    "ZOLM.TXT), eine dieser Dateien oder ein Klassenordner mit einem Ordner\n"
+    "je Kind. Das Kind heißt wie der Ordner, der die Datei enthält. Bei\n"
+    "mehreren Kindern steht eine Klassenübersicht vorn.\n"
+    "\n"
+    "  --html DATEI  den Bericht als eine HTML-Seite in DATEI schreiben\n"
+    "  -h, --help    diese Hilfe zeigen\n"
+    "  -V, --version die Version zeigen\n"
+    "\n"
+    "Status: 0, wenn alles gelesen wurde; 1, wenn etwas nicht gelesen werden\n"
+    "konnte; 2 bei falschem Aufruf.\n";
+
+bool g_utf8 = false;
+
+// Print `text` (UTF-8) on `stream` for the locale.
+void print(std::FILE* stream, const std::string& text) {
+    const std::string out = zolm::locale_spelled(text, g_utf8);
+    std::fwrite(out.data(), 1, out.size(), stream);
+}
+
+// A usage error: the message, the usage, status 2.
+int usage_error(const std::string& message) {
+    print(stderr, "zolm-report: " + message + "\n\n" + std::string(kUsage));
+    return 2;
+}
+
+// True when stdout is a terminal that shows colours.
+bool stdout_colour() {
+    if (!isatty(STDOUT_FILENO)) return false;
+    const char* term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    g_utf8 = zolm::locale_is_utf8();
+    std::vector<std::string> paths;
+    std::string html;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool help = arg == "--help" || arg == "-h";
+        if (options && (help || arg == "--version" || arg == "-V")) {
+            if (argc != 2) return usage_error("zu viele Argumente");
+            print(stdout, help ? std::string(kUsage) : std::string(kVersion) + "\n");
+            return 0;
+        }
+        if (options && arg == "--html") {
+            if (i + 1 >= argc) return usage_error("--html braucht einen Dateinamen");
+            html = argv[++i];
+            if (html.empty()) return usage_error("--html braucht einen Dateinamen");
+        } else if (options && arg.substr(0, 7) == "--html=") {
+            html = std::string(arg.substr(7));
+            if (html.empty()) return usage_error("--html braucht einen Dateinamen");
+        } else if (options && arg == "--") {
+            options = false;
+        } else if (options && arg.size() > 1 && arg[0] == '-') {
+            return usage_error("unbekanntes Argument '" + std::string(arg) + "'");
+        } else {
+            paths.emplace_back(arg);
+        }
+    }
+    if (paths.empty()) return usage_error("kein PFAD angegeben");
+
+    std::vector<zolm::report::Pupil> pupils;
+    std::vector<std::string> messages;
+    bool all = zolm::report::report_read(paths, pupils, messages);
+    for (const std::string& m : messages) print(stderr, m + "\n");
+    if (pupils.empty()) {
+        print(stderr, "zolm-report: nichts zu berichten\n");
+        return 1;
+    }
+    if (html.empty()) {
+        print(stdout, zolm::report::report_text(pupils, stdout_colour()));
+        return all ? 0 : 1;
+    }
+    std::ofstream out(html, std::ios::binary | std::ios::trunc);
+    const std::string page = zolm::report::report_html(pupils);
+    out.write(page.data(), static_cast<std::streamsize>(page.size()));
+    if (!out.flush()) {
+        print(stderr, "zolm-report: " + html +
+                          ": kann nicht geschrieben werden: " + std::strerror(errno) + "\n");
+        return 1;
+    }
+    const std::string count =
+        pupils.size() == 1 ? "1 Kind" : std::to_string(pupils.size()) + " Kinder";
+    print(stdout, "Bericht über " + count + " in " + html + " geschrieben.\n");
+    return all ? 0 : 1;
+}

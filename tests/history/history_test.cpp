@@ -1,0 +1,337 @@
+// The answer history: the lines that whole drill runs append, that keeping
+// it changes nothing the drill shows or writes, and the files it refuses
+// to write to, with what the program says about them at its end.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "files/file_test_support.hpp"
+#include "harness/drill_pupil.hpp"
+#include "harness/scripted_platform.hpp"
+#include "history/history.hpp"
+
+namespace zolm::test {
+namespace {
+
+const std::string kHeader = "lauf;reihe;nr;aufgabe;antwort;richtig;ms\n";
+
+// The current task's text without its blanks, as the history names it.
+std::string task_of(const DrillState& d) {
+    std::string text;
+    for (const char ch : drill_task(d, d.current).text)
+        if (ch != ' ') text += ch;
+    return text;
+}
+
+// The typed text of `keys`.
+std::string text_of(const Keys& keys) {
+    std::string text;
+    for (const ScriptedKey& k : keys) text += k.key;
+    return text;
+}
+
+TEST(History, WholeRunsAppendOneLinePerJudgedAnswer) {
+    Harness h;
+    History history;
+    h.program->history = &history;
+    h.keys({"1", "1"});
+    std::string expected = kHeader;
+    int answers = 0;
+    int runs = 0;
+    pupil_install(h, {.answer =
+                          [&](const DrillState& d) {
+                              ++answers;
+                              const std::string run =
+                                  runs == 0 ? "1993-06-15T10:00:00;M1;"
+                                            // 155.96 s later: seconds are cut, not rounded
+                                            : "1993-06-15T10:02:35;T1;";
+                              Keys keys;
+                              std::string line =
+                                  run + std::to_string(d.attempt_count) + ";" + task_of(d) + ";";
+                              switch (answers) {
+                              case 1:
+                                  keys = answer_wrong(d, 2.5), line += text_of(keys) + ";0;2500";
+                                  break;
+                              case 2:
+                                  keys = answer_right(d, 3.46), line += text_of(keys) + ";1;3460";
+                                  break;
+                              case 3:
+                                  keys = answer_right(d, 150), line += text_of(keys) + ";1;99000";
+                                  break;
+                              case 4:
+                                  keys = answer_right(d, 0), line += text_of(keys) + ";1;0";
+                                  break;
+                              default:
+                                  return Keys{{kEsc, 1}};  // leaves the entry: no answer, no line
+                              }
+                              expected += line + "\n";
+                              return keys;
+                          },
+                      .prompt =
+                          [&](const DrillState&) {
+                              if (answers == 3) return Keys{{kEsc}};
+                              return Keys{{kEnter}};
+                          },
+                      .elsewhere = [&](const DrillState&) -> Keys {
+                          if (++runs == 1) return {{"2"}, {"1"}};
+                          throw ScriptDone{};
+                      }});
+    EXPECT_FALSE(h.run());
+    EXPECT_EQ(answers, 5);
+    EXPECT_EQ(h.file("ZOLM-VERLAUF.CSV"), expected);
+    EXPECT_EQ(history_report(history), "");
+}
+
+TEST(History, LinesNameTheTaskAsPutUpAndTheCappedTimeInMilliseconds) {
+    struct Case {
+        const char* text;
+        int mode;
+        int division;
+        float time;
+        const char* typed;
+        bool right;
+        const char* line;
+    };
+    const Case cases[] = {
+        {" 6 x  4", 3, 0, 3.4609375f, "24", true, "R;M3;7;6x4;24;1;3460\n"},
+        {" 4 x  6", 4, 0, 0.01f, "25", false, "R;M4;7;4x6;25;0;10\n"},
+        {"24 :  6", 3, 1, 99.0f, "4", true, "R;T3;7;24:6;4;1;99000\n"},
+        {" 4 :  2", 1, 1, 0.0f, "3", false, "R;T1;7;4:2;3;0;0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        DrillState d;
+        d.mode = c.mode;
+        d.division = c.division;
+        d.current = 5;
+        d.attempt_count = 7;
+        drill_task(d, 5).text = c.text;
+        d.typed_text = c.typed;
+        d.last_task_time = c.time;
+        History h;
+        history_start_run(&h, LocalTime{2026, 12, 23, 14, 5, 7, 99}, d);
+        EXPECT_EQ(h.run, "2026-12-23T14:05:07");
+        h.run = "R";
+        EXPECT_EQ(history_line(h, d, c.right), c.line);
+    }
+}
+
+// Record what the screens and the results file are after the same runs,
+// with `history` kept or not (null).
+struct Observed {
+    std::vector<std::string> screens;
+    std::string results;
+};
+
+Observed observe_runs(History* history, const std::function<void(const Harness&)>& prepare) {
+    Harness h;
+    prepare(h);
+    h.program->history = history;
+    h.platform.record = true;
+    h.keys({"1", "1"});
+    int answers = 0;
+    pupil_install(h, {.answer =
+                          [&](const DrillState& d) {
+                              if (++answers == 4) return Keys{{kEsc, 2}};
+                              return answers % 2 ? answer_wrong(d, 1.5) : answer_right(d, 2.25);
+                          },
+                      .elsewhere = [&](const DrillState&) -> Keys { throw ScriptDone{}; }});
+    h.run();
+    Observed o;
+    for (const Screen& s : h.platform.shown) {
+        std::string text;
+        for (int row = 1; row <= kRows; ++row) text += screen_row_bytes(s, row) + "\n";
+        o.screens.push_back(text);
+    }
+    o.results = h.file("ZOLM.TXT");
+    return o;
+}
+
+TEST(History, KeepingItOrFailingToChangesNoScreenAndNoResultsFile) {
+    const auto nothing = [](const Harness&) {};
+    const Observed without = observe_runs(nullptr, nothing);
+    ASSERT_FALSE(without.results.empty());
+    ASSERT_GT(without.screens.size(), 5U);
+
+    History kept;
+    const Observed with = observe_runs(&kept, nothing);
+    EXPECT_EQ(with.screens, without.screens);
+    EXPECT_EQ(with.results, without.results);
+    EXPECT_EQ(kept.lost, 0);
+
+    History refused;
+    const Observed failing = observe_runs(&refused, [](const Harness& h) {
+        std::filesystem::create_directory(h.dir / "ZOLM-VERLAUF.CSV");
+    });
+    EXPECT_EQ(failing.screens, without.screens);
+    EXPECT_EQ(failing.results, without.results);
+    EXPECT_EQ(refused.lost, 3);
+    EXPECT_EQ(history_report(refused),
+              "zolm: Der Verlauf ZOLM-VERLAUF.CSV konnte nicht geschrieben werden: es ist ein "
+              "Verzeichnis (3 Antworten fehlen darin)");
+}
+
+// One answer recorded into the history at `path`.
+void record_one(History& h, const std::string& path) {
+    DrillState d;
+    d.mode = 1;
+    d.current = 1;
+    d.attempt_count = 1;
+    drill_task(d, 1).text = " 2 x  2";
+    d.typed_text = "4";
+    d.last_task_time = 1.5f;
+    h.path = path;
+    history_start_run(&h, LocalTime{2026, 12, 23, 14, 5, 7, 0}, d);
+    history_record(&h, d, true);
+}
+
+const std::string kLine = "2026-12-23T14:05:07;M1;1;2x2;4;1;1500\n";
+
+class HistoryFile : public FileTest {};
+
+TEST_F(HistoryFile, ExistingHistoriesAreAppendedTo) {
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"new file", "", kHeader + kLine},
+        {"header only", kHeader, kHeader + kLine},
+        {"earlier lines", kHeader + kLine, kHeader + kLine + kLine},
+        {"lines ended by 13 10", "lauf;reihe;nr;aufgabe;antwort;richtig;ms\r\nx\r\n",
+         "lauf;reihe;nr;aufgabe;antwort;richtig;ms\r\nx\r\n" + kLine},
+        {"last line cut short", kHeader + "2026-12-23T14:05:07;M1;1;2x2;4;1;15",
+         kHeader + "2026-12-23T14:05:07;M1;1;2x2;4;1;15\n" + kLine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path("h.csv"));
+        if (!c.before.empty()) put("h.csv", c.before);
+        History h;
+        record_one(h, path("h.csv"));
+        EXPECT_EQ(contents("h.csv"), c.after);
+        EXPECT_EQ(h.lost, 0) << h.failure;
+    }
+}
+
+// Put `bytes` into the file `name`.
+void put_file(const std::filesystem::path& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+
+TEST_F(HistoryFile, RefusedFilesStayAsTheyWere) {
+    using Dir = const std::filesystem::path&;
+    struct Case {
+        const char* name;
+        std::function<void(Dir)> prepare;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"link to a file",
+         [](Dir d) {
+             put_file(d / "target.csv", kHeader);
+             std::filesystem::create_symlink(d / "target.csv", d / "h.csv");
+         },
+         "die Datei ist ein symbolischer Link"},
+        {"dangling link",
+         [](Dir d) { std::filesystem::create_symlink(d / "target.csv", d / "h.csv"); },
+         "die Datei ist ein symbolischer Link"},
+        {"directory", [](Dir d) { std::filesystem::create_directory(d / "h.csv"); },
+         "es ist ein Verzeichnis"},
+        {"named pipe without a reader",
+         [](Dir d) { ASSERT_EQ(::mkfifo((d / "h.csv").c_str(), 0600), 0); },
+         "es ist keine gewöhnliche Datei"},
+        {"other header", [](Dir d) { put_file(d / "h.csv", "datum;aufgabe;zeit\n1;2;3\n"); },
+         "die erste Zeile ist nicht die Kopfzeile \"lauf;reihe;nr;aufgabe;antwort;richtig;ms\"; "
+         "die Datei bleibt unverändert"},
+        {"header with a field more",
+         [](Dir d) { put_file(d / "h.csv", "lauf;reihe;nr;aufgabe;antwort;richtig;ms;x\n"); },
+         "die erste Zeile ist nicht die Kopfzeile"},
+        {"binary file",
+         [](Dir d) {
+             put_file(d / "h.csv", std::string("\x7f"
+                                               "ELF\0\0\x01",
+                                               7));
+         },
+         "die erste Zeile ist nicht die Kopfzeile"},
+        {"missing directory", [](Dir) {}, "das Verzeichnis gibt es nicht"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(path("h.csv"));
+        std::filesystem::remove_all(path("target.csv"));
+        c.prepare(dir_);
+        const bool missing_directory = std::string(c.name) == "missing directory";
+        const std::string name = missing_directory ? path("nowhere/h.csv") : path("h.csv");
+        // A named pipe is not opened here: that would wait for a writer.
+        const auto regular = [&] {
+            return std::filesystem::is_regular_file(std::filesystem::symlink_status(path("h.csv")));
+        };
+        const std::string before = regular() ? contents("h.csv") : "";
+        const std::string target_before = contents("target.csv");
+        History h;
+        record_one(h, name);
+        record_one(h, name);
+        EXPECT_EQ(h.lost, 2);
+        EXPECT_EQ(h.failure.rfind(c.reason, 0), 0U) << h.failure;
+        EXPECT_EQ(regular() ? contents("h.csv") : "", before);
+        EXPECT_EQ(contents("target.csv"), target_before);
+        EXPECT_FALSE(std::filesystem::exists(path("nowhere")));
+    }
+}
+
+TEST_F(HistoryFile, FullAndReadOnlyMediaLoseTheAnswerAndSaySo) {
+    struct Case {
+        const char* name;
+        const char* options;
+        bool read_only;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"read-only medium", "size=64k", true, "der Datenträger ist schreibgeschützt"},
+        {"full medium", "size=4k", false, "der Datenträger ist voll"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = dir_.string();
+        const std::string name = path("h.csv");
+        const int result = run_in_child([&] {
+            if (const int status = mount_private_tmpfs(dir, c.options)) return status;
+            // A full medium: the header fits, the answer does not.
+            const std::string filler(4096 - kHeader.size(), 'x');
+            if (!c.read_only) {
+                std::ofstream out(path("filler"), std::ios::binary);
+                out << filler;
+                if (!out.flush()) return static_cast<int>(setup_failed);
+            }
+            if (c.read_only &&
+                ::mount("tmpfs", dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+                return static_cast<int>(setup_failed);
+            }
+            History h;
+            record_one(h, name);
+            if (h.lost != 1) return 1;
+            if (h.failure != c.reason) return 2;
+            if (history_report(h) != "zolm: Der Verlauf " + name +
+                                         " konnte nicht geschrieben werden: " + c.reason +
+                                         " (1 Antwort fehlt darin)")
+                return 3;
+            return 0;
+        });
+        if (result == unshare_refused || result == mount_refused)
+            GTEST_SKIP() << "no private mount";
+        ASSERT_NE(result, setup_failed);
+        EXPECT_EQ(result, 0);
+    }
+}
+
+}  // namespace
+}  // namespace zolm::test
