@@ -26,6 +26,7 @@ struct StillClock : Platform {
     LocalTime now{1993, 6, 15, 10, 0, 0, 0};
     long long readings = 0;
     std::string wait_key(const Screen&) override { return "\x1b"; }
+    std::string wait_new_key(const Screen& screen) override { return wait_key(screen); }
     LocalTime local_time() override {
         ++readings;
         return now;

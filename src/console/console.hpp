@@ -21,6 +21,9 @@ struct Console {
 // Wait for the next key; returns its key text.
 std::string console_key(Console& c);
 
+// Wait for a key typed from now on; keys typed earlier stay queued.
+std::string console_new_key(Console& c);
+
 // Clock reading: seconds since midnight, single precision.
 float console_clock(Console& c);
 

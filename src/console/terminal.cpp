@@ -446,6 +446,20 @@ std::string Terminal::wait_key(const Screen& screen) {
     }
 }
 
+// What is typed so far is read without waiting and set aside, so that the
+// wait takes only a key typed later; the keys set aside go back in front.
+std::string Terminal::wait_new_key(const Screen& screen) {
+    if (!started) throw TerminalError("the terminal is not started");
+    pollfd typed{STDIN_FILENO, POLLIN, 0};
+    while (interrupt_pending() == 0 && poll(&typed, 1, 0) > 0 && (typed.revents & POLLIN) != 0)
+        terminal_read(*this);
+    std::deque<std::string> earlier;
+    earlier.swap(keys);
+    std::string key = wait_key(screen);
+    keys.insert(keys.begin(), earlier.begin(), earlier.end());
+    return key;
+}
+
 LocalTime Terminal::local_time() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
