@@ -18,6 +18,8 @@
 #include <functional>
 
 #include "console/cp437.hpp"
+#include "console/error.hpp"
+#include "control/program.hpp"
 #include "drill/drill_pupil.hpp"
 #include "harness/fault_file_layer.hpp"
 #include "harness/golden.hpp"
@@ -82,8 +84,8 @@ TEST(WriterTrap, InjectedFaults) {
         {"a locked file at the open", true, [](FaultFileLayer& l) { l.open_write_errno = EAGAIN; },
          1, 0},
         // The file is longer than one block: a write-out when the buffer is
-        // full and another at the close.
-        {"every write-out refused", false, [](FaultFileLayer& l) { l.write_errno = EROFS; }, 2, 0},
+        // full and another at the close; only the first message waits.
+        {"every write-out refused", false, [](FaultFileLayer& l) { l.write_errno = EROFS; }, 1, 0},
         {"the close refused", false, [](FaultFileLayer& l) { l.close_errno = EROFS; }, 1, 0},
         {"an input/output error at a write-out", false,
          [](FaultFileLayer& l) { l.write_errno = EIO; }, 0, 57},
@@ -139,6 +141,40 @@ TEST(WriterTrap, AfterAFailedOpenTheScreenIsClearedAndTheWriterReturns) {
                 << r << "," << c;
     EXPECT_EQ(h.file("ZOLM.TXT"), "alt\r\n");
     EXPECT_EQ(h.row(4), golden_row({{8, "ZOLM"}}));
+}
+
+// Two 70s in one file routine, then one in the next: the routine's first
+// message waits for a key typed after it appeared, and says so in red; keys
+// typed before stay for whoever reads keys next.
+TEST(WriterTrap, TheMessageWaitsForANewKeyOncePerFileRoutine) {
+    Harness h;
+    Program& p = *h.program;
+    h.platform.record = true;
+    h.typed_ahead("E").key("x").key("y");
+    console_colour(p.console, kBlack, kLightGrey);
+    console_clear(p.console);
+    const auto raise_70 = [] { raise_error(70); };
+
+    trap_arm(p);
+    trap_step(p, raise_70);
+    ASSERT_EQ(h.platform.shown.size(), 1u);
+    const Screen& shown = h.platform.shown[0];
+    EXPECT_EQ(cp437_to_utf8(screen_row_bytes(shown, 25)), golden_row({{26, "Taste drücken..."}}));
+    for (int c = 26; c <= 41; ++c) EXPECT_EQ(screen_cell(shown, 25, c).fg, kRed) << c;
+    EXPECT_EQ(h.row(25), golden_row({})) << "the prompt goes with the key";
+    EXPECT_EQ(p.console.screen.row, 25);
+    EXPECT_EQ(p.console.screen.column, 24);
+    EXPECT_EQ(p.console.screen.fg, kLightBlue);
+    trap_step(p, raise_70);
+    EXPECT_EQ(h.platform.waits, 1) << "the second 70 of the routine does not wait";
+    EXPECT_TRUE(shows_protected(p.console.screen));
+
+    trap_arm(p);
+    trap_step(p, raise_70);
+    EXPECT_EQ(h.platform.waits, 2);
+    ASSERT_EQ(h.platform.keys.size(), 1u);
+    EXPECT_EQ(h.platform.keys.front().key, "E") << "the key typed ahead is still queued";
+    EXPECT_EQ(p.write_failure, 1);
 }
 
 TEST(WriterTrap, ADirectoryNamedLikeTheFileEndsTheProgramWithReport75) {
