@@ -20,11 +20,9 @@ ProgramEnd program_run(Program& p) {
             }
         } catch (const StartOver&) {
         } catch (const ProgramEnd& end) {
-            try {
-                file_close_all(p.files);
-            } catch (const Error& e) {
-                if (end.status == 0) return ProgramEnd{1, error_report(e.number)};
-            }
+            // A results file still being written is incomplete: the old one
+            // stays.
+            file_discard_all(p.files);
             return end;
         }
     }

@@ -198,14 +198,15 @@ struct GeneratedLayer final : FileLayer {
     std::size_t offset = 0;
     int reads = 0;
 
-    int open_write(const std::string&, FileHandle&) override { return EROFS; }
-    int create(const std::string&) override { return EROFS; }
+    int inspect(const std::string&, FileFacts&) override { return EROFS; }
+    int create_new(const std::string&, const FileFacts&, FileHandle&, std::string&) override {
+        return EROFS;
+    }
     int open_read(const std::string&, FileHandle& file) override {
         file = 0;
         offset = 0;
         return 0;
     }
-    int truncate(FileHandle) override { return EROFS; }
     int write(FileHandle, const char*, std::size_t, std::size_t& stored) override {
         stored = 0;
         return EROFS;
@@ -217,7 +218,10 @@ struct GeneratedLayer final : FileLayer {
         offset += got;
         return 0;
     }
+    int sync(FileHandle) override { return EROFS; }
     int close(FileHandle) override { return 0; }
+    int replace(const std::string&, const std::string&) override { return EROFS; }
+    int remove(const std::string&) override { return EROFS; }
 };
 
 // One line of `length` bytes 'x' with one blank in every 1000, then a line "next".

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -80,13 +81,16 @@ struct InjectedCase {
 TEST(WriterTrap, InjectedFaults) {
     const std::vector<InjectedCase> cases = {
         {"open of an existing file on a protected medium", true,
-         [](FaultFileLayer& l) { l.open_write_errno = EROFS; }, 1, 0},
-        {"a locked file at the open", true, [](FaultFileLayer& l) { l.open_write_errno = EAGAIN; },
-         1, 0},
-        // The file is longer than one block: a write-out when the buffer is
-        // full and another at the close; only the first message waits.
+         [](FaultFileLayer& l) { l.create_errno = EROFS; }, 1, 0},
+        {"a locked file at the open", true, [](FaultFileLayer& l) { l.inspect_errno = EAGAIN; }, 1,
+         0},
+        // The file is longer than one block; after the first refused
+        // write-out the new file is known to be incomplete and no more goes
+        // out.
         {"every write-out refused", false, [](FaultFileLayer& l) { l.write_errno = EROFS; }, 1, 0},
+        {"the sync refused", false, [](FaultFileLayer& l) { l.sync_errno = EROFS; }, 1, 0},
         {"the close refused", false, [](FaultFileLayer& l) { l.close_errno = EROFS; }, 1, 0},
+        {"the replace refused", false, [](FaultFileLayer& l) { l.replace_errno = EROFS; }, 1, 0},
         {"an input/output error at a write-out", false,
          [](FaultFileLayer& l) { l.write_errno = EIO; }, 0, 57},
         {"no space at a write-out", false, [](FaultFileLayer& l) { l.write_errno = ENOSPC; }, 0,
@@ -120,7 +124,7 @@ TEST(WriterTrap, AfterAFailedOpenTheScreenIsClearedAndTheWriterReturns) {
     // At the end of a complete run the caller waits for ESC after the
     // writer: the screen it waits on is the cleared light grey on black.
     FaultFileLayer layer;
-    layer.open_write_errno = EROFS;
+    layer.create_errno = EROFS;
     Harness h(&layer);
     h.write_file("ZOLM.TXT", "alt\r\n");
     h.platform.record = true;
@@ -140,6 +144,33 @@ TEST(WriterTrap, AfterAFailedOpenTheScreenIsClearedAndTheWriterReturns) {
             ASSERT_EQ(screen_cell(at_summary, r, c), (Cell{' ', kLightGrey, kBlack}))
                 << r << "," << c;
     EXPECT_EQ(h.file("ZOLM.TXT"), "alt\r\n");
+    EXPECT_EQ(h.row(4), golden_row({{8, "ZOLM"}}));
+}
+
+TEST(WriterTrap, AfterA70AtTheCloseTheNextSaveWorks) {
+    FaultFileLayer layer;
+    layer.close_errno = EROFS;
+    Harness h(&layer);
+    h.write_file("ZOLM.TXT", "alt\r\n");
+    h.platform.record = true;
+    h.keys({"1", "1"});
+    int menus = 0;
+    pupil_install(h, Pupil{.answer = [](const DrillState& d) { return answer_right(d, 2); },
+                           .prompt = [](const DrillState&) { return Keys{{kEsc}}; },
+                           .elsewhere = [&](const DrillState&) -> Keys {
+                               if (shows_protected(h.program->console.screen)) {
+                                   EXPECT_EQ(h.file("ZOLM.TXT"), "alt\r\n");
+                                   layer.close_errno = 0;
+                                   return {{"x"}};
+                               }
+                               if (++menus == 1) return {{"1"}, {"1"}};
+                               throw ScriptDone{};
+                           }});
+    EXPECT_FALSE(h.run()) << h.end.report;
+    EXPECT_EQ(protected_messages(h), 1);
+    EXPECT_EQ(menus, 2);
+    const std::string file = h.file("ZOLM.TXT");
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 38) << "the second save";
     EXPECT_EQ(h.row(4), golden_row({{8, "ZOLM"}}));
 }
 
