@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "console/error.hpp"
+#include "console/interrupt.hpp"
 #include "files/file_layer.hpp"
 
 namespace zolm {
@@ -192,7 +193,9 @@ void channel_put_byte(FileLayer& layer, Channel& ch, unsigned char byte) {
 }
 
 // Refill the read buffer from the file; false when the file has no more.
+// An ending signal stops a long read here, once per block.
 [[gnu::noinline]] bool channel_refill(FileLayer& layer, Channel& ch) {
+    interrupt_check();
     std::size_t got = 0;
     channel_check(FileStep::read, layer.read(ch.file, ch.buffer.data(), ch.buffer.size(), got));
     ch.fill = got < ch.buffer.size() ? got : ch.buffer.size();

@@ -5,8 +5,9 @@
 //
 // Beyond the plain errno values, a name whose directory part does not exist
 // gives ENOTDIR, so that a missing file (ENOENT) is never confused with a
-// missing directory; and an open for reading refuses a directory with
-// EISDIR.
+// missing directory; and an open for reading refuses a directory with EISDIR
+// and anything else that is not a regular file (a FIFO, a device, a socket)
+// with EPERM, without ever waiting on it.
 //
 // A file is written by creating a new one beside it, writing and syncing
 // that, and putting it in place of the old name in one step; until then the
@@ -46,7 +47,7 @@ struct FileLayer {
     virtual int create_new(const std::string& target, const FileFacts& replaced, FileHandle& file,
                            std::string& made) = 0;
 
-    // Open the existing file `name` for reading only.
+    // Open the existing regular file `name` for reading only.
     virtual int open_read(const std::string& name, FileHandle& file) = 0;
 
     // Write `size` bytes; `stored` is how many reached the file, also on failure.

@@ -3,8 +3,9 @@
 // that the system takes only in part is continued until it is complete or
 // fails, so the stored count is what really reached the file.
 //
-// The file being written is always a new one that this layer created, never
-// through a link.
+// No call here can wait on a file: a name is looked at before it is opened,
+// reading opens with O_NONBLOCK and refuses what is not a regular file, and
+// the file being written is always a new one that this layer created.
 #include "files/file_layer.hpp"
 
 #include <fcntl.h>
@@ -37,6 +38,13 @@ bool posix_directory_missing(const std::string& name) {
 int posix_failure(const std::string& name, int error) {
     if (error == ENOENT && posix_directory_missing(name)) return ENOTDIR;
     return error;
+}
+
+// Why a file of `mode` cannot be read as a text file, or 0.
+int posix_unreadable_kind(mode_t mode) {
+    if (S_ISDIR(mode)) return EISDIR;
+    if (!S_ISREG(mode)) return EPERM;
+    return 0;
 }
 
 // The hidden name of attempt `attempt` beside `target`: a dot, the target's
@@ -109,19 +117,29 @@ struct PosixFileLayer final : FileLayer {
         return EEXIST;
     }
 
-    // A directory opens for reading on this system; it is refused here, at
-    // the open, rather than at the first read.
+    // The name is looked at first, so that a device is never opened; the
+    // open itself cannot wait (a FIFO), and what it opened is looked at
+    // again in case the name changed in between.
     int open_read(const std::string& name, FileHandle& file) override {
         if (posix_name_unusable(name)) return ENOENT;
+        struct stat info {};
+        if (::stat(name.c_str(), &info) != 0) return posix_failure(name, errno);
+        if (const int error = posix_unreadable_kind(info.st_mode)) return error;
         int fd = -1;
         do {
-            fd = ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+            fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) return posix_failure(name, errno);
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        int error = 0;
+        if (::fstat(fd, &info) != 0) {
+            error = errno;
+        } else {
+            error = posix_unreadable_kind(info.st_mode);
+        }
+        if (error == 0 && ::fcntl(fd, F_SETFL, 0) != 0) error = errno;
+        if (error != 0) {
             ::close(fd);
-            return EISDIR;
+            return error;
         }
         file = fd;
         return 0;

@@ -64,6 +64,11 @@ const auto plain_file = [](const Paths& p) { write_plain(p("file.txt"), "eins\r\
 const auto fifo_named_like_the_file = [](const Paths& p) {
     ASSERT_EQ(::mkfifo(p("ZOLM.TXT").c_str(), 0666), 0);
 };
+// A link named like the file to a device that never ends or never answers.
+const auto link_to = [](const char* device) {
+    return [=](const Paths& p) { std::filesystem::create_symlink(device, p("ZOLM.TXT")); };
+};
+
 Operation open_write(const char* name) {
     return [=](FileChannels& f, const Paths& p) { file_open_write(f, p(name), 1); };
 }
@@ -83,7 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"FileAsDirectoryForWriting", plain_file, open_write("file.txt/ZOLM.TXT"), 76},
         PathCase{"FileAsDirectoryForReading", plain_file, open_read("file.txt/ZOLM.TXT"), 76},
         PathCase{"MissingFileForReading", no_preparation, open_read("ZOLM.TXT"), 53},
-        PathCase{"FifoOpenedForWriting", fifo_named_like_the_file, open_write("ZOLM.TXT"), 75}),
+        PathCase{"FifoOpenedForWriting", fifo_named_like_the_file, open_write("ZOLM.TXT"), 75},
+        PathCase{"FifoOpenedForReading", fifo_named_like_the_file, open_read("ZOLM.TXT"), 75},
+        PathCase{"LinkToAnEndlessDeviceForReading", link_to("/dev/zero"), open_read("ZOLM.TXT"),
+                 75},
+        PathCase{"LinkToATerminalForReading", link_to("/dev/tty"), open_read("ZOLM.TXT"), 75},
+        PathCase{"LinkToADirectoryForReading", link_to("/"), open_read("ZOLM.TXT"), 75}),
     [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
 
 TEST_F(PlatformFaults, ALinkToADeviceIsReplacedNotWrittenThrough) {
