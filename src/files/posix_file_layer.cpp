@@ -102,13 +102,16 @@ struct PosixFileLayer final : FileLayer {
                 return posix_failure(name, errno);
             }
             if (copy) {
-                // The umask must not narrow what a teacher set; an owner that
-                // cannot be given stays ours.
-                ::fchmod(fd, mode);
-                if (replaced.owner != ::geteuid() || replaced.group != ::getegid()) {
-                    [[maybe_unused]] const int ignored = ::fchown(
-                        fd, static_cast<uid_t>(replaced.owner), static_cast<gid_t>(replaced.group));
+                // The umask must not narrow what a teacher set. An owner that
+                // cannot be given stays ours; the group may still be given.
+                const auto owner = static_cast<uid_t>(replaced.owner);
+                const auto group = static_cast<gid_t>(replaced.group);
+                if ((owner != ::geteuid() || group != ::getegid()) &&
+                    ::fchown(fd, owner, group) != 0) {
+                    [[maybe_unused]] const int ignored =
+                        ::fchown(fd, static_cast<uid_t>(-1), group);
                 }
+                ::fchmod(fd, mode);
             }
             file = fd;
             made = name;

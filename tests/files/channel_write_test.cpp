@@ -255,6 +255,18 @@ TEST_F(ChannelWrite, TheNewFileKeepsThePermissionsOfTheOldOne) {
         << "a new file: 0666 less the umask";
 }
 
+TEST_F(ChannelWrite, TheNewFileKeepsTheOwnerOfTheOldOneWhereThatMayBeGiven) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only a privileged user may give a file away";
+    put("old.txt", "old");
+    ASSERT_EQ(::chown(path("old.txt").c_str(), 65534, 65534), 0);
+    file_open_write(files, path("old.txt"), 1);
+    file_close_all(files);
+    struct stat info {};
+    ASSERT_EQ(::stat(path("old.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+}
+
 TEST_F(ChannelWrite, TwoWritersAtTheSameTimeNeverMix) {
     put("ZOLM.TXT", "old");
     ScriptedLayer other_layer;
