@@ -26,6 +26,7 @@ struct StillClock : Platform {
     LocalTime now{1993, 6, 15, 10, 0, 0, 0};
     long long readings = 0;
     Key wait_key(const Screen&) override { return kKeyEsc; }
+    Key wait_new_key(const Screen& screen) override { return wait_key(screen); }
     LocalTime local_time() override {
         ++readings;
         return now;
@@ -35,22 +36,18 @@ struct StillClock : Platform {
 // A file layer over the real one that counts every platform call.
 struct CountingLayer : FileLayer {
     FileLayer& real = posix_file_layer();
-    long long opens = 0, creates = 0, truncates = 0, writes = 0, closes = 0, bytes = 0;
+    long long creates = 0, writes = 0, syncs = 0, closes = 0, replaces = 0, bytes = 0;
 
-    int open_write(const std::string& name, FileHandle& file) override {
-        ++opens;
-        return real.open_write(name, file);
+    int inspect(const std::string& name, FileFacts& facts) override {
+        return real.inspect(name, facts);
     }
-    int create(const std::string& name) override {
+    int create_new(const std::string& target, const FileFacts& replaced, FileHandle& file,
+                   std::string& made) override {
         ++creates;
-        return real.create(name);
+        return real.create_new(target, replaced, file, made);
     }
     int open_read(const std::string& name, FileHandle& file) override {
         return real.open_read(name, file);
-    }
-    int truncate(FileHandle file) override {
-        ++truncates;
-        return real.truncate(file);
     }
     int write(FileHandle file, const char* data, std::size_t size, std::size_t& stored) override {
         ++writes;
@@ -60,10 +57,19 @@ struct CountingLayer : FileLayer {
     int read(FileHandle file, char* data, std::size_t size, std::size_t& got) override {
         return real.read(file, data, size, got);
     }
+    int sync(FileHandle file) override {
+        ++syncs;
+        return real.sync(file);
+    }
     int close(FileHandle file) override {
         ++closes;
         return real.close(file);
     }
+    int replace(const std::string& from, const std::string& to) override {
+        ++replaces;
+        return real.replace(from, to);
+    }
+    int remove(const std::string& name) override { return real.remove(name); }
 };
 
 // The draw with one task of 64 left and the clock standing still.
@@ -127,11 +133,11 @@ void BM_WriteResultsFile(benchmark::State& state) {
     const auto per_run = [runs](long long n) {
         return benchmark::Counter(static_cast<double>(n) / static_cast<double>(runs));
     };
-    state.counters["opens"] = per_run(layer.opens);
     state.counters["creates"] = per_run(layer.creates);
-    state.counters["truncates"] = per_run(layer.truncates);
     state.counters["writes"] = per_run(layer.writes);
+    state.counters["syncs"] = per_run(layer.syncs);
     state.counters["closes"] = per_run(layer.closes);
+    state.counters["replaces"] = per_run(layer.replaces);
     state.counters["bytes"] = per_run(layer.bytes);
 }
 BENCHMARK(BM_WriteResultsFile);

@@ -30,6 +30,7 @@ struct ViewerPlatform : Platform {
         keys.pop_front();
         return k;
     }
+    Key wait_new_key(const Screen& screen) override { return wait_key(screen); }
     LocalTime local_time() override { return {}; }
 };
 

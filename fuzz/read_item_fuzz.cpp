@@ -32,18 +32,20 @@ struct MemoryLayer final : zolm::FileLayer {
     zolm::FileHandle next_handle = 1;
     std::size_t reads = 0;
 
-    int open_write(const std::string&, zolm::FileHandle& file) override {
-        file = 0;
+    int inspect(const std::string&, zolm::FileFacts& facts) override {
+        facts = zolm::FileFacts{};
         return 0;
     }
-    int create(const std::string&) override { return 0; }
+    int create_new(const std::string&, const zolm::FileFacts&, zolm::FileHandle& file,
+                   std::string& made) override {
+        file = 0;
+        made = "new";
+        written.clear();
+        return 0;
+    }
     int open_read(const std::string&, zolm::FileHandle& file) override {
         file = next_handle++;
         offsets[file] = 0;
-        return 0;
-    }
-    int truncate(zolm::FileHandle) override {
-        written.clear();
         return 0;
     }
     int write(zolm::FileHandle, const char* data, std::size_t size, std::size_t& stored) override {
@@ -59,7 +61,10 @@ struct MemoryLayer final : zolm::FileLayer {
         offset += got;
         return 0;
     }
+    int sync(zolm::FileHandle) override { return 0; }
     int close(zolm::FileHandle) override { return 0; }
+    int replace(const std::string&, const std::string&) override { return 0; }
+    int remove(const std::string&) override { return 0; }
 };
 
 // The error number `read` raises, or 0; the item goes to `item`.

@@ -33,10 +33,15 @@ ProgramEnd program_run(Program& p) {
             if (next.end) return program_finish(p, next.how);
         } catch (const StartOver&) {
         } catch (const ProgramEnd& end) {
-            return program_finish(p, end);
+            // A results file still being written is incomplete: the old one
+            // stays.
+            file_discard_all(p.files);
+            return end;
         } catch (const Signalled& s) {
-            // Outside a drill run there is nothing to save.
-            return program_finish(p, ProgramEnd{128 + s.signal, {}});
+            // Outside a drill run there is nothing to save, and a results
+            // file still being written is incomplete.
+            file_discard_all(p.files);
+            return ProgramEnd{128 + s.signal, {}};
         }
     }
 }

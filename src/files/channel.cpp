@@ -1,9 +1,13 @@
 // The text file channel over the file layer.
 //
 // - channels[n] is empty for a free channel number; number 0 is never bound.
-// - Writing: buffer[0, fill) waits for the next write-out; column counts the
-//   bytes of value 32 or more since the last byte 13. Truncation pending is
-//   cleared by the first write-out whether or not the cut succeeds.
+// - Writing: the bytes go into a new file beside the named one (`made`);
+//   buffer[0, fill) waits for the next write-out; column counts the bytes
+//   of value 32 or more since the last byte 13. Close all syncs the new file
+//   and puts it in place of the named one; until then, and for good when
+//   anything fails, the named file keeps its old content. Once a write-out
+//   has failed (`failed`) the new file is incomplete: nothing more goes out,
+//   and close all removes it without raising that failure a second time.
 // - Reading: buffer[position, fill) is unread. Once more data is clear no
 //   byte is handed out again. A byte just handed out is still in the buffer,
 //   so it can always be stepped back.
@@ -19,6 +23,7 @@
 
 #include "files/file_layer.hpp"
 #include "platform/error.hpp"
+#include "platform/interrupt.hpp"
 
 namespace zolm {
 
@@ -32,7 +37,8 @@ struct Channel {
     std::size_t fill = 0;
     std::size_t position = 0;
     std::size_t column = 0;
-    bool truncation_pending = false;
+    std::string made;     // writing: the new file
+    bool failed = false;  // writing: a write-out failed, the new file is incomplete
     bool more_data = false;
 };
 
@@ -45,8 +51,8 @@ constexpr std::size_t zone_width = 14;
 // The file steps whose platform failures are told apart.
 enum class FileStep { open_read, open_write, create, write_out, read };
 
-// Error numbers of one platform failure, by step. A failed truncation or
-// close counts as a write-out.
+// Error numbers of one platform failure, by step. A failed sync, close or
+// replace counts as a write-out.
 struct ErrorRow {
     int platform;
     int open_read;
@@ -131,20 +137,48 @@ void channel_check_free(FileChannels& f, int n) {
     if (f.channels[static_cast<std::size_t>(n)]) raise_error(55);
 }
 
-// Cut the file first if that is still pending, then hand the buffer to the
-// platform in one write; the fill is cleared before, so a failed write-out
-// drops its bytes.
-void channel_write_out(FileLayer& layer, Channel& ch) {
-    if (ch.truncation_pending) {
-        ch.truncation_pending = false;
-        channel_check(FileStep::write_out, layer.truncate(ch.file));
-    }
+// The error number for a platform failure at a write-out, or 0.
+int channel_write_out_number(int platform_error) {
+    return platform_error == 0 ? 0 : channel_error_number(FileStep::write_out, platform_error);
+}
+
+// Hand the buffer to the platform in one write; the fill is cleared before,
+// so a failed write-out drops its bytes. Answers the error number, or 0.
+int channel_push(FileLayer& layer, Channel& ch) {
     const std::size_t noted = ch.fill;
     ch.fill = 0;
-    if (noted == 0) return;
+    if (noted == 0 || ch.failed) return 0;
     std::size_t stored = 0;
-    channel_check(FileStep::write_out, layer.write(ch.file, ch.buffer.data(), noted, stored));
-    if (stored < noted) raise_error(61);
+    const int error = layer.write(ch.file, ch.buffer.data(), noted, stored);
+    if (error == 0 && stored == noted) return 0;
+    ch.failed = true;
+    return error != 0 ? channel_write_out_number(error) : 61;
+}
+
+// Write the buffer out; raises the failure.
+void channel_write_out(FileLayer& layer, Channel& ch) {
+    if (const int number = channel_push(layer, ch)) raise_error(number);
+}
+
+// The last write-out, the sync and the close of a writing channel's new
+// file, then the file in place of the named one. On any failure, and when
+// an earlier write-out failed, the new file is removed instead. Answers the
+// error number of a failure not raised before, or 0.
+int channel_finish(FileLayer& layer, Channel& ch) {
+    int number = channel_push(layer, ch);
+    if (number == 0 && !ch.failed) number = channel_write_out_number(layer.sync(ch.file));
+    const int closed = layer.close(ch.file);
+    if (number == 0 && !ch.failed) number = channel_write_out_number(closed);
+    if (number == 0 && !ch.failed)
+        number = channel_write_out_number(layer.replace(ch.made, ch.name));
+    if (number != 0 || ch.failed) layer.remove(ch.made);
+    return number;
+}
+
+// Close the channel's file without writing out; a new file goes.
+void channel_discard(FileLayer& layer, Channel& ch) {
+    layer.close(ch.file);
+    if (ch.direction == Channel::Direction::writing) layer.remove(ch.made);
 }
 
 // Append one byte to the line being written.
@@ -159,7 +193,9 @@ void channel_put_byte(FileLayer& layer, Channel& ch, unsigned char byte) {
 }
 
 // Refill the read buffer from the file; false when the file has no more.
+// An ending signal stops a long read here, once per block.
 [[gnu::noinline]] bool channel_refill(FileLayer& layer, Channel& ch) {
+    interrupt_check();
     std::size_t got = 0;
     channel_check(FileStep::read, layer.read(ch.file, ch.buffer.data(), ch.buffer.size(), got));
     ch.fill = got < ch.buffer.size() ? got : ch.buffer.size();
@@ -316,13 +352,7 @@ std::string item_read(FileChannels& f, int n, std::size_t cap) {
 
 FileChannels::FileChannels(FileLayer& file_layer) : layer(file_layer) {}
 
-// Release what is still open without writing out: a destructor cannot
-// report a failure, so the program's end closes its channels before this.
-FileChannels::~FileChannels() {
-    for (auto& slot : channels) {
-        if (slot) layer.close(slot->file);
-    }
-}
+FileChannels::~FileChannels() { file_discard_all(*this); }
 
 void file_open_write(FileChannels& f, std::string_view name, int n) {
     channel_check_free(f, n);
@@ -332,13 +362,13 @@ void file_open_write(FileChannels& f, std::string_view name, int n) {
     auto ch = std::make_unique<Channel>();
     ch->direction = Channel::Direction::writing;
     ch->name = std::string(name);
-    int error = f.layer.open_write(ch->name, ch->file);
-    if (error == ENOENT) {
-        channel_check(FileStep::create, f.layer.create(ch->name));
-        error = f.layer.open_write(ch->name, ch->file);
-    }
-    channel_check(FileStep::open_write, error);
-    ch->truncation_pending = true;
+    // Only a regular file, or a link that is replaced itself, gives way to
+    // the new file.
+    FileFacts old;
+    channel_check(FileStep::open_write, f.layer.inspect(ch->name, old));
+    if (old.kind == FileKind::directory) channel_check(FileStep::open_write, EISDIR);
+    if (old.kind == FileKind::other) channel_check(FileStep::open_write, EPERM);
+    channel_check(FileStep::create, f.layer.create_new(ch->name, old, ch->file, ch->made));
     f.channels[static_cast<std::size_t>(n)] = std::move(ch);
 }
 
@@ -391,17 +421,25 @@ bool file_eof(FileChannels& f, int n) {
     return false;
 }
 
-// The platform has released the file even when its close fails, so such a
-// channel is freed before the failure is raised; one whose write-out fails
-// stays bound with its file open.
+// A channel is freed before its failure is raised: the platform has
+// released its file, and a writing channel's new file is gone.
 void file_close_all(FileChannels& f) {
     for (int n = first_channel; n <= last_channel; ++n) {
         auto& slot = f.channels[static_cast<std::size_t>(n)];
         if (!slot) continue;
-        if (slot->direction == Channel::Direction::writing) channel_write_out(f.layer, *slot);
-        const FileHandle file = slot->file;
-        slot.reset();
-        channel_check(FileStep::write_out, f.layer.close(file));
+        const std::unique_ptr<Channel> ch = std::move(slot);
+        const int number = ch->direction == Channel::Direction::writing
+                               ? channel_finish(f.layer, *ch)
+                               : channel_write_out_number(f.layer.close(ch->file));
+        if (number != 0) raise_error(number);
+    }
+}
+
+void file_discard_all(FileChannels& f) noexcept {
+    for (auto& slot : f.channels) {
+        if (!slot) continue;
+        const std::unique_ptr<Channel> ch = std::move(slot);
+        channel_discard(f.layer, *ch);
     }
 }
 

@@ -37,8 +37,9 @@ struct FileChannels {
     std::array<std::unique_ptr<Channel>, 256> channels;  // 1 to 255 used
 };
 
-// Bind channel n to `name` for writing; the old content goes at the first
-// write-out (or the close).
+// Bind channel n to `name` for writing. The bytes go into a new file that
+// takes the place of `name` only at the close; `name` must be a regular
+// file, a link (which is replaced itself, never written through) or missing.
 void file_open_write(FileChannels& f, std::string_view name, int n);
 
 // Bind channel n to the existing file `name` for reading.
@@ -57,7 +58,12 @@ std::string file_read_item(FileChannels& f, int n, std::size_t max_bytes);
 // True when no further byte can be read from channel n.
 bool file_eof(FileChannels& f, int n);
 
-// Write out and close every bound channel.
+// Write out and close every bound channel; each is freed, also when its
+// close fails.
 void file_close_all(FileChannels& f);
+
+// Close every bound channel without writing out: a written file keeps its
+// old content.
+void file_discard_all(FileChannels& f) noexcept;
 
 }  // namespace zolm

@@ -3,9 +3,15 @@
 // errno value that tells why it failed; the channel alone decides which
 // error number a failure becomes, since that depends on the operation.
 //
-// Beyond the plain errno values, an open reports ENOTDIR also when the
-// name's directory part does not exist, so that a missing file (ENOENT) is
-// never confused with a missing directory.
+// Beyond the plain errno values, a name whose directory part does not exist
+// gives ENOTDIR, so that a missing file (ENOENT) is never confused with a
+// missing directory; and an open for reading refuses a directory with EISDIR
+// and anything else that is not a regular file (a FIFO, a device, a socket)
+// with EPERM, without ever waiting on it.
+//
+// A file is written by creating a new one beside it, writing and syncing
+// that, and putting it in place of the old name in one step; until then the
+// old file is untouched.
 #pragma once
 
 #include <cstddef>
@@ -16,20 +22,33 @@ namespace zolm {
 // The layer's handle of an open file.
 using FileHandle = int;
 
+// What a name stands for on the medium, a symbolic link not followed.
+enum class FileKind { missing, regular, link, directory, other };
+
+struct FileFacts {
+    FileKind kind = FileKind::missing;
+    unsigned mode = 0;  // permission bits of a regular file
+    unsigned owner = 0;
+    unsigned group = 0;
+};
+
 struct FileLayer {
     virtual ~FileLayer() = default;
 
-    // Open the existing file `name` for writing only, its content unchanged.
-    virtual int open_write(const std::string& name, FileHandle& file) = 0;
+    // What `name` itself is; a missing name is no failure. For a regular
+    // file that we may not write, fails with the errno that writing it would
+    // meet (EACCES, EROFS).
+    virtual int inspect(const std::string& name, FileFacts& facts) = 0;
 
-    // Create `name` as an empty file and close it again.
-    virtual int create(const std::string& name) = 0;
+    // Create a new file for writing beside `target`, under a hidden name of
+    // its own that no other file has (`made`), never through a link. It gets
+    // the permission bits (and, where allowed, the owner) of `replaced` when
+    // that is a regular file, else 0666 less the umask.
+    virtual int create_new(const std::string& target, const FileFacts& replaced, FileHandle& file,
+                           std::string& made) = 0;
 
-    // Open the existing file `name` for reading only.
+    // Open the existing regular file `name` for reading only.
     virtual int open_read(const std::string& name, FileHandle& file) = 0;
-
-    // Cut the file to length 0 and go to position 0.
-    virtual int truncate(FileHandle file) = 0;
 
     // Write `size` bytes; `stored` is how many reached the file, also on failure.
     virtual int write(FileHandle file, const char* data, std::size_t size, std::size_t& stored) = 0;
@@ -37,8 +56,18 @@ struct FileLayer {
     // Read up to `size` bytes; `got` is 0 at the end of the file.
     virtual int read(FileHandle file, char* data, std::size_t size, std::size_t& got) = 0;
 
+    // Bring what was written to the medium.
+    virtual int sync(FileHandle file) = 0;
+
     // Close the file; the handle is gone afterwards even when this fails.
     virtual int close(FileHandle file) = 0;
+
+    // Put the file `from` in place of `to` in one step; a link named `to`
+    // is replaced itself, its target is not touched.
+    virtual int replace(const std::string& from, const std::string& to) = 0;
+
+    // Remove the file `name`.
+    virtual int remove(const std::string& name) = 0;
 };
 
 // The layer over the POSIX file calls.

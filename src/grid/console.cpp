@@ -8,6 +8,8 @@ namespace zolm {
 
 Key console_key(Console& c) { return c.platform.wait_key(c.screen); }
 
+Key console_new_key(Console& c) { return c.platform.wait_new_key(c.screen); }
+
 float console_clock(Console& c) { return clock_seconds(c.platform.local_time()); }
 
 std::string console_date(Console& c) { return date_text(c.platform.local_time()); }

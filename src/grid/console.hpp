@@ -21,6 +21,9 @@ struct Console {
 // Wait for the next key.
 Key console_key(Console& c);
 
+// Wait for a key typed from now on; keys typed earlier stay queued.
+Key console_new_key(Console& c);
+
 // Clock reading: seconds since midnight, single precision.
 float console_clock(Console& c);
 

@@ -29,6 +29,10 @@ struct Platform {
     // earlier are returned first, in typing order.
     virtual Key wait_key(const Screen& screen) = 0;
 
+    // As wait_key, but for a key typed after this call; keys typed before
+    // it stay queued, in typing order, for the next waits.
+    virtual Key wait_new_key(const Screen& screen) = 0;
+
     // The local date and time of day now.
     virtual LocalTime local_time() = 0;
 };

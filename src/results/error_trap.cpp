@@ -10,6 +10,17 @@ namespace zolm {
 
 namespace {
 
+// Show in red on row 25 that a key is awaited, and wait for one typed from
+// now on; then the screen is as before the prompt.
+void trap_await_key(Console& c) {
+    const Screen before = c.screen;
+    console_locate(c, 25, 26);
+    console_colour(c, kRed, kLightGrey);
+    console_print(c, "Taste drücken...");
+    console_new_key(c);
+    c.screen = before;
+}
+
 // Error 70: report the write-protected medium, then resume.
 void trap_write_protected(Program& p) {
     Console& c = p.console;
@@ -20,8 +31,12 @@ void trap_write_protected(Program& p) {
     console_print(c, "Datenträger ist schreibgeschützt !");
     console_print(c, blanks);
     p.write_failure = 1;
-    // The message must be read before the routine goes on and draws over it.
-    console_key(c);
+    // The message must be read before the routine goes on and draws over it,
+    // once per file routine.
+    if (!p.trap.message_read) {
+        trap_await_key(c);
+        p.trap.message_read = true;
+    }
     p.trap.error_number = 0;
     p.trap.handling = false;
 }
@@ -63,7 +78,10 @@ void trap_write_protected(Program& p) {
 
 }  // namespace
 
-void trap_arm(Program& p) { p.trap.armed = true; }
+void trap_arm(Program& p) {
+    p.trap.armed = true;
+    p.trap.message_read = false;
+}
 
 std::string error_report(int number) {
     std::string report = "Fehler " + std::to_string(number);

@@ -19,9 +19,11 @@ struct ErrorTrap {
     bool armed = false;
     bool handling = false;
     int error_number = 0;
+    bool message_read = false;  // the 70 message of this file routine had its key
 };
 
-// Arm the trap; arming an armed trap changes nothing.
+// Arm the trap before a file routine; arming an armed trap leaves it armed
+// and lets the routine's first 70 message wait for a key again.
 void trap_arm(Program& p);
 
 // Hand a raised error to the trap. Returns only when the trap resumes:

@@ -5,6 +5,9 @@
 // The writer is a fixed list of steps. Each file step runs under the file
 // error trap, so that after error 70 the writer goes on with the step that
 // follows the failed one; the trap stays armed after the writer returns.
+// The file takes its new content only at the close, whole: after a 70 at
+// a write-out the writer still runs to the end, and the close drops the
+// incomplete new file, so the old one stays.
 #include "results/results_file.hpp"
 
 #include <string>

@@ -399,6 +399,20 @@ Key Terminal::wait_key(const Screen& screen) {
     }
 }
 
+// What is typed so far is read without waiting and set aside, so that the
+// wait takes only a key typed later; the keys set aside go back in front.
+Key Terminal::wait_new_key(const Screen& screen) {
+    if (!started) throw TerminalError("Das Terminal ist nicht eingerichtet.");
+    pollfd typed{STDIN_FILENO, POLLIN, 0};
+    while (interrupt_pending() == 0 && poll(&typed, 1, 0) > 0 && (typed.revents & POLLIN) != 0)
+        terminal_read(*this);
+    std::deque<Key> earlier;
+    earlier.swap(keys);
+    const Key key = wait_key(screen);
+    keys.insert(keys.begin(), earlier.begin(), earlier.end());
+    return key;
+}
+
 LocalTime Terminal::local_time() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);

@@ -43,6 +43,7 @@ struct Terminal final : Platform {
     Terminal& operator=(const Terminal&) = delete;
 
     Key wait_key(const Screen& screen) override;
+    Key wait_new_key(const Screen& screen) override;
     LocalTime local_time() override;
 
     bool started = false;

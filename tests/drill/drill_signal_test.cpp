@@ -67,7 +67,7 @@ TEST(DrillSignal, SavesTheRunAsEscWouldAndEndsWithTheSignal) {
         }
         EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 38);
         // Written once: at the summary the run had already saved itself.
-        EXPECT_EQ(layer.count(FileCall::open_write), 1);
+        EXPECT_EQ(layer.count(FileCall::create_new), 1);
         if (c.at == "prompt") {
             EXPECT_EQ(h.text(25, 1, 9), std::string(9, ' '));  // the last time blanked
         }

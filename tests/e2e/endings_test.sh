@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Every way out of the program gives the terminal back as it was: SIGTERM,
 # SIGHUP, SIGQUIT, Ctrl+C (SIGINT) and Ctrl+\ (SIGQUIT) end it with 128
-# plus the signal, in the middle of a sub-menu; Ctrl+Z gives it back for the time the program is stopped;
-# an unhandled file error ends it with status 1 and its report on stderr
-# once the terminal is restored; and a terminal type that cannot be used
+# plus the signal, in the middle of a sub-menu; Ctrl+Z gives it back for
+# the time the program is stopped; an unhandled file error (a folder or a
+# FIFO named ZOLM.TXT) ends it with status 1 and its report on stderr once
+# the terminal is restored; and a terminal type that cannot be used
 # ends it with status 2 before anything is drawn.
 #
 # Usage: endings_test.sh <path-to-zolm>
@@ -89,6 +90,21 @@ tmux_ send-keys -t report-pane E
 e2e_expect_end 1
 e2e_screen | grep -qF "Nicht abgefangener Fehler: Nr.:" ||
     e2e_fail "the report is not on the normal screen after the end"
+tmux_ kill-session -t report-pane
+
+# A FIFO in the place of ZOLM.TXT is refused with 75 at once, without
+# waiting for a writer that never comes.
+rmdir "$work/ZOLM.TXT"
+mkfifo "$work/ZOLM.TXT"
+e2e_runner TERM=xterm-256color LANG=C.UTF-8
+e2e_start fifo 80 25
+e2e_wait_main_menu
+tmux_ send-keys -t fifo e
+e2e_expect_end 1
+grep -qF "Nr.: 75 " "$work/stderr" || e2e_fail "a FIFO did not give report 75: '$(cat "$work/stderr")'"
+tmux_ kill-session -t fifo
+rm -f "$work/ZOLM.TXT"
+
 # Terminals the program cannot use: a message, status 2, the terminal as
 # it was.
 for type in nosuchterm dumb; do

@@ -122,15 +122,17 @@ struct FaultCase {
 void drive_to(FileCall call, FileChannels& files, const Paths& p) {
     switch (call) {
     case FileCall::open_read: file_open_read(files, p("in.txt"), 1); break;
-    case FileCall::open_write: file_open_write(files, p("old.txt"), 1); break;
-    case FileCall::create: file_open_write(files, p("new.txt"), 1); break;
+    case FileCall::inspect: file_open_write(files, p("old.txt"), 1); break;
+    case FileCall::create_new: file_open_write(files, p("new.txt"), 1); break;
     case FileCall::read:
         file_open_read(files, p("in.txt"), 1);
         file_eof(files, 1);
         break;
-    case FileCall::truncate:
     case FileCall::write:
+    case FileCall::sync:
     case FileCall::close:
+    case FileCall::replace:
+    case FileCall::remove:
         file_open_write(files, p("old.txt"), 1);
         file_write(files, 1, {{"abc"}});
         file_close_all(files);
@@ -154,19 +156,21 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"OpenReadNoMedium", FileCall::open_read, ENOMEDIUM, 71},
                     FaultCase{"OpenReadUnknownMedium", FileCall::open_read, EMEDIUMTYPE, 72},
                     FaultCase{"OpenReadOtherReason", FileCall::open_read, ENOMEM, 53},
-                    FaultCase{"OpenWriteDeviceError", FileCall::open_write, EIO, 57},
-                    FaultCase{"OpenWriteBusyProgramFile", FileCall::open_write, ETXTBSY, 70},
-                    FaultCase{"OpenWriteNoDevice", FileCall::open_write, ENODEV, 68},
-                    FaultCase{"OpenWriteOtherReason", FileCall::open_write, ENOMEM, 67},
-                    FaultCase{"CreateDeviceError", FileCall::create, EIO, 57},
-                    FaultCase{"CreateQuotaExhausted", FileCall::create, EDQUOT, 67},
-                    FaultCase{"CreateAccessRefused", FileCall::create, EACCES, 75},
+                    FaultCase{"OpenWriteDeviceError", FileCall::inspect, EIO, 57},
+                    FaultCase{"OpenWriteBusyProgramFile", FileCall::inspect, ETXTBSY, 70},
+                    FaultCase{"OpenWriteNoDevice", FileCall::inspect, ENODEV, 68},
+                    FaultCase{"OpenWriteOtherReason", FileCall::inspect, ENOMEM, 67},
+                    FaultCase{"CreateDeviceError", FileCall::create_new, EIO, 57},
+                    FaultCase{"CreateQuotaExhausted", FileCall::create_new, EDQUOT, 67},
+                    FaultCase{"CreateAccessRefused", FileCall::create_new, EACCES, 75},
+                    FaultCase{"CreateReadOnlyMedium", FileCall::create_new, EROFS, 70},
                     FaultCase{"ReadDeviceError", FileCall::read, EIO, 57},
                     FaultCase{"ReadLock", FileCall::read, EAGAIN, 70},
                     FaultCase{"ReadOtherReason", FileCall::read, EINVAL, 75},
-                    FaultCase{"TruncateDeviceError", FileCall::truncate, EIO, 57},
-                    FaultCase{"TruncateReadOnlyMedium", FileCall::truncate, EROFS, 70},
-                    FaultCase{"TruncateOtherReason", FileCall::truncate, EINVAL, 75},
+                    FaultCase{"SyncDeviceError", FileCall::sync, EIO, 57},
+                    FaultCase{"SyncMediumFull", FileCall::sync, ENOSPC, 61},
+                    FaultCase{"SyncQuotaExhausted", FileCall::sync, EDQUOT, 61},
+                    FaultCase{"SyncReadOnlyMedium", FileCall::sync, EROFS, 70},
                     FaultCase{"WriteDeviceError", FileCall::write, EIO, 57},
                     FaultCase{"WriteMediumFull", FileCall::write, ENOSPC, 61},
                     FaultCase{"WriteFileTooBig", FileCall::write, EFBIG, 61},
@@ -174,41 +178,70 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"WriteReadOnlyMedium", FileCall::write, EROFS, 70},
                     FaultCase{"WriteOtherReason", FileCall::write, EPERM, 75},
                     FaultCase{"CloseDeviceError", FileCall::close, EIO, 57},
-                    FaultCase{"CloseMediumFull", FileCall::close, ENOSPC, 61}),
+                    FaultCase{"CloseMediumFull", FileCall::close, ENOSPC, 61},
+                    FaultCase{"ReplaceRefused", FileCall::replace, EACCES, 75},
+                    FaultCase{"ReplaceInAStickyDirectory", FileCall::replace, EPERM, 75},
+                    FaultCase{"ReplaceReadOnlyMedium", FileCall::replace, EROFS, 70},
+                    FaultCase{"ReplaceDeviceError", FileCall::replace, EIO, 57},
+                    FaultCase{"ReplaceMediumFull", FileCall::replace, ENOSPC, 61},
+                    FaultCase{"FailedRemoveIsNoError", FileCall::remove, EIO, 0}),
     [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
-TEST_F(ChannelErrors, ShortWriteRaises61) {
+TEST_F(ChannelErrors, ShortWriteRaises61AndTheOldFileStays) {
     layer.write_limit = 100;
     file_open_write(files, path("old.txt"), 1);
     file_write(files, 1, {{std::string(512, 'a')}});
     EXPECT_EQ(raised_by([&] { file_write(files, 1, {{"b"}}); }), 61);
-    EXPECT_EQ(contents("old.txt"), std::string(100, 'a')) << "what was stored stays stored";
+    EXPECT_EQ(raised_by([&] { file_close_all(files); }), 0) << "reported once";
+    EXPECT_EQ(contents("old.txt"), std::string(1000, 'o'));
+    EXPECT_EQ(entries(), (std::set<std::string>{"in.txt", "old.txt"}));
 }
 
-TEST_F(ChannelErrors, FailedWriteOutDropsItsBytesAndWritesOn) {
+TEST_F(ChannelErrors, AfterAFailedWriteOutNothingMoreGoesOutAndTheOldFileStays) {
     file_open_write(files, path("old.txt"), 1);
     file_write(files, 1, {{std::string(512, 'a')}});
     layer.fail_next[FileCall::write] = EROFS;
     EXPECT_EQ(raised_by([&] { file_write(files, 1, {{"b"}}); }), 70);
-    file_write(files, 1, {{"new", Separator::line_end}});
-    file_close_all(files);
-    EXPECT_EQ(contents("old.txt"), "new\r\n");
-    EXPECT_EQ(layer.count(FileCall::truncate), 1);
-}
-
-TEST_F(ChannelErrors, FailedCutKeepsTheBufferAndIsNotTriedAgain) {
+    EXPECT_EQ(raised_by([&] { file_write(files, 1, {{std::string(1000, 'c')}}); }), 0);
+    EXPECT_EQ(raised_by([&] { file_close_all(files); }), 0) << "reported once";
+    EXPECT_EQ(layer.count(FileCall::write), 1);
+    EXPECT_EQ(layer.count(FileCall::replace), 0);
+    EXPECT_EQ(contents("old.txt"), std::string(1000, 'o'));
+    EXPECT_EQ(entries(), (std::set<std::string>{"in.txt", "old.txt"}));
     file_open_write(files, path("old.txt"), 1);
-    file_write(files, 1, {{"twenty bytes exactly"}});
-    layer.fail_next[FileCall::truncate] = EIO;
-    EXPECT_EQ(raised_by([&] { file_close_all(files); }), 57);
-    EXPECT_EQ(raised_by([&] { file_open_write(files, path("b.txt"), 1); }), 55)
-        << "the channel stays bound";
+    file_write(files, 1, {{"new"}});
     file_close_all(files);
-    EXPECT_EQ(layer.count(FileCall::truncate), 1);
-    EXPECT_EQ(contents("old.txt"), "twenty bytes exactly" + std::string(980, 'o'));
+    EXPECT_EQ(contents("old.txt"), "new");
 }
 
-TEST_F(ChannelErrors, FailedWriteOutAtCloseKeepsItAndLaterOnesBound) {
+class FailedClose : public ChannelErrors, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FailedClose, LeavesTheOldFileAndFreesTheChannel) {
+    const FaultCase& c = GetParam();
+    file_open_write(files, path("old.txt"), 1);
+    file_write(files, 1, {{std::string(600, 'n')}});
+    layer.fail_next[c.call] = c.platform_error;
+    EXPECT_EQ(raised_by([&] { file_close_all(files); }), c.error);
+    EXPECT_EQ(contents("old.txt"), std::string(1000, 'o'));
+    EXPECT_EQ(entries(), (std::set<std::string>{"in.txt", "old.txt"})) << "the new file is gone";
+    EXPECT_EQ(raised_by([&] { file_open_write(files, path("old.txt"), 1); }), 0)
+        << "the channel is free";
+    file_write(files, 1, {{"next"}});
+    file_close_all(files);
+    EXPECT_EQ(contents("old.txt"), "next");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, FailedClose,
+    testing::Values(FaultCase{"LastWriteOutMediumFull", FileCall::write, ENOSPC, 61},
+                    FaultCase{"LastWriteOutReadOnlyMedium", FileCall::write, EROFS, 70},
+                    FaultCase{"SyncDeviceError", FileCall::sync, EIO, 57},
+                    FaultCase{"SyncMediumFull", FileCall::sync, ENOSPC, 61},
+                    FaultCase{"CloseReadOnlyMedium", FileCall::close, EROFS, 70},
+                    FaultCase{"ReplaceRefused", FileCall::replace, EACCES, 75}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+TEST_F(ChannelErrors, FailedCloseFreesThatChannelAndLeavesTheLaterOnesBound) {
     file_open_write(files, path("a.txt"), 1);
     file_open_write(files, path("b.txt"), 2);
     file_open_read(files, path("in.txt"), 3);
@@ -216,32 +249,26 @@ TEST_F(ChannelErrors, FailedWriteOutAtCloseKeepsItAndLaterOnesBound) {
     file_write(files, 2, {{"kept"}});
     layer.fail_next[FileCall::write] = ENOSPC;
     EXPECT_EQ(raised_by([&] { file_close_all(files); }), 61);
-    EXPECT_EQ(raised_by([&] { file_open_write(files, path("c.txt"), 1); }), 55);
+    EXPECT_FALSE(std::filesystem::exists(path("a.txt")));
     EXPECT_EQ(raised_by([&] { file_open_write(files, path("c.txt"), 2); }), 55);
     EXPECT_EQ(file_read_item(files, 3), "eins");
+    EXPECT_EQ(raised_by([&] { file_open_write(files, path("c.txt"), 1); }), 0);
 
     file_close_all(files);
-    EXPECT_EQ(contents("a.txt"), "");
     EXPECT_EQ(contents("b.txt"), "kept");
-    EXPECT_EQ(layer.count(FileCall::close), 3);
-    file_open_write(files, path("c.txt"), 1);
-    file_close_all(files);
+    EXPECT_EQ(contents("c.txt"), "");
 }
 
-TEST_F(ChannelErrors, FailedCloseFreesTheChannelWhoseFileIsGone) {
-    file_open_write(files, path("a.txt"), 1);
-    file_open_write(files, path("b.txt"), 2);
-    file_write(files, 1, {{"one"}});
-    file_write(files, 2, {{"two"}});
-    layer.fail_next[FileCall::close] = EIO;
-    EXPECT_EQ(raised_by([&] { file_close_all(files); }), 57);
-    EXPECT_EQ(contents("a.txt"), "one");
-    EXPECT_EQ(raised_by([&] { file_open_write(files, path("c.txt"), 1); }), 0);
-    EXPECT_EQ(raised_by([&] { file_open_write(files, path("d.txt"), 2); }), 55)
-        << "channels after the failing one are left as they are";
-    file_close_all(files);
-    EXPECT_EQ(contents("b.txt"), "two");
-    EXPECT_EQ(layer.count(FileCall::close), 3);
+TEST_F(ChannelErrors, SignalDuringAWriteOutLeavesTheOldFile) {
+    {
+        FileChannels dropped{layer};
+        file_open_write(dropped, path("old.txt"), 1);
+        file_write(dropped, 1, {{std::string(512, 'n')}});
+        layer.write_signal = 2;
+        EXPECT_THROW(file_write(dropped, 1, {{"n"}}), Signalled);
+    }
+    EXPECT_EQ(contents("old.txt"), std::string(1000, 'o'));
+    EXPECT_EQ(entries(), (std::set<std::string>{"in.txt", "old.txt"}));
 }
 
 TEST_F(ChannelErrors, FailedReadCanBeRetried) {

@@ -4,6 +4,7 @@
 // These faults stop a privileged user too.
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -53,6 +54,13 @@ const auto directory_named_like_the_file = [](const Paths& p) {
     std::filesystem::create_directory(p("ZOLM.TXT"));
 };
 const auto plain_file = [](const Paths& p) { write_plain(p("file.txt"), "eins\r\n"); };
+const auto fifo_named_like_the_file = [](const Paths& p) {
+    ASSERT_EQ(::mkfifo(p("ZOLM.TXT").c_str(), 0666), 0);
+};
+// A link named like the file to a device that never ends or never answers.
+const auto link_to = [](const char* device) {
+    return [=](const Paths& p) { std::filesystem::create_symlink(device, p("ZOLM.TXT")); };
+};
 
 Operation open_write(const char* name) {
     return [=](FileChannels& f, const Paths& p) { file_open_write(f, p(name), 1); };
@@ -72,8 +80,40 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"MissingDirectoryForReading", no_preparation, open_read("nowhere/ZOLM.TXT"), 76},
         PathCase{"FileAsDirectoryForWriting", plain_file, open_write("file.txt/ZOLM.TXT"), 76},
         PathCase{"FileAsDirectoryForReading", plain_file, open_read("file.txt/ZOLM.TXT"), 76},
-        PathCase{"MissingFileForReading", no_preparation, open_read("ZOLM.TXT"), 53}),
+        PathCase{"MissingFileForReading", no_preparation, open_read("ZOLM.TXT"), 53},
+        PathCase{"FifoOpenedForWriting", fifo_named_like_the_file, open_write("ZOLM.TXT"), 75},
+        PathCase{"FifoOpenedForReading", fifo_named_like_the_file, open_read("ZOLM.TXT"), 75},
+        PathCase{"LinkToAnEndlessDeviceForReading", link_to("/dev/zero"), open_read("ZOLM.TXT"),
+                 75},
+        PathCase{"LinkToATerminalForReading", link_to("/dev/tty"), open_read("ZOLM.TXT"), 75},
+        PathCase{"LinkToADirectoryForReading", link_to("/"), open_read("ZOLM.TXT"), 75}),
     [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
+
+TEST_F(PlatformFaults, ALinkToADeviceIsReplacedNotWrittenThrough) {
+    const Paths p = paths();
+    std::filesystem::create_symlink("/dev/zero", p("ZOLM.TXT"));
+    FileChannels files{posix_file_layer()};
+    file_open_write(files, p("ZOLM.TXT"), 1);
+    file_write(files, 1, {{"eins", Separator::line_end}});
+    file_close_all(files);
+    EXPECT_FALSE(std::filesystem::is_symlink(p("ZOLM.TXT")));
+    EXPECT_EQ(contents("ZOLM.TXT"), "eins\r\n");
+}
+
+TEST_F(PlatformFaults, AReadOnlyFileIsRefusedWith75AndKept) {
+    const Paths p = paths();
+    ASSERT_TRUE(write_plain(p("ZOLM.TXT"), "alt\r\n"));
+    ::chmod(p("ZOLM.TXT").c_str(), 0444);
+    ::chmod(dir_.c_str(), 0777);  // only the file itself refuses
+    const int result = run_in_child([&] {
+        // Without the right to override file permissions, as a pupil runs it.
+        if (::geteuid() == 0 && ::setuid(65534) != 0) return setup_failed;
+        FileChannels files{posix_file_layer()};
+        return raised_by([&] { file_open_write(files, p("ZOLM.TXT"), 1); });
+    });
+    EXPECT_EQ(result, 75);
+    EXPECT_EQ(contents("ZOLM.TXT"), "alt\r\n");
+}
 
 TEST_F(PlatformFaults, MissingDirectoryIsNotCreated) {
     FileChannels files{posix_file_layer()};
@@ -154,11 +194,12 @@ INSTANTIATE_TEST_SUITE_P(
                                open_write("second.txt"), 67}),
     [](const testing::TestParamInfo<MediumCase>& info) { return info.param.name; });
 
-TEST_F(PlatformFaults, FullMediumKeepsEarlierWriteOutsAndWritesOn) {
+TEST_F(PlatformFaults, FullMediumKeepsTheOldFileAndIsReportedOnce) {
     const Paths p = paths();
     const std::string dir = dir_.string();
     const int result = run_in_child([&] {
         if (const int status = mount_private_tmpfs(dir, "size=4k")) return status;
+        if (!write_plain(p("ZOLM.TXT"), "\xFF\xFF\xFF alt\r\n")) return setup_failed;
         FileChannels files{posix_file_layer()};
         file_open_write(files, p("ZOLM.TXT"), 1);
         const std::string block(512, 'x');
@@ -168,14 +209,16 @@ TEST_F(PlatformFaults, FullMediumKeepsEarlierWriteOutsAndWritesOn) {
             error = raised_by([&] { file_write(files, 1, {{block}}); });
             ++blocks;
         }
-        if (error != 61 || blocks != 10) return 200;  // the ninth block's write-out fails
-        struct stat info {};
-        if (::stat(p("ZOLM.TXT").c_str(), &info) != 0 || info.st_size != 4096) return 201;
-        if (raised_by([&] { file_write(files, 1, {{"more"}}); }) != 0) return 202;
-        return raised_by([&] { file_close_all(files); });
+        if (error != 61) return 200;
+        if (raised_by([&] { file_write(files, 1, {{block}}); }) != 0) return 201;
+        if (raised_by([&] { file_close_all(files); }) != 0) return 202;
+        if (std::distance(std::filesystem::directory_iterator(dir),
+                          std::filesystem::directory_iterator()) != 1)
+            return 203;  // the new file is gone
+        return raised_by([&] { read_old_results(files, p); });
     });
     if (result == unshare_refused || result == mount_refused) GTEST_SKIP() << "no private mount";
-    EXPECT_EQ(result, 61);
+    EXPECT_EQ(result, 0);
 }
 
 struct LimitCase {

@@ -1,6 +1,7 @@
 // Reading through the text file channel: items, quotes, commas, line ends,
 // byte 26, the end-of-file test, block reads and items of any length.
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -198,14 +199,15 @@ struct GeneratedLayer final : FileLayer {
     std::size_t offset = 0;
     int reads = 0;
 
-    int open_write(const std::string&, FileHandle&) override { return EROFS; }
-    int create(const std::string&) override { return EROFS; }
+    int inspect(const std::string&, FileFacts&) override { return EROFS; }
+    int create_new(const std::string&, const FileFacts&, FileHandle&, std::string&) override {
+        return EROFS;
+    }
     int open_read(const std::string&, FileHandle& file) override {
         file = 0;
         offset = 0;
         return 0;
     }
-    int truncate(FileHandle) override { return EROFS; }
     int write(FileHandle, const char*, std::size_t, std::size_t& stored) override {
         stored = 0;
         return EROFS;
@@ -217,7 +219,10 @@ struct GeneratedLayer final : FileLayer {
         offset += got;
         return 0;
     }
+    int sync(FileHandle) override { return EROFS; }
     int close(FileHandle) override { return 0; }
+    int replace(const std::string&, const std::string&) override { return EROFS; }
+    int remove(const std::string&) override { return EROFS; }
 };
 
 // One line of `length` bytes 'x' with one blank in every 1000, then a line "next".
@@ -251,6 +256,33 @@ TEST(ChannelReadLong, UncappedReadReturnsTheWholeLine) {
     ASSERT_EQ(item.size(), length);
     EXPECT_EQ(std::count(item.begin(), item.end(), ' '), static_cast<long>(length / 1000));
     EXPECT_EQ(file_read_item(files, 1), "next");
+}
+
+TEST(ChannelReadLong, ANotedSignalEndsAHugeReadAtTheNextBlock) {
+    const std::size_t length = std::size_t{1} << 30;
+    const std::size_t noted_at = 5000;
+    GeneratedLayer layer(length, [](std::size_t i) -> char {
+        if (i == noted_at) interrupt_note(SIGINT);
+        return 'x';
+    });
+    FileChannels files{layer};
+    file_open_read(files, "generated", 1);
+    int caught = 0;
+    try {
+        file_read_item(files, 1);
+    } catch (const Signalled& s) {
+        caught = s.signal;
+    }
+    interrupt_clear();
+    EXPECT_EQ(caught, SIGINT);
+    EXPECT_EQ(layer.reads, static_cast<int>(noted_at / 512) + 1);
+}
+
+TEST_F(ChannelRead, ALinkToARegularFileIsRead) {
+    put("results.txt", "eins\r\n");
+    std::filesystem::create_symlink(path("results.txt"), path("link.txt"));
+    file_open_read(files, path("link.txt"), 1);
+    EXPECT_EQ(read_all(), std::vector<std::string>{"eins"});
 }
 
 }  // namespace

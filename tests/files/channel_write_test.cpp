@@ -1,5 +1,8 @@
 // Writing through the text file channel: replacing old content, block
 // write-outs, columns and print zones, line ends.
+#include <sys/stat.h>
+#include <csignal>
+#include <set>
 #include <string>
 
 #include "file_test_support.hpp"
@@ -21,8 +24,8 @@ TEST_F(ChannelWrite, NothingWrittenLeavesTheFileEmpty) {
     EXPECT_EQ(contents("old.txt").size(), 1000u) << "the open itself keeps the old content";
     file_close_all(files);
     EXPECT_EQ(contents("old.txt"), "");
-    EXPECT_EQ(layer.count(FileCall::truncate), 1);
     EXPECT_EQ(layer.count(FileCall::write), 0);
+    EXPECT_EQ(layer.count(FileCall::replace), 1);
 }
 
 TEST_F(ChannelWrite, TwentyBytesReplaceAThousand) {
@@ -35,31 +38,29 @@ TEST_F(ChannelWrite, TwentyBytesReplaceAThousand) {
 
 TEST_F(ChannelWrite, MissingFileIsCreated) {
     file_open_write(files, path("new.txt"), 1);
-    EXPECT_TRUE(std::filesystem::exists(path("new.txt")));
+    EXPECT_FALSE(std::filesystem::exists(path("new.txt"))) << "only complete files appear";
     file_write(files, 1, {{"abc", Separator::line_end}});
     file_close_all(files);
     EXPECT_EQ(contents("new.txt"), "abc\r\n");
-    EXPECT_EQ(layer.count(FileCall::create), 1);
+    EXPECT_EQ(layer.count(FileCall::create_new), 1);
 }
 
-TEST_F(ChannelWrite, The513thByteWritesOutAfterCuttingTheFile) {
+TEST_F(ChannelWrite, The513thByteCausesTheFirstWriteOutAndTheOldFileStaysUntilTheClose) {
     put("old.txt", std::string(1000, 'o'));
     file_open_write(files, path("old.txt"), 1);
     const std::string block(512, 'b');
     file_write(files, 1, {{block}});
-    EXPECT_EQ(layer.count(FileCall::truncate), 0);
     EXPECT_EQ(layer.count(FileCall::write), 0);
-    EXPECT_EQ(contents("old.txt"), std::string(1000, 'o'));
 
     file_write(files, 1, {{"c"}});
-    EXPECT_EQ(layer.count(FileCall::truncate), 1);
     EXPECT_EQ(layer.write_sizes, std::vector<std::size_t>{512});
-    EXPECT_EQ(contents("old.txt"), block);
+    EXPECT_EQ(contents("old.txt"), std::string(1000, 'o'));
 
     file_close_all(files);
-    EXPECT_EQ(layer.count(FileCall::truncate), 1);
     EXPECT_EQ(layer.write_sizes, (std::vector<std::size_t>{512, 1}));
+    EXPECT_EQ(layer.count(FileCall::sync), 1);
     EXPECT_EQ(contents("old.txt"), block + "c");
+    EXPECT_EQ(entries(), std::set<std::string>{"old.txt"});
 }
 
 TEST_F(ChannelWrite, OnePlatformWritePerBlock) {
@@ -204,14 +205,116 @@ TEST_F(ChannelWrite, NameWithoutDirectoryIsInTheCurrentDirectory) {
     EXPECT_EQ(contents("ZOLM.TXT"), "here");
 }
 
-TEST_F(ChannelWrite, DroppingChannelsReleasesFilesWithoutWritingOut) {
+TEST_F(ChannelWrite, DroppingTheChannelsReleasesFilesWithoutWritingOut) {
+    put("a.txt", "old");
     {
         FileChannels dropped{layer};
         file_open_write(dropped, path("a.txt"), 1);
+        file_open_write(dropped, path("b.txt"), 2);
         file_write(dropped, 1, {{"never written"}});
     }
-    EXPECT_EQ(layer.count(FileCall::close), 1);
+    EXPECT_EQ(layer.count(FileCall::close), 2);
     EXPECT_EQ(layer.count(FileCall::write), 0);
+    EXPECT_EQ(contents("a.txt"), "old");
+    EXPECT_EQ(entries(), std::set<std::string>{"a.txt"});
+}
+
+TEST_F(ChannelWrite, DiscardingKeepsTheOldFileAndFreesTheChannels) {
+    put("a.txt", "old");
+    file_open_write(files, path("a.txt"), 1);
+    file_write(files, 1, {{std::string(2000, 'n')}});
+    file_discard_all(files);
+    EXPECT_EQ(contents("a.txt"), "old");
+    EXPECT_EQ(entries(), std::set<std::string>{"a.txt"});
+    EXPECT_EQ(raised_by([&] { file_open_write(files, path("a.txt"), 1); }), 0);
+}
+
+TEST_F(ChannelWrite, ALinkIsReplacedItselfAndItsTargetIsNeverWritten) {
+    put("target.txt", "not ours");
+    std::filesystem::create_symlink(path("target.txt"), path("link.txt"));
+    std::filesystem::create_symlink(path("nowhere.txt"), path("dangling.txt"));
+    for (const char* name : {"link.txt", "dangling.txt"}) {
+        file_open_write(files, path(name), 1);
+        file_write(files, 1, {{"results"}});
+        file_close_all(files);
+        EXPECT_FALSE(std::filesystem::is_symlink(path(name))) << name;
+        EXPECT_EQ(contents(name), "results") << name;
+    }
+    EXPECT_EQ(contents("target.txt"), "not ours");
+    EXPECT_FALSE(std::filesystem::exists(path("nowhere.txt")));
+}
+
+TEST_F(ChannelWrite, TheNewFileKeepsThePermissionsOfTheOldOne) {
+    put("old.txt", "old");
+    ::chmod(path("old.txt").c_str(), 0640);
+    const mode_t old_mask = ::umask(077);
+    file_open_write(files, path("old.txt"), 1);
+    file_open_write(files, path("new.txt"), 2);
+    file_close_all(files);
+    ::umask(old_mask);
+    EXPECT_EQ(std::filesystem::status(path("old.txt")).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+    EXPECT_EQ(std::filesystem::status(path("new.txt")).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << "a new file: 0666 less the umask";
+}
+
+TEST_F(ChannelWrite, TheNewFileKeepsTheOwnerOfTheOldOneWhereThatMayBeGiven) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only a privileged user may give a file away";
+    put("old.txt", "old");
+    ASSERT_EQ(::chown(path("old.txt").c_str(), 65534, 65534), 0);
+    file_open_write(files, path("old.txt"), 1);
+    file_close_all(files);
+    struct stat info {};
+    ASSERT_EQ(::stat(path("old.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+}
+
+TEST_F(ChannelWrite, TwoWritersAtTheSameTimeNeverMix) {
+    put("ZOLM.TXT", "old");
+    ScriptedLayer other_layer;
+    FileChannels other{other_layer};
+    file_open_write(files, path("ZOLM.TXT"), 1);
+    file_open_write(other, path("ZOLM.TXT"), 1);
+    const std::string first(1500, '1');
+    const std::string second(700, '2');
+    file_write(files, 1, {{first}});
+    file_write(other, 1, {{second}});
+    file_close_all(other);
+    EXPECT_EQ(contents("ZOLM.TXT"), second);
+    file_close_all(files);
+    EXPECT_EQ(contents("ZOLM.TXT"), first) << "the last one closed wins, whole";
+    EXPECT_EQ(entries(), std::set<std::string>{"ZOLM.TXT"});
+}
+
+TEST_F(ChannelWrite, AKilledWriterLeavesTheOldFile) {
+    put("ZOLM.TXT", "old");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        FileChannels child{posix_file_layer()};
+        file_open_write(child, path("ZOLM.TXT"), 1);
+        file_write(child, 1, {{std::string(5000, 'n')}});
+        [[maybe_unused]] const ssize_t told = ::write(ready[1], "w", 1);
+        for (;;) ::pause();
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(contents("ZOLM.TXT"), "old");
+    file_open_write(files, path("ZOLM.TXT"), 1);
+    file_write(files, 1, {{"next"}});
+    file_close_all(files);
+    EXPECT_EQ(contents("ZOLM.TXT"), "next") << "a left-over new file is no obstacle";
 }
 
 }  // namespace

@@ -20,17 +20,19 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "files/channel.hpp"
 #include "files/file_layer.hpp"
 #include "platform/error.hpp"
+#include "platform/interrupt.hpp"
 
 namespace zolm::test {
 
 // The platform calls of the file layer.
-enum class FileCall { open_write, create, open_read, truncate, write, read, close };
+enum class FileCall { inspect, create_new, open_read, write, read, sync, close, replace, remove };
 
 // A file layer over another one that counts calls and can make one call fail.
 struct ScriptedLayer final : FileLayer {
@@ -41,6 +43,8 @@ struct ScriptedLayer final : FileLayer {
     std::vector<std::size_t> write_sizes;
     std::map<FileCall, int> fail_next;       // errno for the next call of that kind
     std::optional<std::size_t> write_limit;  // a write stores at most this many bytes
+    int write_signal = 0;  // when not 0: the next write throws Signalled{write_signal}
+    std::string made;      // the last new file created
 
     // Count the call; the injected errno for it, or 0.
     int scripted_enter(FileCall call) {
@@ -57,25 +61,29 @@ struct ScriptedLayer final : FileLayer {
         return it == calls.end() ? 0 : it->second;
     }
 
-    int open_write(const std::string& name, FileHandle& file) override {
-        if (const int error = scripted_enter(FileCall::open_write)) return error;
-        return inner.open_write(name, file);
+    int inspect(const std::string& name, FileFacts& facts) override {
+        if (const int error = scripted_enter(FileCall::inspect)) return error;
+        return inner.inspect(name, facts);
     }
-    int create(const std::string& name) override {
-        if (const int error = scripted_enter(FileCall::create)) return error;
-        return inner.create(name);
+    int create_new(const std::string& target, const FileFacts& replaced, FileHandle& file,
+                   std::string& new_name) override {
+        if (const int error = scripted_enter(FileCall::create_new)) return error;
+        const int error = inner.create_new(target, replaced, file, new_name);
+        if (error == 0) made = new_name;
+        return error;
     }
     int open_read(const std::string& name, FileHandle& file) override {
         if (const int error = scripted_enter(FileCall::open_read)) return error;
         return inner.open_read(name, file);
     }
-    int truncate(FileHandle file) override {
-        if (const int error = scripted_enter(FileCall::truncate)) return error;
-        return inner.truncate(file);
-    }
     int write(FileHandle file, const char* data, std::size_t size, std::size_t& stored) override {
         write_sizes.push_back(size);
         stored = 0;
+        if (write_signal != 0) {
+            const int signal = write_signal;
+            write_signal = 0;
+            throw Signalled{signal};
+        }
         if (const int error = scripted_enter(FileCall::write)) return error;
         if (write_limit && size > *write_limit) size = *write_limit;
         return inner.write(file, data, size, stored);
@@ -85,11 +93,23 @@ struct ScriptedLayer final : FileLayer {
         if (const int error = scripted_enter(FileCall::read)) return error;
         return inner.read(file, data, size, got);
     }
+    int sync(FileHandle file) override {
+        if (const int error = scripted_enter(FileCall::sync)) return error;
+        return inner.sync(file);
+    }
     // A failing close still releases the file, as the platform's does.
     int close(FileHandle file) override {
         const int error = scripted_enter(FileCall::close);
         const int inner_error = inner.close(file);
         return error != 0 ? error : inner_error;
+    }
+    int replace(const std::string& from, const std::string& to) override {
+        if (const int error = scripted_enter(FileCall::replace)) return error;
+        return inner.replace(from, to);
+    }
+    int remove(const std::string& name) override {
+        if (const int error = scripted_enter(FileCall::remove)) return error;
+        return inner.remove(name);
     }
 };
 
@@ -171,6 +191,14 @@ protected:
     std::string contents(const std::string& name) const {
         std::ifstream in(path(name), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // The names in the test's directory, hidden ones included.
+    std::set<std::string> entries() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            names.insert(entry.path().filename().string());
+        return names;
     }
 
     std::filesystem::path dir_;

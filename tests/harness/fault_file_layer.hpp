@@ -13,22 +13,20 @@ namespace zolm::test {
 
 struct FaultFileLayer : FileLayer {
     FileLayer& real = posix_file_layer();
-    int open_write_errno = 0, create_errno = 0, open_read_errno = 0, truncate_errno = 0,
-        write_errno = 0, read_errno = 0, close_errno = 0;
-    int writes = 0, truncates = 0, reads = 0;
+    int inspect_errno = 0, create_errno = 0, open_read_errno = 0, write_errno = 0, read_errno = 0,
+        sync_errno = 0, close_errno = 0, replace_errno = 0;
+    int writes = 0, reads = 0, replaces = 0;
 
-    int open_write(const std::string& name, FileHandle& file) override {
-        return open_write_errno ? open_write_errno : real.open_write(name, file);
+    int inspect(const std::string& name, FileFacts& facts) override {
+        const int rc = real.inspect(name, facts);
+        return inspect_errno ? inspect_errno : rc;
     }
-    int create(const std::string& name) override {
-        return create_errno ? create_errno : real.create(name);
+    int create_new(const std::string& target, const FileFacts& replaced, FileHandle& file,
+                   std::string& made) override {
+        return create_errno ? create_errno : real.create_new(target, replaced, file, made);
     }
     int open_read(const std::string& name, FileHandle& file) override {
         return open_read_errno ? open_read_errno : real.open_read(name, file);
-    }
-    int truncate(FileHandle file) override {
-        ++truncates;
-        return truncate_errno ? truncate_errno : real.truncate(file);
     }
     int write(FileHandle file, const char* data, std::size_t size, std::size_t& stored) override {
         ++writes;
@@ -46,10 +44,16 @@ struct FaultFileLayer : FileLayer {
         }
         return real.read(file, data, size, got);
     }
+    int sync(FileHandle file) override { return sync_errno ? sync_errno : real.sync(file); }
     int close(FileHandle file) override {
         const int rc = real.close(file);
         return close_errno ? close_errno : rc;
     }
+    int replace(const std::string& from, const std::string& to) override {
+        ++replaces;
+        return replace_errno ? replace_errno : real.replace(from, to);
+    }
+    int remove(const std::string& name) override { return real.remove(name); }
 };
 
 }  // namespace zolm::test

@@ -23,17 +23,24 @@ int month_days(int year, int month) {
 
 }  // namespace
 
-Key ScriptedPlatform::wait_key(const Screen& screen) {
+Key ScriptedPlatform::wait_key(const Screen& screen) { return scripted_wait(screen, false); }
+
+Key ScriptedPlatform::wait_new_key(const Screen& screen) { return scripted_wait(screen, true); }
+
+Key ScriptedPlatform::scripted_wait(const Screen& screen, bool new_only) {
     ++waits;
     volatile char here = 0;
     const auto sp = reinterpret_cast<std::uintptr_t>(&here);
     stack_low = std::min(stack_low, sp);
     stack_high = std::max(stack_high, sp);
     if (record) shown.push_back(screen);
+    const auto queued = new_only ? std::find_if(keys.begin(), keys.end(),
+                                                [](const ScriptedKey& k) { return !k.ahead; })
+                                 : keys.begin();
     ScriptedKey k;
-    if (!keys.empty()) {
-        k = keys.front();
-        keys.pop_front();
+    if (queued != keys.end()) {
+        k = *queued;
+        keys.erase(queued);
     } else if (next) {
         k = next(screen);
     } else {
@@ -99,6 +106,11 @@ Harness& Harness::keys(std::initializer_list<std::string> ks) {
 
 Harness& Harness::key(const std::string& k, double advance) {
     platform.keys.push_back({k, advance});
+    return *this;
+}
+
+Harness& Harness::typed_ahead(const std::string& k) {
+    platform.keys.push_back({k, 0, 0, true});
     return *this;
 }
 

@@ -31,6 +31,7 @@ struct ScriptedKey {
     std::string key;
     double advance = 0;  // seconds the clock moves before the key arrives
     int signal = 0;      // when not 0: the wait throws Signalled{signal} instead
+    bool ahead = false;  // typed before the wait it meets: a wait for a new key leaves it queued
 };
 
 struct ScriptedPlatform : Platform {
@@ -49,7 +50,12 @@ struct ScriptedPlatform : Platform {
     std::uintptr_t stack_high = 0;
 
     Key wait_key(const Screen& screen) override;
+    Key wait_new_key(const Screen& screen) override;
     LocalTime local_time() override;
+
+    // Note a key wait on `screen`, then hand out the key: the first queued
+    // one, or with `new_only` the first one not typed ahead.
+    Key scripted_wait(const Screen& screen, bool new_only);
 
     // Move the clock forward.
     void advance(double seconds);
@@ -70,6 +76,8 @@ struct Harness {
     Harness& keys(std::initializer_list<std::string> ks);
     // Queue one key that arrives `advance` seconds after the previous event.
     Harness& key(const std::string& k, double advance = 0);
+    // Queue a key that is typed ahead of the wait it meets.
+    Harness& typed_ahead(const std::string& k);
     // Queue a signal that arrives `advance` seconds after the previous event.
     Harness& signal(int signo, double advance = 0);
 

@@ -12,15 +12,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "control/program.hpp"
 #include "grid/cp437.hpp"
 #include "harness/drill_pupil.hpp"
 #include "harness/fault_file_layer.hpp"
 #include "harness/golden.hpp"
+#include "platform/error.hpp"
 
 namespace zolm::test {
 namespace {
@@ -78,13 +81,16 @@ struct InjectedCase {
 TEST(WriterTrap, InjectedFaults) {
     const std::vector<InjectedCase> cases = {
         {"open of an existing file on a protected medium", true,
-         [](FaultFileLayer& l) { l.open_write_errno = EROFS; }, 1, 0},
-        {"a locked file at the open", true, [](FaultFileLayer& l) { l.open_write_errno = EAGAIN; },
-         1, 0},
-        // The file is longer than one block: a write-out when the buffer is
-        // full and another at the close.
-        {"every write-out refused", false, [](FaultFileLayer& l) { l.write_errno = EROFS; }, 2, 0},
+         [](FaultFileLayer& l) { l.create_errno = EROFS; }, 1, 0},
+        {"a locked file at the open", true, [](FaultFileLayer& l) { l.inspect_errno = EAGAIN; }, 1,
+         0},
+        // The file is longer than one block; after the first refused
+        // write-out the new file is known to be incomplete and no more goes
+        // out.
+        {"every write-out refused", false, [](FaultFileLayer& l) { l.write_errno = EROFS; }, 1, 0},
+        {"the sync refused", false, [](FaultFileLayer& l) { l.sync_errno = EROFS; }, 1, 0},
         {"the close refused", false, [](FaultFileLayer& l) { l.close_errno = EROFS; }, 1, 0},
+        {"the replace refused", false, [](FaultFileLayer& l) { l.replace_errno = EROFS; }, 1, 0},
         {"an input/output error at a write-out", false,
          [](FaultFileLayer& l) { l.write_errno = EIO; }, 0, 57},
         {"no space at a write-out", false, [](FaultFileLayer& l) { l.write_errno = ENOSPC; }, 0,
@@ -118,7 +124,7 @@ TEST(WriterTrap, FailedOpenClearsTheScreenAndTheWriterReturns) {
     // At the end of a complete run the caller waits for ESC after the
     // writer: the screen it waits on is the cleared light grey on black.
     FaultFileLayer layer;
-    layer.open_write_errno = EROFS;
+    layer.create_errno = EROFS;
     Harness h(&layer);
     h.write_file("ZOLM.TXT", "alt\r\n");
     h.platform.record = true;
@@ -141,7 +147,68 @@ TEST(WriterTrap, FailedOpenClearsTheScreenAndTheWriterReturns) {
     EXPECT_EQ(h.row(4), golden_row({{8, "ZOLM"}}));
 }
 
-TEST(WriterTrap, DirectoryNamedLikeTheFileEndsWithReport75) {
+TEST(WriterTrap, AfterA70AtTheCloseTheNextSaveWorks) {
+    FaultFileLayer layer;
+    layer.close_errno = EROFS;
+    Harness h(&layer);
+    h.write_file("ZOLM.TXT", "alt\r\n");
+    h.platform.record = true;
+    h.keys({"1", "1"});
+    int menus = 0;
+    pupil_install(h, Pupil{.answer = [](const DrillState& d) { return answer_right(d, 2); },
+                           .prompt = [](const DrillState&) { return Keys{{kEsc}}; },
+                           .elsewhere = [&](const DrillState&) -> Keys {
+                               if (shows_protected(h.program->console.screen)) {
+                                   EXPECT_EQ(h.file("ZOLM.TXT"), "alt\r\n");
+                                   layer.close_errno = 0;
+                                   return {{"x"}};
+                               }
+                               if (++menus == 1) return {{"1"}, {"1"}};
+                               throw ScriptDone{};
+                           }});
+    EXPECT_FALSE(h.run()) << h.end.report;
+    EXPECT_EQ(protected_messages(h), 1);
+    EXPECT_EQ(menus, 2);
+    const std::string file = h.file("ZOLM.TXT");
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 38) << "the second save";
+    EXPECT_EQ(h.row(4), golden_row({{8, "ZOLM"}}));
+}
+
+// Two 70s in one file routine, then one in the next: the routine's first
+// message waits for a key typed after it appeared, and says so in red; keys
+// typed before stay for whoever reads keys next.
+TEST(WriterTrap, TheMessageWaitsForANewKeyOncePerFileRoutine) {
+    Harness h;
+    Program& p = *h.program;
+    h.platform.record = true;
+    h.typed_ahead("E").key("x").key("y");
+    console_colour(p.console, kBlack, kLightGrey);
+    console_clear(p.console);
+    const auto raise_70 = [] { raise_error(70); };
+
+    trap_arm(p);
+    trap_step(p, raise_70);
+    ASSERT_EQ(h.platform.shown.size(), 1u);
+    const Screen& shown = h.platform.shown[0];
+    EXPECT_EQ(cp437_to_utf8(screen_row_bytes(shown, 25)), golden_row({{26, "Taste drücken..."}}));
+    for (int c = 26; c <= 41; ++c) EXPECT_EQ(screen_cell(shown, 25, c).fg, kRed) << c;
+    EXPECT_EQ(h.row(25), golden_row({})) << "the prompt goes with the key";
+    EXPECT_EQ(p.console.screen.row, 25);
+    EXPECT_EQ(p.console.screen.column, 24);
+    EXPECT_EQ(p.console.screen.fg, kLightBlue);
+    trap_step(p, raise_70);
+    EXPECT_EQ(h.platform.waits, 1) << "the second 70 of the routine does not wait";
+    EXPECT_TRUE(shows_protected(p.console.screen));
+
+    trap_arm(p);
+    trap_step(p, raise_70);
+    EXPECT_EQ(h.platform.waits, 2);
+    ASSERT_EQ(h.platform.keys.size(), 1u);
+    EXPECT_EQ(h.platform.keys.front().key, "E") << "the key typed ahead is still queued";
+    EXPECT_EQ(p.write_failure, 1);
+}
+
+TEST(WriterTrap, ADirectoryNamedLikeTheFileEndsTheProgramWithReport75) {
     Harness h;
     ASSERT_EQ(mkdir((h.dir / "ZOLM.TXT").c_str(), 0755), 0);
     abort_after_one_right(h);

@@ -184,7 +184,7 @@ TEST(ResultsFile, ReadsBackAsOneItemPerLine) {
 }
 
 TEST(ResultsFile, WriteProtectedAtTheOpenClearsTheScreenAndGoesOn) {
-    FailingRun f(FileCall::open_write, EROFS);
+    FailingRun f(FileCall::create_new, EROFS);
     Harness& h = f.h;
     h.write_file("ZOLM.TXT", "kept\r\n");
     h.keys({"2", "1"});
@@ -222,29 +222,24 @@ TEST(ResultsFile, WriteProtectedAtTheOpenClearsTheScreenAndGoesOn) {
     EXPECT_EQ(f.layer.count(FileCall::close), 0);
 }
 
-TEST(ResultsFile, WriteProtectedAtAWriteOutLosesThatBlockOnly) {
-    Harness good;
-    one_right_then_esc(good);
-    EXPECT_FALSE(good.run());
-    const std::string whole = good.file("ZOLM.TXT");
-    ASSERT_GT(whole.size(), 512u);
-
+TEST(ResultsFile, WriteProtectedAtAWriteOutKeepsTheOldFileWhole) {
     FailingRun f(FileCall::write, EROFS);
+    f.h.write_file("ZOLM.TXT", "kept\r\n");
     one_right_then_esc(f.h, {{" "}});
     EXPECT_FALSE(f.h.run());
-    // The first write-out was dropped together with the rest of the write
-    // statement that filled it; the writer went on with the next statement.
-    const std::string file = f.h.file("ZOLM.TXT");
-    EXPECT_TRUE(whole.ends_with(file));
-    EXPECT_GT(whole.size() - file.size(), 512u);
-    EXPECT_LE(whole.size() - file.size(), 512u + 14u);
-    EXPECT_TRUE(file.ends_with(kPrefix + " 15.06.1993       10:00:03" + std::string(24, ' ') +
-                               "ZOLM V 1.0a\r\n"));
+    // The writer went on after the message; at the close the incomplete
+    // new file was dropped, not put in place.
+    EXPECT_EQ(f.h.file("ZOLM.TXT"), "kept\r\n");
+    EXPECT_EQ(f.layer.count(FileCall::write), 1);
+    EXPECT_EQ(f.layer.count(FileCall::replace), 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.h.dir),
+                            std::filesystem::directory_iterator()),
+              1);
     EXPECT_EQ(f.h.text(4, 8, 11), "ZOLM");
 }
 
 TEST(ResultsFile, AnyOtherErrorEndsTheProgramWithItsNumber) {
-    FailingRun f(FileCall::open_write, EACCES);
+    FailingRun f(FileCall::inspect, EACCES);
     one_right_then_esc(f.h);
     ASSERT_TRUE(f.h.run());
     EXPECT_EQ(f.h.row(1),

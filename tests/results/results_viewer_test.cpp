@@ -242,12 +242,14 @@ TEST(ViewerErrors, LockedFileIsReportedThenUnboundChannelEndsWith52) {
     h.keys({"E", "x"});
     ASSERT_TRUE(h.run());
     ASSERT_EQ(h.platform.shown.size(), 2u);
-    // The message scrolled the screen up by one row and waited for a key.
+    // The message scrolled the screen up by one row and waited for a key,
+    // which the red prompt below it asks for.
     const Screen& s = h.platform.shown[1];
     EXPECT_EQ(cp437_to_utf8(screen_row_bytes(s, 24)),
               golden_row({{26, "Datenträger ist schreibgeschützt !"}}));
-    EXPECT_EQ(cp437_to_utf8(screen_row_bytes(s, 25)), golden_row({}));
+    EXPECT_EQ(cp437_to_utf8(screen_row_bytes(s, 25)), golden_row({{26, "Taste drücken..."}}));
     for (int c = 3; c <= 59; ++c) EXPECT_EQ(screen_cell(s, 24, c).fg, kLightBlue) << c;
+    for (int c = 26; c <= 41; ++c) EXPECT_EQ(screen_cell(s, 25, c).fg, kRed) << c;
     EXPECT_EQ(h.end.status, 1);
     EXPECT_EQ(h.row(1),
               golden_row({{1, "Nicht abgefangener Fehler: Nr.: 52 ;   bitte melden ..."}}));
