@@ -14,7 +14,7 @@
 #include "drill/drill_run.hpp"
 #include "drill/task_catalogue.hpp"
 #include "files/file_layer.hpp"
-#include "grid/console.hpp"
+#include "platform/console.hpp"
 #include "results/results_file.hpp"
 #include "text/clock.hpp"
 
@@ -122,7 +122,7 @@ void BM_WriteResultsFile(benchmark::State& state) {
 
     long long runs = 0;
     for (auto _ : state) {
-        results_file_write(p);
+        results_file_write(p.console, p.drill, p.files, p.trap);
         ++runs;
     }
     const auto size = std::filesystem::file_size("ZOLM.TXT");

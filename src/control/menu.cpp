@@ -7,8 +7,8 @@
 #include "control/program.hpp"
 #include "drill/drill_run.hpp"
 #include "drill/task_catalogue.hpp"
-#include "grid/console.hpp"
 #include "info/info_pages.hpp"
+#include "platform/console.hpp"
 #include "results/results_file.hpp"
 #include "results/results_viewer.hpp"
 
@@ -74,7 +74,7 @@ void menu_set_rows(Console& c, SubMenu menu, int first_row) {
 // answer), then wait at the summary of a complete run, or end the program
 // for the signal that interrupted it.
 Next menu_after_run(Program& p, RunOutcome run) {
-    results_file_write(p);
+    results_file_write(p.console, p.drill, p.files, p.trap);
     switch (run.end) {
     case RunEnd::complete: drill_summary_wait(p.console); break;
     case RunEnd::aborted: break;
@@ -145,7 +145,7 @@ Next start_step(Program& p) {
         if (key == key_char('1')) return menu_multiplication(p);
         if (key == key_char('2')) return menu_division(p);
         if (key == key_char('E') || key == key_char('e')) {
-            results_viewer_run(p);
+            results_viewer_run(p.console, p.files, p.trap, p.drill.results_file);
             return next_start_over();
         }
         if (key == kKeyEsc) {

@@ -1,5 +1,6 @@
 #include "control/program.hpp"
 
+#include "control/error_trap.hpp"
 #include "control/menu.hpp"
 
 namespace zolm {
@@ -7,7 +8,7 @@ namespace zolm {
 Program::Program(Platform& platform, FileLayer& file_layer)
     : console(platform), files(file_layer) {}
 
-void start_over() { throw StartOver{}; }
+namespace {
 
 // Close what is still open as the program ends; a failure turns a normal
 // end into an error report.
@@ -20,37 +21,31 @@ ProgramEnd program_finish(Program& p, ProgramEnd end) {
     return end;
 }
 
+}  // namespace
+
 ProgramEnd program_run(Program& p) {
     for (;;) {
+        Next next;
         try {
-            Next next;
             try {
                 next = start_step(p);
             } catch (const Error& e) {
-                // Raised outside every trapped step.
-                trap_enter(p, e);
+                next = trap_handle(p, e);
             }
-            if (next.end) return program_finish(p, next.how);
-        } catch (const StartOver&) {
-        } catch (const ProgramEnd& end) {
-            // A results file still being written is incomplete: the old one
-            // stays.
-            file_discard_all(p.files);
-            return end;
         } catch (const Signalled& s) {
             // Outside a drill run there is nothing to save, and a results
-            // file still being written is incomplete.
+            // file still being written is incomplete: the old one stays.
             file_discard_all(p.files);
             return ProgramEnd{128 + s.signal, {}};
         }
+        if (next.end) return program_finish(p, next.how);
     }
 }
 
 void program_reset(Program& p) {
     p.drill = DrillState{};
     p.console.random = Random{};
-    p.trap = ErrorTrap{};
-    p.write_failure = 0;
+    p.trap = FileTrap{};
 }
 
 }  // namespace zolm

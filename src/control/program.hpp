@@ -12,8 +12,8 @@
 
 #include "drill/drill_state.hpp"
 #include "files/channel.hpp"
-#include "grid/console.hpp"
-#include "results/error_trap.hpp"
+#include "platform/console.hpp"
+#include "results/file_trap.hpp"
 
 namespace zolm {
 
@@ -25,17 +25,13 @@ struct Program {
     Console console;
     DrillState drill;
     FileChannels files;
-    ErrorTrap trap;
-    int write_failure = 0;       // set by the trap on error 70 during the writer
+    FileTrap trap;
     History* history = nullptr;  // the answer history, when one is kept
 };
 
-// Thrown to return to the start step.
-struct StartOver {};
-
 // How the program ends: its exit status, and a report (UTF-8, may be
 // empty) that is printed again on the normal screen once the terminal is
-// restored. Also thrown by the file error trap for an unhandled error.
+// restored.
 struct ProgramEnd {
     int status = 0;
     std::string report;
@@ -51,9 +47,6 @@ inline Next next_start_over() { return {}; }
 inline Next next_end(int status, std::string report = {}) {
     return {true, {status, std::move(report)}};
 }
-
-// Return to the start step from wherever the program is.
-[[noreturn]] void start_over();
 
 // Run the program until it ends; returns how it ended.
 ProgramEnd program_run(Program& p);

@@ -4,7 +4,7 @@
 
 #include "drill/drill_screen.hpp"
 #include "drill/drill_state.hpp"
-#include "grid/console.hpp"
+#include "platform/console.hpp"
 #include "text/numbers.hpp"
 
 namespace zolm {

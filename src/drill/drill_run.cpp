@@ -16,8 +16,8 @@
 #include "drill/drill_screen.hpp"
 #include "drill/drill_state.hpp"
 #include "drill/run_figures.hpp"
-#include "grid/console.hpp"
 #include "history/history.hpp"
+#include "platform/console.hpp"
 #include "text/clock.hpp"
 
 namespace zolm {

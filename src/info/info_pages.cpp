@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "drill/task_catalogue.hpp"
-#include "grid/console.hpp"
+#include "platform/console.hpp"
 
 namespace zolm {
 

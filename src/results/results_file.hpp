@@ -5,10 +5,14 @@
 
 namespace zolm {
 
-struct Program;
+struct Console;
+struct DrillState;
+struct FileChannels;
+struct FileTrap;
 
 // Write the results file from the drill state; nothing at all while no
-// task of the run has been answered right.
-void results_file_write(Program& p);
+// task of the run has been answered right. Error 70 is reported through
+// `trap` and the writer goes on; any other error ends it and goes up.
+void results_file_write(Console& c, DrillState& d, FileChannels& files, FileTrap& trap);
 
 }  // namespace zolm

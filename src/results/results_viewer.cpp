@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "control/program.hpp"
 #include "files/channel.hpp"
-#include "grid/console.hpp"
-#include "results/error_trap.hpp"
+#include "platform/console.hpp"
+#include "results/file_trap.hpp"
 
 namespace zolm {
 
@@ -45,67 +44,66 @@ void line_list_add(LineList& list, std::string entry) {
 }
 
 // Steps 1 to 5: read the results file into the line list.
-LineList viewer_read(Program& p) {
+LineList viewer_read(Console& c, FileChannels& files, FileTrap& trap, std::string_view name) {
     LineList list;
-    trap_arm(p);
-    trap_step(p, [&] { file_open_read(p.files, p.drill.results_file, 1); });
-    trap_step(p, [&] {
+    file_trap_arm(trap);
+    file_step(c, trap, [&] { file_open_read(files, name, 1); });
+    file_step(c, trap, [&] {
         try {
-            while (!file_eof(p.files, 1))
-                line_list_add(list, file_read_item(p.files, 1, kEntryBytes));
+            while (!file_eof(files, 1)) line_list_add(list, file_read_item(files, 1, kEntryBytes));
         } catch (const Error& e) {
             // Only blanks left before the end of a hand-edited file: that is
             // the end of the listing, not a reason to end the program.
             if (e.number != 62) throw;
         }
     });
-    trap_step(p, [&] { file_close_all(p.files); });
+    file_step(c, trap, [&] { file_close_all(files); });
     return list;
 }
 
 // Step 6 and 7: the pages.
-void viewer_pages(Program& p, const LineList& list) {
-    Console& c = p.console;
-    console_clear(c);
-    console_locate(c, c.screen.row, 70);
-    console_print(c, "Seite 1", true);
+void viewer_pages(Console& c, const LineList& list) {
+    screen_clear(c.screen);
+    screen_locate(c.screen, c.screen.row, 70);
+    screen_print_text(c.screen, "Seite 1", true);
     for (const std::string& entry : list.head) screen_print(c.screen, entry, true);
     if (list.n < kPageBreak) return;
-    console_locate(c, c.screen.row, 60);
-    console_colour(c, kRed, kLightGrey);
-    console_print(c, "... Taste ...");
-    console_colour(c, kBlack, kLightGrey);
+    screen_locate(c.screen, c.screen.row, 60);
+    screen_set_colour(c.screen, kRed, kLightGrey);
+    screen_print_text(c.screen, "... Taste ...");
+    screen_set_colour(c.screen, kBlack, kLightGrey);
     console_key(c);
-    console_clear(c);
-    console_locate(c, 1, 70);
-    console_print(c, "Seite 2", true);
+    screen_clear(c.screen);
+    screen_locate(c.screen, 1, 70);
+    screen_print_text(c.screen, "Seite 2", true);
     for (const std::string& entry : list.tail) screen_print(c.screen, entry, true);
 }
 
 // Steps 8 to 10: the help rows.
 void viewer_help(Console& c) {
-    console_print(c, "", true);
-    console_print(c, "    <");
-    console_colour(c, kRed, kLightGrey);
-    console_print(c, "Pfeil hoch");
-    console_colour(c, kBlack, kLightGrey);
-    console_print(c, ">  : Seite 1 anzeigen", true);
-    console_print(c, "       <");
-    console_colour(c, kRed, kLightGrey);
-    console_print(c, " ESC");
-    console_colour(c, kBlack, kLightGrey);
-    console_print(c, ">     : zum Start-Menü", true);
+    screen_print_text(c.screen, "", true);
+    screen_print_text(c.screen, "    <");
+    screen_set_colour(c.screen, kRed, kLightGrey);
+    screen_print_text(c.screen, "Pfeil hoch");
+    screen_set_colour(c.screen, kBlack, kLightGrey);
+    screen_print_text(c.screen, ">  : Seite 1 anzeigen", true);
+    screen_print_text(c.screen, "       <");
+    screen_set_colour(c.screen, kRed, kLightGrey);
+    screen_print_text(c.screen, " ESC");
+    screen_set_colour(c.screen, kBlack, kLightGrey);
+    screen_print_text(c.screen, ">     : zum Start-Menü", true);
 }
 
 }  // namespace
 
-void results_viewer_run(Program& p) {
+void results_viewer_run(Console& c, FileChannels& files, FileTrap& trap,
+                        std::string_view results_file) {
     for (;;) {
-        const LineList list = viewer_read(p);
-        viewer_pages(p, list);
-        viewer_help(p.console);
+        const LineList list = viewer_read(c, files, trap, results_file);
+        viewer_pages(c, list);
+        viewer_help(c);
         for (;;) {
-            const Key key = console_key(p.console);
+            const Key key = console_key(c);
             if (key == kKeyUp) break;
             if (key == kKeyEsc) return;
         }

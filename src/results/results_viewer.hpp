@@ -2,11 +2,18 @@
 // for Arrow Up (read and show it again) or ESC (back to the main menu).
 #pragma once
 
+#include <string_view>
+
 namespace zolm {
 
-struct Program;
+struct Console;
+struct FileChannels;
+struct FileTrap;
 
-// Show the results file until the pupil presses ESC.
-void results_viewer_run(Program& p);
+// Show the results file `results_file` until the pupil presses ESC. Error
+// 70 is reported through `trap` and the viewer goes on; any other error
+// ends it and goes up.
+void results_viewer_run(Console& c, FileChannels& files, FileTrap& trap,
+                        std::string_view results_file);
 
 }  // namespace zolm

@@ -9,9 +9,9 @@ float clock_seconds(const LocalTime& t) {
     return static_cast<float>(s);
 }
 
-std::string date_text(const LocalTime& t) {
+std::string date_dotted_text(const LocalTime& t) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", t.month % 100, t.day % 100, t.year % 10000);
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", t.day % 100, t.month % 100, t.year % 10000);
     return buf;
 }
 

@@ -10,8 +10,8 @@ namespace zolm {
 // Seconds since midnight, to the hundredth, as a single-precision number.
 float clock_seconds(const LocalTime& t);
 
-// "MM-DD-YYYY".
-std::string date_text(const LocalTime& t);
+// "DD.MM.YYYY", as the results file shows the date.
+std::string date_dotted_text(const LocalTime& t);
 
 // "HH:MM:SS", rounded to the nearest second without wrapping (24:00:00 in
 // the last half second of the day).

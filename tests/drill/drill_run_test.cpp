@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "drill/drill_run.hpp"
-#include "grid/console.hpp"
 #include "grid/cp437.hpp"
 #include "harness/drill_pupil.hpp"
 #include "harness/scripted_platform.hpp"
+#include "platform/console.hpp"
 
 namespace zolm::test {
 namespace {

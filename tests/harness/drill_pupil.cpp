@@ -5,7 +5,7 @@
 
 #include "drill/drill_run.hpp"
 #include "drill/task_catalogue.hpp"
-#include "grid/console.hpp"
+#include "platform/console.hpp"
 
 namespace zolm::test {
 

@@ -216,7 +216,6 @@ TEST(ResultsFile, WriteProtectedAtTheOpenClearsTheScreenAndGoesOn) {
     EXPECT_EQ(waits, 2);
     EXPECT_EQ(h.text(4, 8, 11), "ZOLM");  // started over
     EXPECT_EQ(h.file("ZOLM.TXT"), "kept\r\n");
-    EXPECT_EQ(h.program->write_failure, 1);
     EXPECT_TRUE(h.program->trap.armed);  // the trap stays armed
     EXPECT_EQ(f.layer.count(FileCall::write), 0);
     EXPECT_EQ(f.layer.count(FileCall::close), 0);

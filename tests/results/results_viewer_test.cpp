@@ -200,7 +200,6 @@ TEST(ViewerErrors, NoResultsFileShowsTheMessageAndResetsEverything) {
     EXPECT_EQ(h.row(16), golden_row({}));
     EXPECT_EQ(h.program->drill.status_mi, 0.0f);
     EXPECT_FALSE(h.program->trap.armed);
-    EXPECT_FALSE(h.program->trap.handling);
 }
 
 TEST(ViewerErrors, TheResetShowsInTheNextRunsStatusBar) {

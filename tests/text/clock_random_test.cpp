@@ -21,8 +21,8 @@ TEST(Clock, SecondsSinceMidnightInSinglePrecision) {
 }
 
 TEST(Clock, DateTextIsMonthFirst) {
-    EXPECT_EQ(date_text({1993, 6, 15, 10, 5, 7, 0}), "06-15-1993");
-    EXPECT_EQ(date_text({2026, 12, 3, 0, 0, 0, 0}), "12-03-2026");
+    EXPECT_EQ(date_dotted_text({1993, 6, 15, 10, 5, 7, 0}), "15.06.1993");
+    EXPECT_EQ(date_dotted_text({2026, 12, 3, 0, 0, 0, 0}), "03.12.2026");
 }
 
 TEST(Clock, TimeTextRoundsToTheNearestSecondWithoutWrapping) {

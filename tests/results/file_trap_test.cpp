@@ -182,12 +182,12 @@ TEST(WriterTrap, TheMessageWaitsForANewKeyOncePerFileRoutine) {
     Program& p = *h.program;
     h.platform.record = true;
     h.typed_ahead("E").key("x").key("y");
-    console_colour(p.console, kBlack, kLightGrey);
-    console_clear(p.console);
+    screen_set_colour(p.console.screen, kBlack, kLightGrey);
+    screen_clear(p.console.screen);
     const auto raise_70 = [] { raise_error(70); };
 
-    trap_arm(p);
-    trap_step(p, raise_70);
+    file_trap_arm(p.trap);
+    EXPECT_FALSE(file_step(p.console, p.trap, raise_70)) << "the step failed; the routine goes on";
     ASSERT_EQ(h.platform.shown.size(), 1u);
     const Screen& shown = h.platform.shown[0];
     EXPECT_EQ(cp437_to_utf8(screen_row_bytes(shown, 25)), golden_row({{26, "Taste drücken..."}}));
@@ -196,16 +196,16 @@ TEST(WriterTrap, TheMessageWaitsForANewKeyOncePerFileRoutine) {
     EXPECT_EQ(p.console.screen.row, 25);
     EXPECT_EQ(p.console.screen.column, 24);
     EXPECT_EQ(p.console.screen.fg, kLightBlue);
-    trap_step(p, raise_70);
+    EXPECT_FALSE(file_step(p.console, p.trap, raise_70));
     EXPECT_EQ(h.platform.waits, 1) << "the second 70 of the routine does not wait";
     EXPECT_TRUE(shows_protected(p.console.screen));
 
-    trap_arm(p);
-    trap_step(p, raise_70);
+    file_trap_arm(p.trap);
+    EXPECT_FALSE(file_step(p.console, p.trap, raise_70));
     EXPECT_EQ(h.platform.waits, 2);
     ASSERT_EQ(h.platform.keys.size(), 1u);
     EXPECT_EQ(h.platform.keys.front().key, "E") << "the key typed ahead is still queued";
-    EXPECT_EQ(p.write_failure, 1);
+    EXPECT_TRUE(file_step(p.console, p.trap, [] {})) << "a step that goes through";
 }
 
 TEST(WriterTrap, ADirectoryNamedLikeTheFileEndsTheProgramWithReport75) {

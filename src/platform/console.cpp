@@ -1,0 +1,15 @@
+#include "platform/console.hpp"
+
+#include "grid/cp437.hpp"
+#include "text/clock.hpp"
+#include "text/numbers.hpp"
+
+namespace zolm {
+
+Key console_key(Console& c) { return c.platform.wait_key(c.screen); }
+
+Key console_new_key(Console& c) { return c.platform.wait_new_key(c.screen); }
+
+float console_clock(Console& c) { return clock_seconds(c.platform.local_time()); }
+
+}  // namespace zolm
