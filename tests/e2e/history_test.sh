@@ -23,35 +23,21 @@ export LANG=C.UTF-8
 class=$work/klasse
 mkdir -p "$class/anna" "$class/ben" "$class/cem"
 
-# Columns $2..$3 of row $1.
-cells() {
-    local line
-    line=$(printf '%-80s' "$(e2e_row "$1")")
-    printf '%s' "${line:$(($2 - 1)):$(($3 - $2 + 1))}"
-}
-cells_are() { [[ $(cells "$1" "$2" "$3") == "$4" ]]; }
-wait_cells() { e2e_until cells_are "$@" || e2e_fail "row $1 columns $2-$3 never showed '$4'"; }
-
-# Start zolm with the arguments "$@" in the folder of pupil $1; its
-# stderr goes to $STDERR, its exit status to $STATUS.
+# Start zolm with the arguments "$@" in the folder of pupil $1.
 start_in() {
-    pane=$1
+    local who=$1
     shift
-    STATUS=$work/status-$pane STDERR=$work/stderr-$pane
-    # shellcheck disable=SC2016 # the inner shell expands $0, $@ and $?
-    tmux_ new-session -d -s "$pane" -x 80 -y 25 -c "$class/$pane" \
-        env TERM=xterm-256color LANG=C.UTF-8 STATUS="$STATUS" STDERR="$STDERR" \
-        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-        sh -c '"$0" "$@" 2>"$STDERR"; echo "$?" >"$STATUS"; exec sleep 600' "$bin" "$@" ||
-        e2e_fail "tmux could not start the program"
-    wait_cells 5 8 36 "Rechnen im Zahlenraum bis 100"
+    e2e_runner TERM=xterm-256color LANG=C.UTF-8 \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" -- "$@"
+    e2e_start "$who" 80 25 "$class/$who"
+    e2e_e2e_wait_cells 5 8 36 "Rechnen im Zahlenraum bis 100"
 }
 
-# The task on the screen as "a b" and its answer.
+# The task in the box as "6x4", and its answer.
 read_task() {
-    wait_cells 25 47 54 "eingeben"
+    e2e_wait_cells 25 47 54 "eingeben"
     local text
-    text=$(cells 8 32 38)
+    text=$(e2e_cells 8 32 38)
     [[ $text =~ ^\ ?([0-9]+)\ x\ \ ?([0-9]+)$ ]] || e2e_fail "no task in the box: '$text'"
     task="${BASH_REMATCH[1]}x${BASH_REMATCH[2]}"
     answer=$((BASH_REMATCH[1] * BASH_REMATCH[2]))
@@ -65,37 +51,50 @@ wrong_of() {
 
 # Leave the run with ESC at the after-task prompt, then the program.
 leave() {
-    wait_cells 24 46 55 "weiter mit"
+    e2e_e2e_wait_cells 24 46 55 "weiter mit"
     tmux_ send-keys -t "$pane" Escape
     e2e_wait_main_menu
     tmux_ send-keys -t "$pane" Escape
-    e2e_until e2e_file_exists "$STATUS" || e2e_fail "the program did not end"
-    [[ $(<"$STATUS") == 0 ]] || e2e_fail "the program ended with status $(<"$STATUS")"
+    e2e_expect_end 0
+}
+
+# Pupil $1 answers the first task of multiplication set $2 right and
+# leaves; zolm gets the arguments that follow.
+one_answer() {
+    local who=$1 set=$2
+    shift 2
+    start_in "$who" "$@"
+    tmux_ send-keys -t "$who" 1
+    e2e_e2e_wait_cells 12 14 18 "< 4 >"
+    tmux_ send-keys -t "$who" "$set"
+    read_task
+    tmux_ send-keys -t "$who" -l "$answer"
+    leave
 }
 
 # --- anna: wrong, right, right
 start_in anna
 tmux_ send-keys -t anna 1
-wait_cells 12 14 18 "< 4 >"
+e2e_wait_cells 12 14 18 "< 4 >"
 tmux_ send-keys -t anna 1
 read_task
 first=$task first_answer=$answer
 wrong=$(wrong_of "$answer")
 tmux_ send-keys -t anna -l "$wrong"
-wait_cells 24 46 55 "weiter mit"
+e2e_wait_cells 24 46 55 "weiter mit"
 tmux_ send-keys -t anna Enter
 read_task
 [[ $task == "$first" ]] || e2e_fail "the learning mode did not ask $first again but $task"
 tmux_ send-keys -t anna -l "$answer"
-wait_cells 25 25 30 "  1/32"
-wait_cells 24 46 55 "weiter mit"
+e2e_wait_cells 25 25 30 "  1/32"
+e2e_wait_cells 24 46 55 "weiter mit"
 tmux_ send-keys -t anna Enter
 read_task
 second=$task second_answer=$answer
 tmux_ send-keys -t anna -l "$answer"
-wait_cells 25 25 30 "  2/32"
+e2e_wait_cells 25 25 30 "  2/32"
 leave
-[[ ! -s $STDERR ]] || e2e_fail "anna's run wrote to stderr: $(cat "$STDERR")"
+[[ ! -s $work/stderr ]] || e2e_fail "anna's run wrote to stderr: $(cat "$work/stderr")"
 
 csv=$class/anna/ZOLM-VERLAUF.CSV
 [[ -f $csv ]] || e2e_fail "no ZOLM-VERLAUF.CSV in anna's folder"
@@ -111,29 +110,17 @@ LC_ALL=C grep -q '[^ -~]' "$csv" && e2e_fail "the history holds bytes that are n
 [[ $(tail -c 1 "$csv" | od -An -tx1) == " 0a" ]] || e2e_fail "the history does not end with a line end"
 
 # --- ben: --no-history
-start_in ben --no-history
-tmux_ send-keys -t ben 1
-wait_cells 12 14 18 "< 4 >"
-tmux_ send-keys -t ben 3
-read_task
-tmux_ send-keys -t ben -l "$answer"
-leave
+one_answer ben 3 --no-history
 [[ -f $class/ben/ZOLM.TXT ]] || e2e_fail "ben's run wrote no ZOLM.TXT"
 [[ ! -e $class/ben/ZOLM-VERLAUF.CSV ]] || e2e_fail "--no-history wrote a history"
 
 # --- cem: the history cannot be kept
 mkdir "$class/cem/ZOLM-VERLAUF.CSV"
-start_in cem
-tmux_ send-keys -t cem 1
-wait_cells 12 14 18 "< 4 >"
-tmux_ send-keys -t cem 1
-read_task
-tmux_ send-keys -t cem -l "$answer"
-leave
+one_answer cem 1
 [[ -f $class/cem/ZOLM.TXT ]] || e2e_fail "cem's run wrote no ZOLM.TXT"
 expected="zolm: Der Verlauf ZOLM-VERLAUF.CSV konnte nicht geschrieben werden: es ist ein Verzeichnis (1 Antwort fehlt darin)"
 # Broken at a blank where it would pass 79 columns, like every message.
-[[ $(tr '\n' ' ' <"$STDERR") == "$expected " ]] || e2e_fail "cem's stderr reads '$(<"$STDERR")'"
+[[ $(tr '\n' ' ' <"$work/stderr") == "$expected " ]] || e2e_fail "cem's stderr reads '$(<"$work/stderr")'"
 
 # --- zolm-report, piped
 status=0

@@ -99,7 +99,8 @@ e2e_wait_text() {
 }
 
 # Write a runner for the pane: it notes the terminal settings, runs the
-# program with the environment in "$@" (NAME=value words) and with stderr
+# program with the environment in "$@" (NAME=value words, then after a
+# "--" the program's arguments) and with stderr
 # into $work/stderr (on the pane when E2E_STDERR=pane), saves the exit
 # status and the settings again, then
 # keeps the pane open so that its state can be read. The program's pid is
@@ -108,26 +109,32 @@ e2e_wait_text() {
 # than ignoring them, which the program would inherit) so as to outlive
 # the program.
 e2e_runner() {
-    local env_words=""
+    local env_words="" arg_words=""
     local word
-    for word in "$@"; do env_words+=" $(printf '%q' "$word")"; done
+    while (($# > 0)) && [[ $1 != -- ]]; do
+        env_words+=" $(printf '%q' "$1")"
+        shift
+    done
+    (($# > 0)) && shift
+    for word in "$@"; do arg_words+=" $(printf '%q' "$word")"; done
     local errors="2>\"$work/stderr\""
     [[ ${E2E_STDERR:-} == pane ]] && errors=""
     cat >"$work/run.sh" <<EOF
 trap : INT QUIT
 stty -g >"$work/stty.before"
-env$env_words sh -c 'echo \$\$ >"$work/pid"; exec "$bin"' $errors
+env$env_words sh -c 'echo \$\$ >"$work/pid"; exec "\$0" "\$@"' "$bin"$arg_words $errors
 echo \$? >"$work/status.tmp" && mv "$work/status.tmp" "$work/status"
 stty -g >"$work/stty.after"
 exec sleep 600
 EOF
 }
 
-# Start a session $1 of $2 x $3 cells that runs the runner.
+# Start a session $1 of $2 x $3 cells that runs the runner, in the folder
+# $4 (the scratch folder when not given).
 e2e_start() {
     pane=$1
     rm -f "$work/status" "$work/pid" "$work/stderr" "$work/stty.before" "$work/stty.after"
-    tmux_ new-session -d -s "$1" -x "$2" -y "$3" -c "$work" "sh $work/run.sh" ||
+    tmux_ new-session -d -s "$1" -x "$2" -y "$3" -c "${4:-$work}" "sh $work/run.sh" ||
         e2e_fail "tmux could not start the program"
     e2e_until e2e_file_exists "$work/pid" || e2e_fail "the program did not start"
 }
