@@ -84,34 +84,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::size_t cap = size == 0 ? 0 : data[0] % 40;
     MemoryLayer layer(bytes);
-    zolm::FileChannels files(layer);
-    zolm::file_open_read(files, "input", 1);
-    zolm::file_open_read(files, "input", 2);
+    zolm::FileChannel whole_reader(layer);
+    zolm::FileChannel capped_reader(layer);
+    zolm::file_open_read(whole_reader, "input");
+    zolm::file_open_read(capped_reader, "input");
 
     std::size_t items = 0;
     for (;;) {
-        const bool end = zolm::file_eof(files, 1);
-        if (end != zolm::file_eof(files, 2)) std::abort();
+        const bool end = zolm::file_eof(whole_reader);
+        if (end != zolm::file_eof(capped_reader)) std::abort();
         if (end) break;
         if (++items > size) std::abort();
         std::string whole;
         std::string kept;
-        const int error = read_into(whole, [&] { return zolm::file_read_item(files, 1); });
-        if (read_into(kept, [&] { return zolm::file_read_item(files, 2, cap); }) != error) {
+        const int error = read_into(whole, [&] { return zolm::file_read_item(whole_reader); });
+        if (read_into(kept, [&] { return zolm::file_read_item(capped_reader, cap); }) != error) {
             std::abort();
         }
         if (error != 0) {
-            if (error != 62 || !zolm::file_eof(files, 1)) std::abort();
+            if (error != 62 || !zolm::file_eof(whole_reader)) std::abort();
             continue;
         }
         if (whole.size() > size || kept != whole.substr(0, cap)) std::abort();
     }
     if (layer.reads > 2 * (size / 512 + 2)) std::abort();
-    zolm::file_close_all(files);
+    zolm::file_close_all(whole_reader);
+    zolm::file_close_all(capped_reader);
 
-    zolm::file_open_write(files, "output", 1);
-    zolm::file_write(files, 1, {{bytes}});
-    zolm::file_close_all(files);
+    zolm::file_open_write(whole_reader, "output");
+    zolm::file_write(whole_reader, {{bytes}});
+    zolm::file_close_all(whole_reader);
     if (layer.written != bytes) std::abort();
     return 0;
 }

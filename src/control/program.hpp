@@ -24,7 +24,7 @@ struct Program {
     Program(Platform& platform, FileLayer& files);
     Console console;
     DrillState drill;
-    FileChannels files;
+    FileChannel files;
     FileTrap trap;
     History* history = nullptr;  // the answer history, when one is kept
 };

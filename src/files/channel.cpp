@@ -1,6 +1,6 @@
 // The text file channel over the file layer.
 //
-// - channels[n] is empty for a free channel number; number 0 is never bound.
+// - `bound` is empty while the channel is free.
 // - Writing: the bytes go into a new file beside the named one (`made`);
 //   buffer[0, fill) waits for the next write-out; column counts the bytes
 //   of value 32 or more since the last byte 13. Close all syncs the new file
@@ -15,6 +15,7 @@
 //   touches only the buffer.
 #include "files/channel.hpp"
 
+#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <limits>
@@ -27,7 +28,7 @@
 
 namespace zolm {
 
-struct Channel {
+struct BoundFile {
     enum class Direction { writing, reading };
 
     Direction direction = Direction::writing;
@@ -44,8 +45,6 @@ struct Channel {
 
 namespace {
 
-constexpr int first_channel = 1;
-constexpr int last_channel = 255;
 constexpr std::size_t zone_width = 14;
 
 // The file steps whose platform failures are told apart.
@@ -119,22 +118,15 @@ void channel_check(FileStep step, int platform_error) {
     if (platform_error != 0) raise_error(channel_error_number(step, platform_error));
 }
 
-// Error 52 unless n is a channel number.
-void channel_check_number(int n) {
-    if (n < first_channel || n > last_channel) raise_error(52);
+// The bound file; error 52 when the channel is free.
+BoundFile& channel_bound(FileChannel& f) {
+    if (!f.bound) raise_error(52);
+    return *f.bound;
 }
 
-// The bound channel n; error 52 when there is none.
-Channel& channel_bound(FileChannels& f, int n) {
-    channel_check_number(n);
-    if (!f.channels[static_cast<std::size_t>(n)]) raise_error(52);
-    return *f.channels[static_cast<std::size_t>(n)];
-}
-
-// Error 52 or 55 unless channel n can be opened.
-void channel_check_free(FileChannels& f, int n) {
-    channel_check_number(n);
-    if (f.channels[static_cast<std::size_t>(n)]) raise_error(55);
+// Error 55 unless the channel is free.
+void channel_check_free(const FileChannel& f) {
+    if (f.bound) raise_error(55);
 }
 
 // The error number for a platform failure at a write-out, or 0.
@@ -144,7 +136,7 @@ int channel_write_out_number(int platform_error) {
 
 // Hand the buffer to the platform in one write; the fill is cleared before,
 // so a failed write-out drops its bytes. Answers the error number, or 0.
-int channel_push(FileLayer& layer, Channel& ch) {
+int channel_push(FileLayer& layer, BoundFile& ch) {
     const std::size_t noted = ch.fill;
     ch.fill = 0;
     if (noted == 0 || ch.failed) return 0;
@@ -156,7 +148,7 @@ int channel_push(FileLayer& layer, Channel& ch) {
 }
 
 // Write the buffer out; raises the failure.
-void channel_write_out(FileLayer& layer, Channel& ch) {
+void channel_write_out(FileLayer& layer, BoundFile& ch) {
     if (const int number = channel_push(layer, ch)) raise_error(number);
 }
 
@@ -164,7 +156,7 @@ void channel_write_out(FileLayer& layer, Channel& ch) {
 // file, then the file in place of the named one. On any failure, and when
 // an earlier write-out failed, the new file is removed instead. Answers the
 // error number of a failure not raised before, or 0.
-int channel_finish(FileLayer& layer, Channel& ch) {
+int channel_finish(FileLayer& layer, BoundFile& ch) {
     int number = channel_push(layer, ch);
     if (number == 0 && !ch.failed) number = channel_write_out_number(layer.sync(ch.file));
     const int closed = layer.close(ch.file);
@@ -176,13 +168,13 @@ int channel_finish(FileLayer& layer, Channel& ch) {
 }
 
 // Close the channel's file without writing out; a new file goes.
-void channel_discard(FileLayer& layer, Channel& ch) {
+void channel_discard(FileLayer& layer, BoundFile& ch) {
     layer.close(ch.file);
-    if (ch.direction == Channel::Direction::writing) layer.remove(ch.made);
+    if (ch.direction == BoundFile::Direction::writing) layer.remove(ch.made);
 }
 
 // Append one byte to the line being written.
-void channel_put_byte(FileLayer& layer, Channel& ch, unsigned char byte) {
+void channel_put_byte(FileLayer& layer, BoundFile& ch, unsigned char byte) {
     if (ch.fill == ch.buffer.size()) channel_write_out(layer, ch);
     ch.buffer[ch.fill++] = static_cast<char>(byte);
     if (byte == 13) {
@@ -194,7 +186,7 @@ void channel_put_byte(FileLayer& layer, Channel& ch, unsigned char byte) {
 
 // Refill the read buffer from the file; false when the file has no more.
 // An ending signal stops a long read here, once per block.
-[[gnu::noinline]] bool channel_refill(FileLayer& layer, Channel& ch) {
+[[gnu::noinline]] bool channel_refill(FileLayer& layer, BoundFile& ch) {
     interrupt_check();
     std::size_t got = 0;
     channel_check(FileStep::read, layer.read(ch.file, ch.buffer.data(), ch.buffer.size(), got));
@@ -206,7 +198,7 @@ void channel_put_byte(FileLayer& layer, Channel& ch, unsigned char byte) {
 
 // Take the next byte into `byte`; false at the end of the file, which a
 // byte 26 marks as well (that byte stays unread).
-inline bool channel_get_byte(FileLayer& layer, Channel& ch, unsigned char& byte) {
+inline bool channel_get_byte(FileLayer& layer, BoundFile& ch, unsigned char& byte) {
     if (!ch.more_data) return false;
     if (ch.position == ch.fill && !channel_refill(layer, ch)) return false;
     byte = static_cast<unsigned char>(ch.buffer[ch.position++]);
@@ -219,10 +211,10 @@ inline bool channel_get_byte(FileLayer& layer, Channel& ch, unsigned char& byte)
 }
 
 // Put the byte just taken back, to be read again.
-void channel_unget_byte(Channel& ch) { --ch.position; }
+void channel_unget_byte(BoundFile& ch) { --ch.position; }
 
 // Consume the next byte if it is `wanted`.
-void channel_skip_byte(FileLayer& layer, Channel& ch, unsigned char wanted) {
+void channel_skip_byte(FileLayer& layer, BoundFile& ch, unsigned char wanted) {
     unsigned char byte = 0;
     if (channel_get_byte(layer, ch, byte) && byte != wanted) channel_unget_byte(ch);
 }
@@ -262,7 +254,7 @@ void item_add_run(ItemValue& value, const char* bytes, std::size_t size) {
 }
 
 // The length of the run of ordinary bytes at the read position.
-std::size_t channel_plain_run(const Channel& ch) {
+std::size_t channel_plain_run(const BoundFile& ch) {
     std::size_t run = ch.position;
     while (run < ch.fill) {
         const auto b = static_cast<unsigned char>(ch.buffer[run]);
@@ -279,7 +271,7 @@ std::string item_finish(ItemValue& value) {
 }
 
 // Collect a quoted item, its opening quote already taken.
-std::string item_read_quoted(FileLayer& layer, Channel& ch, std::size_t cap) {
+std::string item_read_quoted(FileLayer& layer, BoundFile& ch, std::size_t cap) {
     ItemValue value{{}, cap, false};
     unsigned char byte = 0;
     bool closed = false;
@@ -307,7 +299,7 @@ std::string item_read_quoted(FileLayer& layer, Channel& ch, std::size_t cap) {
 // Collect an unquoted item from its first byte on. A 13 ends the line only
 // when no 10 comes right before it: a 10 goes, with the 10s and the one 13
 // that follow it.
-std::string item_read_plain(FileLayer& layer, Channel& ch, unsigned char first, std::size_t cap) {
+std::string item_read_plain(FileLayer& layer, BoundFile& ch, unsigned char first, std::size_t cap) {
     ItemValue value{{}, cap, true};
     unsigned char byte = first;
     bool have = true;
@@ -336,10 +328,10 @@ std::string item_read_plain(FileLayer& layer, Channel& ch, unsigned char first, 
     return item_finish(value);
 }
 
-// Read one item of channel n, keeping at most `cap` bytes of its value.
-std::string item_read(FileChannels& f, int n, std::size_t cap) {
-    Channel& ch = channel_bound(f, n);
-    if (ch.direction == Channel::Direction::writing) raise_error(62);
+// Read one item, keeping at most `cap` bytes of its value.
+std::string item_read(FileChannel& f, std::size_t cap) {
+    BoundFile& ch = channel_bound(f);
+    if (ch.direction == BoundFile::Direction::writing) raise_error(62);
     unsigned char byte = 0;
     do {
         if (!channel_get_byte(f.layer, ch, byte)) raise_error(62);
@@ -350,17 +342,14 @@ std::string item_read(FileChannels& f, int n, std::size_t cap) {
 
 }  // namespace
 
-FileChannels::FileChannels(FileLayer& file_layer) : layer(file_layer) {}
+FileChannel::FileChannel(FileLayer& file_layer) : layer(file_layer) {}
 
-FileChannels::~FileChannels() { file_discard_all(*this); }
+FileChannel::~FileChannel() { file_discard_all(*this); }
 
-void file_open_write(FileChannels& f, std::string_view name, int n) {
-    channel_check_free(f, n);
-    for (const auto& slot : f.channels) {
-        if (slot && slot->name == name) raise_error(55);
-    }
-    auto ch = std::make_unique<Channel>();
-    ch->direction = Channel::Direction::writing;
+void file_open_write(FileChannel& f, std::string_view name) {
+    channel_check_free(f);
+    auto ch = std::make_unique<BoundFile>();
+    ch->direction = BoundFile::Direction::writing;
     ch->name = std::string(name);
     // Only a regular file, or a link that is replaced itself, gives way to
     // the new file.
@@ -369,22 +358,22 @@ void file_open_write(FileChannels& f, std::string_view name, int n) {
     if (old.kind == FileKind::directory) channel_check(FileStep::open_write, EISDIR);
     if (old.kind == FileKind::other) channel_check(FileStep::open_write, EPERM);
     channel_check(FileStep::create, f.layer.create_new(ch->name, old, ch->file, ch->made));
-    f.channels[static_cast<std::size_t>(n)] = std::move(ch);
+    f.bound = std::move(ch);
 }
 
-void file_open_read(FileChannels& f, std::string_view name, int n) {
-    channel_check_free(f, n);
-    auto ch = std::make_unique<Channel>();
-    ch->direction = Channel::Direction::reading;
+void file_open_read(FileChannel& f, std::string_view name) {
+    channel_check_free(f);
+    auto ch = std::make_unique<BoundFile>();
+    ch->direction = BoundFile::Direction::reading;
     ch->name = std::string(name);
     channel_check(FileStep::open_read, f.layer.open_read(ch->name, ch->file));
     ch->more_data = true;
-    f.channels[static_cast<std::size_t>(n)] = std::move(ch);
+    f.bound = std::move(ch);
 }
 
-void file_write(FileChannels& f, int n, std::initializer_list<WriteItem> items) {
-    Channel& ch = channel_bound(f, n);
-    if (ch.direction == Channel::Direction::reading) raise_error(54);
+void file_write(FileChannel& f, std::initializer_list<WriteItem> items) {
+    BoundFile& ch = channel_bound(f);
+    if (ch.direction == BoundFile::Direction::reading) raise_error(54);
     for (const WriteItem& item : items) {
         for (const char byte : item.text) {
             channel_put_byte(f.layer, ch, static_cast<unsigned char>(byte));
@@ -404,43 +393,38 @@ void file_write(FileChannels& f, int n, std::initializer_list<WriteItem> items) 
     }
 }
 
-std::string file_read_item(FileChannels& f, int n) {
-    return item_read(f, n, std::numeric_limits<std::size_t>::max());
+std::string file_read_item(FileChannel& f) {
+    return item_read(f, std::numeric_limits<std::size_t>::max());
 }
 
-std::string file_read_item(FileChannels& f, int n, std::size_t max_bytes) {
-    return item_read(f, n, max_bytes);
+std::string file_read_item(FileChannel& f, std::size_t max_bytes) {
+    return item_read(f, max_bytes);
 }
 
-bool file_eof(FileChannels& f, int n) {
-    Channel& ch = channel_bound(f, n);
-    if (ch.direction == Channel::Direction::writing) raise_error(54);
+bool file_eof(FileChannel& f) {
+    BoundFile& ch = channel_bound(f);
+    if (ch.direction == BoundFile::Direction::writing) raise_error(54);
     unsigned char byte = 0;
     if (!channel_get_byte(f.layer, ch, byte)) return true;
     channel_unget_byte(ch);
     return false;
 }
 
-// A channel is freed before its failure is raised: the platform has
-// released its file, and a writing channel's new file is gone.
-void file_close_all(FileChannels& f) {
-    for (int n = first_channel; n <= last_channel; ++n) {
-        auto& slot = f.channels[static_cast<std::size_t>(n)];
-        if (!slot) continue;
-        const std::unique_ptr<Channel> ch = std::move(slot);
-        const int number = ch->direction == Channel::Direction::writing
-                               ? channel_finish(f.layer, *ch)
-                               : channel_write_out_number(f.layer.close(ch->file));
-        if (number != 0) raise_error(number);
-    }
+// The channel is freed before a failure is raised: the platform has
+// released the file, and a new file that was written is gone.
+void file_close_all(FileChannel& f) {
+    if (!f.bound) return;
+    const std::unique_ptr<BoundFile> ch = std::move(f.bound);
+    const int number = ch->direction == BoundFile::Direction::writing
+                           ? channel_finish(f.layer, *ch)
+                           : channel_write_out_number(f.layer.close(ch->file));
+    if (number != 0) raise_error(number);
 }
 
-void file_discard_all(FileChannels& f) noexcept {
-    for (auto& slot : f.channels) {
-        if (!slot) continue;
-        const std::unique_ptr<Channel> ch = std::move(slot);
-        channel_discard(f.layer, *ch);
-    }
+void file_discard_all(FileChannel& f) noexcept {
+    if (!f.bound) return;
+    const std::unique_ptr<BoundFile> ch = std::move(f.bound);
+    channel_discard(f.layer, *ch);
 }
 
 }  // namespace zolm

@@ -15,7 +15,6 @@ namespace zolm::report {
 
 namespace {
 
-constexpr int kChannel = 1;
 constexpr std::size_t kItemBytes = 256;
 constexpr long kMostLines = 70;  // 64 task lines and six more
 const std::string kPrefix(3, '\xFF');
@@ -72,12 +71,12 @@ std::string results_set(const std::vector<std::string>& tasks) {
 }
 
 // The items of the results file, at most one more than a results file has.
-std::vector<std::string> results_items(FileChannels& files, const std::string& path) {
+std::vector<std::string> results_items(FileChannel& files, const std::string& path) {
     std::vector<std::string> items;
-    file_open_read(files, path, kChannel);
+    file_open_read(files, path);
     try {
-        while (!file_eof(files, kChannel) && static_cast<long>(items.size()) <= kMostLines)
-            items.push_back(file_read_item(files, kChannel, kItemBytes));
+        while (!file_eof(files) && static_cast<long>(items.size()) <= kMostLines)
+            items.push_back(file_read_item(files, kItemBytes));
     } catch (const Error& e) {
         if (e.number != 62) throw;  // only blanks before the end: the list ends there
     }
@@ -90,7 +89,7 @@ std::vector<std::string> results_items(FileChannels& files, const std::string& p
 bool results_read(const std::string& path, Pupil& p, std::vector<std::string>& messages) {
     std::vector<std::string> items;
     try {
-        FileChannels files{posix_file_layer()};
+        FileChannel files{posix_file_layer()};
         items = results_items(files, path);
     } catch (const Error& e) {
         messages.push_back("zolm-report: " + path + ": kann nicht gelesen werden (Fehler " +

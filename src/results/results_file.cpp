@@ -27,12 +27,10 @@ namespace zolm {
 
 namespace {
 
-constexpr int kChannel = 1;
-
 // What the writer works with.
 struct Writer {
     Console& c;
-    FileChannels& files;
+    FileChannel& files;
     FileTrap& trap;
 };
 
@@ -44,7 +42,7 @@ bool results_step(Writer& w, Step&& step) {
 
 // One write statement on the results channel.
 void results_write(Writer& w, std::initializer_list<WriteItem> items) {
-    file_write(w.files, kChannel, items);
+    file_write(w.files, items);
 }
 
 // A write statement of the prefix and a fixed text, line left open.
@@ -61,7 +59,7 @@ void results_number(Writer& w, std::string_view picture, float value, Separator 
 
 }  // namespace
 
-void results_file_write(Console& c, DrillState& d, FileChannels& files, FileTrap& trap) {
+void results_file_write(Console& c, DrillState& d, FileChannel& files, FileTrap& trap) {
     if (d.solved_count == 0) return;
     Writer w{c, files, trap};
 
@@ -70,7 +68,7 @@ void results_file_write(Console& c, DrillState& d, FileChannels& files, FileTrap
     const std::string prefix(3, '\xFF');
     file_trap_arm(trap);
 
-    if (!results_step(w, [&] { file_open_write(files, d.results_file, kChannel); })) {
+    if (!results_step(w, [&] { file_open_write(files, d.results_file); })) {
         // The channel is not bound: every write would raise 52 and end the
         // program, so the writer gives up here and the run goes on.
         screen_set_colour(c.screen, kLightGrey, kBlack);

@@ -7,12 +7,12 @@ namespace zolm {
 
 struct Console;
 struct DrillState;
-struct FileChannels;
+struct FileChannel;
 struct FileTrap;
 
 // Write the results file from the drill state; nothing at all while no
 // task of the run has been answered right. Error 70 is reported through
 // `trap` and the writer goes on; any other error ends it and goes up.
-void results_file_write(Console& c, DrillState& d, FileChannels& files, FileTrap& trap);
+void results_file_write(Console& c, DrillState& d, FileChannel& files, FileTrap& trap);
 
 }  // namespace zolm

@@ -44,13 +44,13 @@ void line_list_add(LineList& list, std::string entry) {
 }
 
 // Steps 1 to 5: read the results file into the line list.
-LineList viewer_read(Console& c, FileChannels& files, FileTrap& trap, std::string_view name) {
+LineList viewer_read(Console& c, FileChannel& files, FileTrap& trap, std::string_view name) {
     LineList list;
     file_trap_arm(trap);
-    file_step(c, trap, [&] { file_open_read(files, name, 1); });
+    file_step(c, trap, [&] { file_open_read(files, name); });
     file_step(c, trap, [&] {
         try {
-            while (!file_eof(files, 1)) line_list_add(list, file_read_item(files, 1, kEntryBytes));
+            while (!file_eof(files)) line_list_add(list, file_read_item(files, kEntryBytes));
         } catch (const Error& e) {
             // Only blanks left before the end of a hand-edited file: that is
             // the end of the listing, not a reason to end the program.
@@ -96,7 +96,7 @@ void viewer_help(Console& c) {
 
 }  // namespace
 
-void results_viewer_run(Console& c, FileChannels& files, FileTrap& trap,
+void results_viewer_run(Console& c, FileChannel& files, FileTrap& trap,
                         std::string_view results_file) {
     for (;;) {
         const LineList list = viewer_read(c, files, trap, results_file);

@@ -7,13 +7,13 @@
 namespace zolm {
 
 struct Console;
-struct FileChannels;
+struct FileChannel;
 struct FileTrap;
 
 // Show the results file `results_file` until the pupil presses ESC. Error
 // 70 is reported through `trap` and the viewer goes on; any other error
 // ends it and goes up.
-void results_viewer_run(Console& c, FileChannels& files, FileTrap& trap,
+void results_viewer_run(Console& c, FileChannel& files, FileTrap& trap,
                         std::string_view results_file);
 
 }  // namespace zolm

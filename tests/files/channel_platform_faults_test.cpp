@@ -15,7 +15,7 @@ namespace zolm::test {
 namespace {
 
 using Paths = std::function<std::string(const std::string&)>;
-using Operation = std::function<void(FileChannels&, const Paths&)>;
+using Operation = std::function<void(FileChannel&, const Paths&)>;
 
 // Write `bytes` as the file `full_name` without the channel.
 bool write_plain(const std::string& full_name, const std::string& bytes) {
@@ -44,9 +44,9 @@ TEST_P(PathFaults, RaiseTheirError) {
     const PathCase& c = GetParam();
     const Paths p = paths();
     c.prepare(p);
-    FileChannels files{posix_file_layer()};
+    FileChannel files{posix_file_layer()};
     EXPECT_EQ(raised_by([&] { c.operation(files, p); }), c.error);
-    EXPECT_EQ(raised_by([&] { file_eof(files, 1); }), 52) << "a failed open binds nothing";
+    EXPECT_EQ(raised_by([&] { file_eof(files); }), 52) << "a failed open binds nothing";
 }
 
 const auto no_preparation = [](const Paths&) {};
@@ -63,10 +63,10 @@ const auto link_to = [](const char* device) {
 };
 
 Operation open_write(const char* name) {
-    return [=](FileChannels& f, const Paths& p) { file_open_write(f, p(name), 1); };
+    return [=](FileChannel& f, const Paths& p) { file_open_write(f, p(name)); };
 }
 Operation open_read(const char* name) {
-    return [=](FileChannels& f, const Paths& p) { file_open_read(f, p(name), 1); };
+    return [=](FileChannel& f, const Paths& p) { file_open_read(f, p(name)); };
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,9 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlatformFaults, ALinkToADeviceIsReplacedNotWrittenThrough) {
     const Paths p = paths();
     std::filesystem::create_symlink("/dev/zero", p("ZOLM.TXT"));
-    FileChannels files{posix_file_layer()};
-    file_open_write(files, p("ZOLM.TXT"), 1);
-    file_write(files, 1, {{"eins", Separator::line_end}});
+    FileChannel files{posix_file_layer()};
+    file_open_write(files, p("ZOLM.TXT"));
+    file_write(files, {{"eins", Separator::line_end}});
     file_close_all(files);
     EXPECT_FALSE(std::filesystem::is_symlink(p("ZOLM.TXT")));
     EXPECT_EQ(contents("ZOLM.TXT"), "eins\r\n");
@@ -108,16 +108,16 @@ TEST_F(PlatformFaults, AReadOnlyFileIsRefusedWith75AndKept) {
     const int result = run_in_child([&] {
         // Without the right to override file permissions, as a pupil runs it.
         if (::geteuid() == 0 && ::setuid(65534) != 0) return setup_failed;
-        FileChannels files{posix_file_layer()};
-        return raised_by([&] { file_open_write(files, p("ZOLM.TXT"), 1); });
+        FileChannel files{posix_file_layer()};
+        return raised_by([&] { file_open_write(files, p("ZOLM.TXT")); });
     });
     EXPECT_EQ(result, 75);
     EXPECT_EQ(contents("ZOLM.TXT"), "alt\r\n");
 }
 
 TEST_F(PlatformFaults, MissingDirectoryIsNotCreated) {
-    FileChannels files{posix_file_layer()};
-    EXPECT_EQ(raised_by([&] { file_open_write(files, path("nowhere/ZOLM.TXT"), 1); }), 76);
+    FileChannel files{posix_file_layer()};
+    EXPECT_EQ(raised_by([&] { file_open_write(files, path("nowhere/ZOLM.TXT")); }), 76);
     EXPECT_FALSE(std::filesystem::exists(path("nowhere")));
 }
 
@@ -143,7 +143,7 @@ TEST_P(MediumFaults, RaiseTheirError) {
             ::mount("tmpfs", dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
             return setup_failed;
         }
-        FileChannels files{posix_file_layer()};
+        FileChannel files{posix_file_layer()};
         return raised_by([&] { c.operation(files, p); });
     });
     if (result == unshare_refused) GTEST_SKIP() << "unshare(CLONE_NEWNS) refused with EPERM";
@@ -157,22 +157,22 @@ const auto old_results_file = [](const Paths& p) {
     return write_plain(p("ZOLM.TXT"), "\xFF\xFF\xFF alt\r\n");
 };
 
-// Write `size` bytes to a new file on channel 1, in statements of 100 bytes.
+// Write `size` bytes to a new file, in statements of 100 bytes.
 Operation write_bytes(std::size_t size, bool close) {
-    return [=](FileChannels& f, const Paths& p) {
-        file_open_write(f, p("ZOLM.TXT"), 1);
+    return [=](FileChannel& f, const Paths& p) {
+        file_open_write(f, p("ZOLM.TXT"));
         const std::string piece(100, 'x');
         for (std::size_t written = 0; written < size; written += piece.size()) {
-            file_write(f, 1, {{std::string_view(piece).substr(0, size - written)}});
+            file_write(f, {{std::string_view(piece).substr(0, size - written)}});
         }
         if (close) file_close_all(f);
     };
 }
 
 // Read the old results file back; error 99 if it reads otherwise.
-const Operation read_old_results = [](FileChannels& f, const Paths& p) {
-    file_open_read(f, p("ZOLM.TXT"), 1);
-    if (file_read_item(f, 1) != "\xFF\xFF\xFF alt" || !file_eof(f, 1)) raise_error(99);
+const Operation read_old_results = [](FileChannel& f, const Paths& p) {
+    file_open_read(f, p("ZOLM.TXT"));
+    if (file_read_item(f) != "\xFF\xFF\xFF alt" || !file_eof(f)) raise_error(99);
     file_close_all(f);
 };
 
@@ -200,17 +200,17 @@ TEST_F(PlatformFaults, FullMediumKeepsTheOldFileAndIsReportedOnce) {
     const int result = run_in_child([&] {
         if (const int status = mount_private_tmpfs(dir, "size=4k")) return status;
         if (!write_plain(p("ZOLM.TXT"), "\xFF\xFF\xFF alt\r\n")) return setup_failed;
-        FileChannels files{posix_file_layer()};
-        file_open_write(files, p("ZOLM.TXT"), 1);
+        FileChannel files{posix_file_layer()};
+        file_open_write(files, p("ZOLM.TXT"));
         const std::string block(512, 'x');
         int error = 0;
         int blocks = 0;
         while (error == 0 && blocks < 100) {
-            error = raised_by([&] { file_write(files, 1, {{block}}); });
+            error = raised_by([&] { file_write(files, {{block}}); });
             ++blocks;
         }
         if (error != 61) return 200;
-        if (raised_by([&] { file_write(files, 1, {{block}}); }) != 0) return 201;
+        if (raised_by([&] { file_write(files, {{block}}); }) != 0) return 201;
         if (raised_by([&] { file_close_all(files); }) != 0) return 202;
         if (std::distance(std::filesystem::directory_iterator(dir),
                           std::filesystem::directory_iterator()) != 1)
@@ -239,7 +239,7 @@ TEST_P(OpenFileLimit, RaisesItsError) {
         ::close(lowest_free);
         const rlimit limit{static_cast<rlim_t>(lowest_free), static_cast<rlim_t>(lowest_free)};
         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return setup_failed;
-        FileChannels files{posix_file_layer()};
+        FileChannel files{posix_file_layer()};
         return raised_by([&] { c.operation(files, p); });
     });
     ASSERT_NE(result, setup_failed);

@@ -14,21 +14,21 @@ using namespace std::string_literals;
 
 class ChannelRead : public FileTest {
 protected:
-    // Open `bytes` as a file for reading on channel 1.
+    // Open `bytes` as a file for reading.
     void open(const std::string& bytes) {
         put("in.txt", bytes);
-        file_open_read(files, path("in.txt"), 1);
+        file_open_read(files, path("in.txt"));
     }
 
     // Every item up to the end of the file, the end-of-file test before each.
     std::vector<std::string> read_all() {
         std::vector<std::string> items;
-        while (!file_eof(files, 1)) items.push_back(file_read_item(files, 1));
+        while (!file_eof(files)) items.push_back(file_read_item(files));
         return items;
     }
 
     ScriptedLayer layer;
-    FileChannels files{layer};
+    FileChannel files{layer};
 };
 
 struct ItemCase {
@@ -42,7 +42,7 @@ class ReadItems : public ChannelRead, public testing::WithParamInterface<ItemCas
 TEST_P(ReadItems, InOrder) {
     open(GetParam().bytes);
     EXPECT_EQ(read_all(), GetParam().items);
-    EXPECT_TRUE(file_eof(files, 1));
+    EXPECT_TRUE(file_eof(files));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,48 +85,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChannelRead, FileEndingWith13And10IsAtItsEndAfterTheLastLine) {
     open("eins\r\nzwei\r\n");
-    EXPECT_FALSE(file_eof(files, 1));
-    EXPECT_EQ(file_read_item(files, 1), "eins");
-    EXPECT_FALSE(file_eof(files, 1));
-    EXPECT_EQ(file_read_item(files, 1), "zwei");
-    EXPECT_TRUE(file_eof(files, 1));
+    EXPECT_FALSE(file_eof(files));
+    EXPECT_EQ(file_read_item(files), "eins");
+    EXPECT_FALSE(file_eof(files));
+    EXPECT_EQ(file_read_item(files), "zwei");
+    EXPECT_TRUE(file_eof(files));
 }
 
 TEST_F(ChannelRead, Byte26EndsTheFileAndStaysUnread) {
     open("eins\r\n\x1Azwei\r\n");
-    EXPECT_EQ(file_read_item(files, 1), "eins");
-    EXPECT_TRUE(file_eof(files, 1));
-    EXPECT_TRUE(file_eof(files, 1));
-    EXPECT_EQ(raised_by([&] { file_read_item(files, 1); }), 62);
-    EXPECT_TRUE(file_eof(files, 1));
+    EXPECT_EQ(file_read_item(files), "eins");
+    EXPECT_TRUE(file_eof(files));
+    EXPECT_TRUE(file_eof(files));
+    EXPECT_EQ(raised_by([&] { file_read_item(files); }), 62);
+    EXPECT_TRUE(file_eof(files));
 }
 
 TEST_F(ChannelRead, Byte26EndsAnItemInTheMiddle) {
     open(
         "ab\x1A"
         "cd\r\n");
-    EXPECT_EQ(file_read_item(files, 1), "ab");
-    EXPECT_TRUE(file_eof(files, 1));
+    EXPECT_EQ(file_read_item(files), "ab");
+    EXPECT_TRUE(file_eof(files));
 }
 
 TEST_F(ChannelRead, OnlyBlanksLeftRaises62) {
     open("a\r\n    ");
-    EXPECT_EQ(file_read_item(files, 1), "a");
-    EXPECT_FALSE(file_eof(files, 1));
-    EXPECT_EQ(raised_by([&] { file_read_item(files, 1); }), 62);
-    EXPECT_TRUE(file_eof(files, 1));
+    EXPECT_EQ(file_read_item(files), "a");
+    EXPECT_FALSE(file_eof(files));
+    EXPECT_EQ(raised_by([&] { file_read_item(files); }), 62);
+    EXPECT_TRUE(file_eof(files));
 }
 
 TEST_F(ChannelRead, ReadingPastTheEndRaises62) {
     open("a");
-    EXPECT_EQ(file_read_item(files, 1), "a");
-    EXPECT_EQ(raised_by([&] { file_read_item(files, 1); }), 62);
+    EXPECT_EQ(file_read_item(files), "a");
+    EXPECT_EQ(raised_by([&] { file_read_item(files); }), 62);
 }
 
 TEST_F(ChannelRead, EndOfFileTestLeavesTheByteUnread) {
     open("x");
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(file_eof(files, 1));
-    EXPECT_EQ(file_read_item(files, 1), "x");
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(file_eof(files));
+    EXPECT_EQ(file_read_item(files), "x");
 }
 
 TEST_F(ChannelRead, OnePlatformReadPerBlock) {
@@ -149,11 +149,11 @@ TEST_F(ChannelRead, ResultsFileLinesReadBackOneItemEach) {
         prefix + " Gel\x94ste Aufgaben:              3 / 32",
         prefix + " 15.06.1993       10:05:07" + std::string(24, ' ') + "ZOLM V 1.0a",
     };
-    file_open_write(files, path("ZOLM.TXT"), 1);
-    for (const auto& line : lines) file_write(files, 1, {{line, Separator::line_end}});
+    file_open_write(files, path("ZOLM.TXT"));
+    for (const auto& line : lines) file_write(files, {{line, Separator::line_end}});
     file_close_all(files);
 
-    file_open_read(files, path("ZOLM.TXT"), 1);
+    file_open_read(files, path("ZOLM.TXT"));
     std::vector<std::string> expected = lines;
     expected[1] = prefix + " 3 x  2";
     EXPECT_EQ(read_all(), expected);
@@ -173,7 +173,7 @@ TEST_P(ReadCapped, CutsAtTheCap) {
     const CappedCase& c = GetParam();
     open(c.bytes);
     std::vector<std::string> items;
-    while (!file_eof(files, 1)) items.push_back(file_read_item(files, 1, c.cap));
+    while (!file_eof(files)) items.push_back(file_read_item(files, c.cap));
     EXPECT_EQ(items, c.items);
 }
 
@@ -236,26 +236,26 @@ GeneratedLayer long_line_layer(std::size_t length) {
 TEST(ChannelReadLong, CappedReadOfAHugeLineGoesOnAfterIt) {
     const std::size_t length = 32u << 20;
     GeneratedLayer layer = long_line_layer(length);
-    FileChannels files{layer};
-    file_open_read(files, "generated", 1);
-    const std::string item = file_read_item(files, 1, 1500);
+    FileChannel files{layer};
+    file_open_read(files, "generated");
+    const std::string item = file_read_item(files, 1500);
     EXPECT_EQ(item.size(), 1500u);
     EXPECT_EQ(item[999], ' ');
     EXPECT_EQ(item.find_first_not_of("x "), std::string::npos);
-    EXPECT_EQ(file_read_item(files, 1), "next");
-    EXPECT_TRUE(file_eof(files, 1));
+    EXPECT_EQ(file_read_item(files), "next");
+    EXPECT_TRUE(file_eof(files));
     EXPECT_EQ(layer.reads, static_cast<int>((length + 8 + 511) / 512) + 1);
 }
 
 TEST(ChannelReadLong, UncappedReadReturnsTheWholeLine) {
     const std::size_t length = 8u << 20;
     GeneratedLayer layer = long_line_layer(length);
-    FileChannels files{layer};
-    file_open_read(files, "generated", 1);
-    const std::string item = file_read_item(files, 1);
+    FileChannel files{layer};
+    file_open_read(files, "generated");
+    const std::string item = file_read_item(files);
     ASSERT_EQ(item.size(), length);
     EXPECT_EQ(std::count(item.begin(), item.end(), ' '), static_cast<long>(length / 1000));
-    EXPECT_EQ(file_read_item(files, 1), "next");
+    EXPECT_EQ(file_read_item(files), "next");
 }
 
 TEST(ChannelReadLong, ANotedSignalEndsAHugeReadAtTheNextBlock) {
@@ -265,11 +265,11 @@ TEST(ChannelReadLong, ANotedSignalEndsAHugeReadAtTheNextBlock) {
         if (i == noted_at) interrupt_note(SIGINT);
         return 'x';
     });
-    FileChannels files{layer};
-    file_open_read(files, "generated", 1);
+    FileChannel files{layer};
+    file_open_read(files, "generated");
     int caught = 0;
     try {
-        file_read_item(files, 1);
+        file_read_item(files);
     } catch (const Signalled& s) {
         caught = s.signal;
     }
@@ -281,7 +281,7 @@ TEST(ChannelReadLong, ANotedSignalEndsAHugeReadAtTheNextBlock) {
 TEST_F(ChannelRead, ALinkToARegularFileIsRead) {
     put("results.txt", "eins\r\n");
     std::filesystem::create_symlink(path("results.txt"), path("link.txt"));
-    file_open_read(files, path("link.txt"), 1);
+    file_open_read(files, path("link.txt"));
     EXPECT_EQ(read_all(), std::vector<std::string>{"eins"});
 }
 

@@ -15,12 +15,12 @@ using namespace std::string_literals;
 class ChannelWrite : public FileTest {
 protected:
     ScriptedLayer layer;
-    FileChannels files{layer};
+    FileChannel files{layer};
 };
 
 TEST_F(ChannelWrite, NothingWrittenLeavesTheFileEmpty) {
     put("old.txt", std::string(1000, 'o'));
-    file_open_write(files, path("old.txt"), 1);
+    file_open_write(files, path("old.txt"));
     EXPECT_EQ(contents("old.txt").size(), 1000u) << "the open itself keeps the old content";
     file_close_all(files);
     EXPECT_EQ(contents("old.txt"), "");
@@ -30,16 +30,16 @@ TEST_F(ChannelWrite, NothingWrittenLeavesTheFileEmpty) {
 
 TEST_F(ChannelWrite, TwentyBytesReplaceAThousand) {
     put("old.txt", std::string(1000, 'o'));
-    file_open_write(files, path("old.txt"), 1);
-    file_write(files, 1, {{"twenty bytes exactly"}});
+    file_open_write(files, path("old.txt"));
+    file_write(files, {{"twenty bytes exactly"}});
     file_close_all(files);
     EXPECT_EQ(contents("old.txt"), "twenty bytes exactly");
 }
 
 TEST_F(ChannelWrite, MissingFileIsCreated) {
-    file_open_write(files, path("new.txt"), 1);
+    file_open_write(files, path("new.txt"));
     EXPECT_FALSE(std::filesystem::exists(path("new.txt"))) << "only complete files appear";
-    file_write(files, 1, {{"abc", Separator::line_end}});
+    file_write(files, {{"abc", Separator::line_end}});
     file_close_all(files);
     EXPECT_EQ(contents("new.txt"), "abc\r\n");
     EXPECT_EQ(layer.count(FileCall::create_new), 1);
@@ -47,12 +47,12 @@ TEST_F(ChannelWrite, MissingFileIsCreated) {
 
 TEST_F(ChannelWrite, The513thByteCausesTheFirstWriteOutAndTheOldFileStaysUntilTheClose) {
     put("old.txt", std::string(1000, 'o'));
-    file_open_write(files, path("old.txt"), 1);
+    file_open_write(files, path("old.txt"));
     const std::string block(512, 'b');
-    file_write(files, 1, {{block}});
+    file_write(files, {{block}});
     EXPECT_EQ(layer.count(FileCall::write), 0);
 
-    file_write(files, 1, {{"c"}});
+    file_write(files, {{"c"}});
     EXPECT_EQ(layer.write_sizes, std::vector<std::size_t>{512});
     EXPECT_EQ(contents("old.txt"), std::string(1000, 'o'));
 
@@ -64,9 +64,9 @@ TEST_F(ChannelWrite, The513thByteCausesTheFirstWriteOutAndTheOldFileStaysUntilTh
 }
 
 TEST_F(ChannelWrite, OnePlatformWritePerBlock) {
-    file_open_write(files, path("big.txt"), 1);
+    file_open_write(files, path("big.txt"));
     const std::string text(5000, 'x');
-    file_write(files, 1, {{text}});
+    file_write(files, {{text}});
     file_close_all(files);
     EXPECT_EQ(layer.write_sizes,
               (std::vector<std::size_t>{512, 512, 512, 512, 512, 512, 512, 512, 512, 392}));
@@ -83,9 +83,9 @@ class ZoneAdvance : public ChannelWrite, public testing::WithParamInterface<Zone
 
 TEST_P(ZoneAdvance, FillsUpToTheNextZone) {
     const ZoneCase c = GetParam();
-    file_open_write(files, path("zone.txt"), 1);
+    file_open_write(files, path("zone.txt"));
     const std::string before(c.column, 'a');
-    file_write(files, 1, {{before}, {"", Separator::zone}, {"|"}});
+    file_write(files, {{before}, {"", Separator::zone}, {"|"}});
     file_close_all(files);
     EXPECT_EQ(contents("zone.txt"), before + std::string(c.blanks, ' ') + "|");
 }
@@ -109,8 +109,8 @@ class ColumnCounting : public ChannelWrite, public testing::WithParamInterface<C
 // The column counts the bytes of 32 and more since the last 13.
 TEST_P(ColumnCounting, Counts) {
     const ColumnCase& c = GetParam();
-    file_open_write(files, path("column.txt"), 1);
-    file_write(files, 1, {{c.before}, {"", Separator::zone}});
+    file_open_write(files, path("column.txt"));
+    file_write(files, {{c.before}, {"", Separator::zone}});
     file_close_all(files);
     EXPECT_EQ(contents("column.txt"), c.before + std::string(c.blanks, ' '));
 }
@@ -127,36 +127,36 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ColumnCase>& info) { return info.param.name; });
 
 TEST_F(ChannelWrite, PrefixAndTaskTextWithZoneAdvance) {
-    file_open_write(files, path("line.txt"), 1);
+    file_open_write(files, path("line.txt"));
     const std::string prefix = "\xFF\xFF\xFF";
-    file_write(files, 1, {{prefix}, {" 2 x  6", Separator::zone}});
-    file_write(files, 1, {{"  3.46 s", Separator::line_end}});
+    file_write(files, {{prefix}, {" 2 x  6", Separator::zone}});
+    file_write(files, {{"  3.46 s", Separator::line_end}});
     file_close_all(files);
     EXPECT_EQ(contents("line.txt"), prefix + " 2 x  6" + "    " + "  3.46 s\r\n");
 }
 
 TEST_F(ChannelWrite, OpenLineGoesOnInTheNextStatementColumnToo) {
-    file_open_write(files, path("line.txt"), 1);
-    file_write(files, 1, {{"abcde"}});
-    file_write(files, 1, {{"fg"}});
-    file_write(files, 1, {{"", Separator::zone}, {"|", Separator::line_end}});
-    file_write(files, 1, {{"", Separator::zone}, {"|"}});
+    file_open_write(files, path("line.txt"));
+    file_write(files, {{"abcde"}});
+    file_write(files, {{"fg"}});
+    file_write(files, {{"", Separator::zone}, {"|", Separator::line_end}});
+    file_write(files, {{"", Separator::zone}, {"|"}});
     file_close_all(files);
     EXPECT_EQ(contents("line.txt"),
               "abcdefg"s + std::string(7, ' ') + "|\r\n" + std::string(14, ' ') + "|");
 }
 
 TEST_F(ChannelWrite, EmptyTextWithLineEndWritesExactly13And10) {
-    file_open_write(files, path("empty.txt"), 1);
-    file_write(files, 1, {{"", Separator::line_end}});
+    file_open_write(files, path("empty.txt"));
+    file_write(files, {{"", Separator::line_end}});
     file_close_all(files);
     EXPECT_EQ(contents("empty.txt"), "\r\n");
 }
 
 TEST_F(ChannelWrite, ALineOf300BytesStaysOneLine) {
-    file_open_write(files, path("long.txt"), 1);
+    file_open_write(files, path("long.txt"));
     const std::string line(300, 'L');
-    file_write(files, 1, {{line, Separator::line_end}});
+    file_write(files, {{line, Separator::line_end}});
     file_close_all(files);
     EXPECT_EQ(contents("long.txt"), line + "\r\n");
 }
@@ -164,40 +164,29 @@ TEST_F(ChannelWrite, ALineOf300BytesStaysOneLine) {
 TEST_F(ChannelWrite, BytesPassUnchanged) {
     std::string all;
     for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
-    file_open_write(files, path("bytes.txt"), 1);
-    file_write(files, 1, {{all}});
+    file_open_write(files, path("bytes.txt"));
+    file_write(files, {{all}});
     file_close_all(files);
     EXPECT_EQ(contents("bytes.txt"), all);
 }
 
 TEST_F(ChannelWrite, CloseAllFreesTheChannelForAnotherOpen) {
-    file_open_write(files, path("a.txt"), 1);
-    file_write(files, 1, {{"first"}});
+    file_open_write(files, path("a.txt"));
+    file_write(files, {{"first"}});
     file_close_all(files);
-    file_open_write(files, path("a.txt"), 1);
-    file_write(files, 1, {{"2nd"}});
+    file_open_write(files, path("a.txt"));
+    file_write(files, {{"2nd"}});
     file_close_all(files);
     EXPECT_EQ(contents("a.txt"), "2nd");
-}
-
-TEST_F(ChannelWrite, SeveralChannelsKeepTheirOwnBuffersAndColumns) {
-    file_open_write(files, path("a.txt"), 1);
-    file_open_write(files, path("b.txt"), 255);
-    file_write(files, 1, {{"aaa"}});
-    file_write(files, 255, {{"b", Separator::zone}});
-    file_write(files, 1, {{"", Separator::zone}});
-    file_close_all(files);
-    EXPECT_EQ(contents("a.txt"), "aaa" + std::string(11, ' '));
-    EXPECT_EQ(contents("b.txt"), "b" + std::string(13, ' '));
 }
 
 TEST_F(ChannelWrite, NameWithoutDirectoryIsInTheCurrentDirectory) {
     const int result = run_in_child([&] {
         if (::chdir(dir_.c_str()) != 0) return 200;
         ScriptedLayer child_layer;
-        FileChannels child_files{child_layer};
-        file_open_write(child_files, "ZOLM.TXT", 1);
-        file_write(child_files, 1, {{"here"}});
+        FileChannel child_files{child_layer};
+        file_open_write(child_files, "ZOLM.TXT");
+        file_write(child_files, {{"here"}});
         file_close_all(child_files);
         return 0;
     });
@@ -205,28 +194,27 @@ TEST_F(ChannelWrite, NameWithoutDirectoryIsInTheCurrentDirectory) {
     EXPECT_EQ(contents("ZOLM.TXT"), "here");
 }
 
-TEST_F(ChannelWrite, DroppingTheChannelsReleasesFilesWithoutWritingOut) {
+TEST_F(ChannelWrite, DroppingTheChannelReleasesTheFileWithoutWritingOut) {
     put("a.txt", "old");
     {
-        FileChannels dropped{layer};
-        file_open_write(dropped, path("a.txt"), 1);
-        file_open_write(dropped, path("b.txt"), 2);
-        file_write(dropped, 1, {{"never written"}});
+        FileChannel dropped{layer};
+        file_open_write(dropped, path("a.txt"));
+        file_write(dropped, {{"never written"}});
     }
-    EXPECT_EQ(layer.count(FileCall::close), 2);
+    EXPECT_EQ(layer.count(FileCall::close), 1);
     EXPECT_EQ(layer.count(FileCall::write), 0);
     EXPECT_EQ(contents("a.txt"), "old");
     EXPECT_EQ(entries(), std::set<std::string>{"a.txt"});
 }
 
-TEST_F(ChannelWrite, DiscardingKeepsTheOldFileAndFreesTheChannels) {
+TEST_F(ChannelWrite, DiscardingKeepsTheOldFileAndFreesTheChannel) {
     put("a.txt", "old");
-    file_open_write(files, path("a.txt"), 1);
-    file_write(files, 1, {{std::string(2000, 'n')}});
+    file_open_write(files, path("a.txt"));
+    file_write(files, {{std::string(2000, 'n')}});
     file_discard_all(files);
     EXPECT_EQ(contents("a.txt"), "old");
     EXPECT_EQ(entries(), std::set<std::string>{"a.txt"});
-    EXPECT_EQ(raised_by([&] { file_open_write(files, path("a.txt"), 1); }), 0);
+    EXPECT_EQ(raised_by([&] { file_open_write(files, path("a.txt")); }), 0);
 }
 
 TEST_F(ChannelWrite, ALinkIsReplacedItselfAndItsTargetIsNeverWritten) {
@@ -234,8 +222,8 @@ TEST_F(ChannelWrite, ALinkIsReplacedItselfAndItsTargetIsNeverWritten) {
     std::filesystem::create_symlink(path("target.txt"), path("link.txt"));
     std::filesystem::create_symlink(path("nowhere.txt"), path("dangling.txt"));
     for (const char* name : {"link.txt", "dangling.txt"}) {
-        file_open_write(files, path(name), 1);
-        file_write(files, 1, {{"results"}});
+        file_open_write(files, path(name));
+        file_write(files, {{"results"}});
         file_close_all(files);
         EXPECT_FALSE(std::filesystem::is_symlink(path(name))) << name;
         EXPECT_EQ(contents(name), "results") << name;
@@ -248,8 +236,9 @@ TEST_F(ChannelWrite, TheNewFileKeepsThePermissionsOfTheOldOne) {
     put("old.txt", "old");
     ::chmod(path("old.txt").c_str(), 0640);
     const mode_t old_mask = ::umask(077);
-    file_open_write(files, path("old.txt"), 1);
-    file_open_write(files, path("new.txt"), 2);
+    file_open_write(files, path("old.txt"));
+    file_close_all(files);
+    file_open_write(files, path("new.txt"));
     file_close_all(files);
     ::umask(old_mask);
     EXPECT_EQ(std::filesystem::status(path("old.txt")).permissions(),
@@ -264,7 +253,7 @@ TEST_F(ChannelWrite, TheNewFileKeepsTheOwnerOfTheOldOneWhereThatMayBeGiven) {
     if (::geteuid() != 0) GTEST_SKIP() << "only a privileged user may give a file away";
     put("old.txt", "old");
     ASSERT_EQ(::chown(path("old.txt").c_str(), 65534, 65534), 0);
-    file_open_write(files, path("old.txt"), 1);
+    file_open_write(files, path("old.txt"));
     file_close_all(files);
     struct stat info {};
     ASSERT_EQ(::stat(path("old.txt").c_str(), &info), 0);
@@ -275,13 +264,13 @@ TEST_F(ChannelWrite, TheNewFileKeepsTheOwnerOfTheOldOneWhereThatMayBeGiven) {
 TEST_F(ChannelWrite, TwoWritersAtTheSameTimeNeverMix) {
     put("ZOLM.TXT", "old");
     ScriptedLayer other_layer;
-    FileChannels other{other_layer};
-    file_open_write(files, path("ZOLM.TXT"), 1);
-    file_open_write(other, path("ZOLM.TXT"), 1);
+    FileChannel other{other_layer};
+    file_open_write(files, path("ZOLM.TXT"));
+    file_open_write(other, path("ZOLM.TXT"));
     const std::string first(1500, '1');
     const std::string second(700, '2');
-    file_write(files, 1, {{first}});
-    file_write(other, 1, {{second}});
+    file_write(files, {{first}});
+    file_write(other, {{second}});
     file_close_all(other);
     EXPECT_EQ(contents("ZOLM.TXT"), second);
     file_close_all(files);
@@ -297,9 +286,9 @@ TEST_F(ChannelWrite, AKilledWriterLeavesTheOldFile) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        FileChannels child{posix_file_layer()};
-        file_open_write(child, path("ZOLM.TXT"), 1);
-        file_write(child, 1, {{std::string(5000, 'n')}});
+        FileChannel child{posix_file_layer()};
+        file_open_write(child, path("ZOLM.TXT"));
+        file_write(child, {{std::string(5000, 'n')}});
         [[maybe_unused]] const ssize_t told = ::write(ready[1], "w", 1);
         for (;;) ::pause();
     }
@@ -311,8 +300,8 @@ TEST_F(ChannelWrite, AKilledWriterLeavesTheOldFile) {
     ::close(ready[0]);
     ::close(ready[1]);
     EXPECT_EQ(contents("ZOLM.TXT"), "old");
-    file_open_write(files, path("ZOLM.TXT"), 1);
-    file_write(files, 1, {{"next"}});
+    file_open_write(files, path("ZOLM.TXT"));
+    file_write(files, {{"next"}});
     file_close_all(files);
     EXPECT_EQ(contents("ZOLM.TXT"), "next") << "a left-over new file is no obstacle";
 }

@@ -165,10 +165,10 @@ TEST(ResultsFile, ReadsBackAsOneItemPerLine) {
     Harness h;
     one_right_then_esc(h);
     EXPECT_FALSE(h.run());
-    FileChannels files(posix_file_layer());
-    file_open_read(files, (h.dir / "ZOLM.TXT").string(), 1);
+    FileChannel files(posix_file_layer());
+    file_open_read(files, (h.dir / "ZOLM.TXT").string());
     std::vector<std::string> items;
-    while (!file_eof(files, 1)) items.push_back(file_read_item(files, 1));
+    while (!file_eof(files)) items.push_back(file_read_item(files));
     file_close_all(files);
     ASSERT_EQ(items.size(), 38u);
     const std::vector<std::string> texts = set_one_texts();
