@@ -13,7 +13,7 @@
 #include "control/program.hpp"
 #include "drill/drill_run.hpp"
 #include "drill/task_catalogue.hpp"
-#include "files/file_layer.hpp"
+#include "harness/fault_file_layer.hpp"
 #include "platform/console.hpp"
 #include "results/results_file.hpp"
 #include "text/clock.hpp"
@@ -31,45 +31,6 @@ struct StillClock : Platform {
         ++readings;
         return now;
     }
-};
-
-// A file layer over the real one that counts every platform call.
-struct CountingLayer : FileLayer {
-    FileLayer& real = posix_file_layer();
-    long long creates = 0, writes = 0, syncs = 0, closes = 0, replaces = 0, bytes = 0;
-
-    int inspect(const std::string& name, FileFacts& facts) override {
-        return real.inspect(name, facts);
-    }
-    int create_new(const std::string& target, const FileFacts& replaced, FileHandle& file,
-                   std::string& made) override {
-        ++creates;
-        return real.create_new(target, replaced, file, made);
-    }
-    int open_read(const std::string& name, FileHandle& file) override {
-        return real.open_read(name, file);
-    }
-    int write(FileHandle file, const char* data, std::size_t size, std::size_t& stored) override {
-        ++writes;
-        bytes += static_cast<long long>(size);
-        return real.write(file, data, size, stored);
-    }
-    int read(FileHandle file, char* data, std::size_t size, std::size_t& got) override {
-        return real.read(file, data, size, got);
-    }
-    int sync(FileHandle file) override {
-        ++syncs;
-        return real.sync(file);
-    }
-    int close(FileHandle file) override {
-        ++closes;
-        return real.close(file);
-    }
-    int replace(const std::string& from, const std::string& to) override {
-        ++replaces;
-        return real.replace(from, to);
-    }
-    int remove(const std::string& name) override { return real.remove(name); }
 };
 
 // The draw with one task of 64 left and the clock standing still.
@@ -106,7 +67,7 @@ void BM_WriteResultsFile(benchmark::State& state) {
 
     StillClock clock;
     clock.now = {1993, 6, 15, 10, 5, 7, 0};
-    CountingLayer layer;
+    test::FaultFileLayer layer;
     Program p(clock, layer);
     DrillState& d = p.drill;
     task_set_load(d, *task_set_find(SubMenu::multiplication, '1'));
@@ -133,12 +94,13 @@ void BM_WriteResultsFile(benchmark::State& state) {
     const auto per_run = [runs](long long n) {
         return benchmark::Counter(static_cast<double>(n) / static_cast<double>(runs));
     };
-    state.counters["creates"] = per_run(layer.creates);
-    state.counters["writes"] = per_run(layer.writes);
-    state.counters["syncs"] = per_run(layer.syncs);
-    state.counters["closes"] = per_run(layer.closes);
-    state.counters["replaces"] = per_run(layer.replaces);
-    state.counters["bytes"] = per_run(layer.bytes);
+    using test::FileCall;
+    state.counters["creates"] = per_run(layer.count(FileCall::create_new));
+    state.counters["writes"] = per_run(layer.count(FileCall::write));
+    state.counters["syncs"] = per_run(layer.count(FileCall::sync));
+    state.counters["closes"] = per_run(layer.count(FileCall::close));
+    state.counters["replaces"] = per_run(layer.count(FileCall::replace));
+    state.counters["bytes"] = per_run(layer.bytes_written);
 }
 BENCHMARK(BM_WriteResultsFile);
 

@@ -5,8 +5,8 @@
 
 #include <csignal>
 
-#include "../files/file_test_support.hpp"
 #include "harness/drill_pupil.hpp"
+#include "harness/fault_file_layer.hpp"
 #include "harness/scripted_platform.hpp"
 
 namespace zolm::test {
@@ -35,7 +35,7 @@ TEST(DrillSignal, SavesTheRunAsEscWouldAndEndsWithTheSignal) {
     };
     for (const SignalCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedLayer layer;
+        FaultFileLayer layer;
         Harness h(&layer);
         h.write_file("ZOLM.TXT", "old\r\n");
         // Division set 2: every answer has one digit, except in "second",

@@ -2,10 +2,16 @@
 // channel and of the wrong direction, and platform failures that only an
 // injected fault produces (device errors, short writes, failing cuts and
 // closes).
+#include <cerrno>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
-#include "file_test_support.hpp"
+#include "files/channel.hpp"
+#include "harness/fault_file_layer.hpp"
+#include "harness/file_test.hpp"
+#include "platform/interrupt.hpp"
 
 namespace zolm::test {
 namespace {
@@ -25,7 +31,7 @@ protected:
         return [this](const std::string& name) { return path(name); };
     }
 
-    ScriptedLayer layer;
+    FaultFileLayer layer;
     FileChannel files{layer};
 };
 

@@ -6,10 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
-#include "file_test_support.hpp"
+#include "files/channel.hpp"
+#include "files/file_layer.hpp"
+#include "harness/file_test.hpp"
+#include "harness/private_medium.hpp"
 
 namespace zolm::test {
 namespace {
@@ -135,19 +141,12 @@ class MediumFaults : public PlatformFaults, public testing::WithParamInterface<M
 TEST_P(MediumFaults, RaiseTheirError) {
     const MediumCase& c = GetParam();
     const Paths p = paths();
-    const std::string dir = dir_.string();
-    const int result = run_in_child([&] {
-        if (const int status = mount_private_tmpfs(dir, c.options)) return status;
-        if (!c.prepare(p)) return setup_failed;
-        if (c.read_only &&
-            ::mount("tmpfs", dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-            return setup_failed;
-        }
+    const PrivateMedium medium{c.options, [&] { return c.prepare(p); }, c.read_only};
+    const int result = run_on_private_medium(dir_.string(), medium, [&] {
         FileChannel files{posix_file_layer()};
         return raised_by([&] { c.operation(files, p); });
     });
-    if (result == unshare_refused) GTEST_SKIP() << "unshare(CLONE_NEWNS) refused with EPERM";
-    if (result == mount_refused) GTEST_SKIP() << "mounting a tmpfs refused with EPERM";
+    if (private_mount_refused(result)) GTEST_SKIP() << "no private mount";
     ASSERT_NE(result, setup_failed) << "could not set up the medium";
     EXPECT_EQ(result, c.error);
 }
@@ -197,9 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlatformFaults, FullMediumKeepsTheOldFileAndIsReportedOnce) {
     const Paths p = paths();
     const std::string dir = dir_.string();
-    const int result = run_in_child([&] {
-        if (const int status = mount_private_tmpfs(dir, "size=4k")) return status;
-        if (!write_plain(p("ZOLM.TXT"), "\xFF\xFF\xFF alt\r\n")) return setup_failed;
+    const PrivateMedium medium{"size=4k",
+                               [&] { return write_plain(p("ZOLM.TXT"), "\xFF\xFF\xFF alt\r\n"); }};
+    const int result = run_on_private_medium(dir, medium, [&] {
         FileChannel files{posix_file_layer()};
         file_open_write(files, p("ZOLM.TXT"));
         const std::string block(512, 'x');
@@ -217,7 +216,7 @@ TEST_F(PlatformFaults, FullMediumKeepsTheOldFileAndIsReportedOnce) {
             return 203;  // the new file is gone
         return raised_by([&] { read_old_results(files, p); });
     });
-    if (result == unshare_refused || result == mount_refused) GTEST_SKIP() << "no private mount";
+    if (private_mount_refused(result)) GTEST_SKIP() << "no private mount";
     EXPECT_EQ(result, 0);
 }
 

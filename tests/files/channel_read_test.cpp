@@ -2,10 +2,15 @@
 // byte 26, the end-of-file test, block reads and items of any length.
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "file_test_support.hpp"
+#include "files/channel.hpp"
+#include "harness/fault_file_layer.hpp"
+#include "harness/file_test.hpp"
+#include "platform/interrupt.hpp"
 
 namespace zolm::test {
 namespace {
@@ -27,7 +32,7 @@ protected:
         return items;
     }
 
-    ScriptedLayer layer;
+    FaultFileLayer layer;
     FileChannel files{layer};
 };
 
@@ -188,55 +193,29 @@ INSTANTIATE_TEST_SUITE_P(
                     CappedCase{"ShortItemsAreWhole", "ab,cd", 10, {"ab", "cd"}}),
     [](const testing::TestParamInfo<CappedCase>& info) { return info.param.name; });
 
-// A read-only file of `size` bytes made up as it is read: the byte at
-// offset i is `byte_at(i)`. No storage, so lines of any length are cheap.
-struct GeneratedLayer final : FileLayer {
-    GeneratedLayer(std::size_t file_size, std::function<char(std::size_t)> generator)
-        : size(file_size), byte_at(std::move(generator)) {}
-
-    std::size_t size;
-    std::function<char(std::size_t)> byte_at;
-    std::size_t offset = 0;
-    int reads = 0;
-
-    int inspect(const std::string&, FileFacts&) override { return EROFS; }
-    int create_new(const std::string&, const FileFacts&, FileHandle&, std::string&) override {
-        return EROFS;
+// A read-only file "generated" of `size` bytes made up as it is read, and
+// the platform calls on it counted.
+struct GeneratedFile {
+    GeneratedFile(std::size_t size, std::function<char(std::size_t)> byte_at) {
+        memory.generate("generated", size, std::move(byte_at));
     }
-    int open_read(const std::string&, FileHandle& file) override {
-        file = 0;
-        offset = 0;
-        return 0;
-    }
-    int write(FileHandle, const char*, std::size_t, std::size_t& stored) override {
-        stored = 0;
-        return EROFS;
-    }
-    int read(FileHandle, char* data, std::size_t wanted, std::size_t& got) override {
-        ++reads;
-        got = std::min(wanted, size - offset);
-        for (std::size_t i = 0; i < got; ++i) data[i] = byte_at(offset + i);
-        offset += got;
-        return 0;
-    }
-    int sync(FileHandle) override { return EROFS; }
-    int close(FileHandle) override { return 0; }
-    int replace(const std::string&, const std::string&) override { return EROFS; }
-    int remove(const std::string&) override { return EROFS; }
+    MemoryFiles memory;
+    FaultFileLayer layer{memory};
+    FileChannel files{layer};
 };
 
 // One line of `length` bytes 'x' with one blank in every 1000, then a line "next".
-GeneratedLayer long_line_layer(std::size_t length) {
-    return GeneratedLayer(length + 8, [length](std::size_t i) -> char {
+std::function<char(std::size_t)> long_line(std::size_t length) {
+    return [length](std::size_t i) -> char {
         if (i < length) return i % 1000 == 999 ? ' ' : 'x';
         return "\r\nnext\r\n"[i - length];
-    });
+    };
 }
 
 TEST(ChannelReadLong, CappedReadOfAHugeLineGoesOnAfterIt) {
     const std::size_t length = 32u << 20;
-    GeneratedLayer layer = long_line_layer(length);
-    FileChannel files{layer};
+    GeneratedFile g(length + 8, long_line(length));
+    FileChannel& files = g.files;
     file_open_read(files, "generated");
     const std::string item = file_read_item(files, 1500);
     EXPECT_EQ(item.size(), 1500u);
@@ -244,13 +223,13 @@ TEST(ChannelReadLong, CappedReadOfAHugeLineGoesOnAfterIt) {
     EXPECT_EQ(item.find_first_not_of("x "), std::string::npos);
     EXPECT_EQ(file_read_item(files), "next");
     EXPECT_TRUE(file_eof(files));
-    EXPECT_EQ(layer.reads, static_cast<int>((length + 8 + 511) / 512) + 1);
+    EXPECT_EQ(g.layer.count(FileCall::read), static_cast<int>((length + 8 + 511) / 512) + 1);
 }
 
 TEST(ChannelReadLong, UncappedReadReturnsTheWholeLine) {
     const std::size_t length = 8u << 20;
-    GeneratedLayer layer = long_line_layer(length);
-    FileChannel files{layer};
+    GeneratedFile g(length + 8, long_line(length));
+    FileChannel& files = g.files;
     file_open_read(files, "generated");
     const std::string item = file_read_item(files);
     ASSERT_EQ(item.size(), length);
@@ -261,11 +240,11 @@ TEST(ChannelReadLong, UncappedReadReturnsTheWholeLine) {
 TEST(ChannelReadLong, ANotedSignalEndsAHugeReadAtTheNextBlock) {
     const std::size_t length = std::size_t{1} << 30;
     const std::size_t noted_at = 5000;
-    GeneratedLayer layer(length, [](std::size_t i) -> char {
+    GeneratedFile g(length, [](std::size_t i) -> char {
         if (i == noted_at) interrupt_note(SIGINT);
         return 'x';
     });
-    FileChannel files{layer};
+    FileChannel& files = g.files;
     file_open_read(files, "generated");
     int caught = 0;
     try {
@@ -275,7 +254,7 @@ TEST(ChannelReadLong, ANotedSignalEndsAHugeReadAtTheNextBlock) {
     }
     interrupt_clear();
     EXPECT_EQ(caught, SIGINT);
-    EXPECT_EQ(layer.reads, static_cast<int>(noted_at / 512) + 1);
+    EXPECT_EQ(g.layer.count(FileCall::read), static_cast<int>(noted_at / 512) + 1);
 }
 
 TEST_F(ChannelRead, ALinkToARegularFileIsRead) {

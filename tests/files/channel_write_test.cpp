@@ -1,11 +1,20 @@
 // Writing through the text file channel: replacing old content, block
 // write-outs, columns and print zones, line ends.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
-#include "file_test_support.hpp"
+#include "files/channel.hpp"
+#include "files/file_layer.hpp"
+#include "harness/fault_file_layer.hpp"
+#include "harness/file_test.hpp"
+#include "harness/private_medium.hpp"
 
 namespace zolm::test {
 namespace {
@@ -14,7 +23,7 @@ using namespace std::string_literals;
 
 class ChannelWrite : public FileTest {
 protected:
-    ScriptedLayer layer;
+    FaultFileLayer layer;
     FileChannel files{layer};
 };
 
@@ -183,7 +192,7 @@ TEST_F(ChannelWrite, CloseAllFreesTheChannelForAnotherOpen) {
 TEST_F(ChannelWrite, NameWithoutDirectoryIsInTheCurrentDirectory) {
     const int result = run_in_child([&] {
         if (::chdir(dir_.c_str()) != 0) return 200;
-        ScriptedLayer child_layer;
+        FaultFileLayer child_layer;
         FileChannel child_files{child_layer};
         file_open_write(child_files, "ZOLM.TXT");
         file_write(child_files, {{"here"}});
@@ -263,7 +272,7 @@ TEST_F(ChannelWrite, TheNewFileKeepsTheOwnerOfTheOldOneWhereThatMayBeGiven) {
 
 TEST_F(ChannelWrite, TwoWritersAtTheSameTimeNeverMix) {
     put("ZOLM.TXT", "old");
-    ScriptedLayer other_layer;
+    FaultFileLayer other_layer;
     FileChannel other{other_layer};
     file_open_write(files, path("ZOLM.TXT"));
     file_open_write(other, path("ZOLM.TXT"));

@@ -1,59 +1,93 @@
-// A file layer that passes every call on to the POSIX layer, counts the
-// calls, and fails the ones a test names with the errno it names. Only for
-// faults that no real file system here can produce on demand.
+// The one test double of the file layer: it passes every call on to an
+// inner layer (the POSIX layer, or files kept in memory), counts the calls
+// by kind, and makes the calls a test names fail with the errno it names,
+// once or every time. Only for faults that no real file system here can
+// produce on demand, and for counting what the channel asks of the platform.
 #pragma once
 
-#include <cerrno>
+#include <array>
 #include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "files/file_layer.hpp"
 
 namespace zolm::test {
 
-struct FaultFileLayer : FileLayer {
-    FileLayer& real = posix_file_layer();
-    int inspect_errno = 0, create_errno = 0, open_read_errno = 0, write_errno = 0, read_errno = 0,
-        sync_errno = 0, close_errno = 0, replace_errno = 0;
-    int writes = 0, reads = 0, replaces = 0;
+// The calls of the file layer, by kind.
+enum class FileCall { inspect, create_new, open_read, write, read, sync, close, replace, remove };
 
-    int inspect(const std::string& name, FileFacts& facts) override {
-        const int rc = real.inspect(name, facts);
-        return inspect_errno ? inspect_errno : rc;
-    }
+// Files kept in memory, by name: for the fuzz targets, and for read-only
+// files made up as they are read, so that files of any size cost nothing.
+struct MemoryFiles final : FileLayer {
+    // Put `bytes` as the regular file `name`.
+    void put(const std::string& name, std::string bytes);
+    // Put a read-only file of `size` bytes whose byte at offset i is `byte_at(i)`.
+    void generate(const std::string& name, std::size_t size,
+                  std::function<char(std::size_t)> byte_at);
+    // The bytes of the file `name`; "" when there is none.
+    std::string bytes(const std::string& name) const;
+
+    int inspect(const std::string& name, FileFacts& facts) override;
     int create_new(const std::string& target, const FileFacts& replaced, FileHandle& file,
-                   std::string& made) override {
-        return create_errno ? create_errno : real.create_new(target, replaced, file, made);
-    }
-    int open_read(const std::string& name, FileHandle& file) override {
-        return open_read_errno ? open_read_errno : real.open_read(name, file);
-    }
-    int write(FileHandle file, const char* data, std::size_t size, std::size_t& stored) override {
-        ++writes;
-        if (write_errno) {
-            stored = 0;
-            return write_errno;
-        }
-        return real.write(file, data, size, stored);
-    }
-    int read(FileHandle file, char* data, std::size_t size, std::size_t& got) override {
-        ++reads;
-        if (read_errno) {
-            got = 0;
-            return read_errno;
-        }
-        return real.read(file, data, size, got);
-    }
-    int sync(FileHandle file) override { return sync_errno ? sync_errno : real.sync(file); }
-    int close(FileHandle file) override {
-        const int rc = real.close(file);
-        return close_errno ? close_errno : rc;
-    }
-    int replace(const std::string& from, const std::string& to) override {
-        ++replaces;
-        return replace_errno ? replace_errno : real.replace(from, to);
-    }
-    int remove(const std::string& name) override { return real.remove(name); }
+                   std::string& made) override;
+    int open_read(const std::string& name, FileHandle& file) override;
+    int write(FileHandle file, const char* data, std::size_t size, std::size_t& stored) override;
+    int read(FileHandle file, char* data, std::size_t size, std::size_t& got) override;
+    int sync(FileHandle file) override;
+    int close(FileHandle file) override;
+    int replace(const std::string& from, const std::string& to) override;
+    int remove(const std::string& name) override;
+
+private:
+    struct File {
+        std::string bytes;
+        std::size_t size = 0;                      // of a made-up file
+        std::function<char(std::size_t)> byte_at;  // set for a made-up file
+    };
+    struct OpenFile {
+        std::string name;
+        std::size_t offset = 0;
+    };
+    std::map<std::string, File> files_;
+    std::map<FileHandle, OpenFile> open_;
+    FileHandle next_handle_ = 3;
+};
+
+struct FaultFileLayer final : FileLayer {
+    explicit FaultFileLayer(FileLayer& inner_layer = posix_file_layer()) : inner(inner_layer) {}
+
+    FileLayer& inner;
+    std::map<FileCall, int> fail_next;       // errno for the next call of that kind
+    std::map<FileCall, int> fail_every;      // errno for every call of that kind
+    std::optional<std::size_t> write_limit;  // a write stores at most this many bytes
+    int write_signal = 0;  // when not 0: the next write throws Signalled{write_signal}
+    std::string made;      // the last new file created
+    std::vector<std::size_t> write_sizes;
+    long long bytes_written = 0;  // handed to writes, stored or not
+
+    // How often a call of that kind was made.
+    long long count(FileCall call) const { return calls_[static_cast<std::size_t>(call)]; }
+
+    int inspect(const std::string& name, FileFacts& facts) override;
+    int create_new(const std::string& target, const FileFacts& replaced, FileHandle& file,
+                   std::string& new_name) override;
+    int open_read(const std::string& name, FileHandle& file) override;
+    int write(FileHandle file, const char* data, std::size_t size, std::size_t& stored) override;
+    int read(FileHandle file, char* data, std::size_t size, std::size_t& got) override;
+    int sync(FileHandle file) override;
+    int close(FileHandle file) override;
+    int replace(const std::string& from, const std::string& to) override;
+    int remove(const std::string& name) override;
+
+private:
+    // Count the call; the injected errno for it, or 0.
+    int fault_enter(FileCall call);
+
+    std::array<long long, 9> calls_{};
 };
 
 }  // namespace zolm::test

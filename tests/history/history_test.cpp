@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "files/file_test_support.hpp"
 #include "harness/drill_pupil.hpp"
+#include "harness/file_test.hpp"
+#include "harness/private_medium.hpp"
 #include "harness/scripted_platform.hpp"
 #include "history/history.hpp"
 
@@ -301,33 +302,27 @@ TEST_F(HistoryFile, FullAndReadOnlyMediaLoseTheAnswerAndSaySo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string dir = dir_.string();
         const std::string name = path("h.csv");
-        const int result = run_in_child([&] {
-            if (const int status = mount_private_tmpfs(dir, c.options)) return status;
+        const auto fill = [&] {
+            if (c.read_only) return true;
             // A full medium: the header fits, the answer does not.
-            const std::string filler(4096 - kHeader.size(), 'x');
-            if (!c.read_only) {
-                std::ofstream out(path("filler"), std::ios::binary);
-                out << filler;
-                if (!out.flush()) return static_cast<int>(setup_failed);
-            }
-            if (c.read_only &&
-                ::mount("tmpfs", dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-                return static_cast<int>(setup_failed);
-            }
-            History h;
-            record_one(h, name);
-            if (h.lost != 1) return 1;
-            if (h.failure != c.reason) return 2;
-            if (history_report(h) != "zolm: Der Verlauf " + name +
-                                         " konnte nicht geschrieben werden: " + c.reason +
-                                         " (1 Antwort fehlt darin)")
-                return 3;
-            return 0;
-        });
-        if (result == unshare_refused || result == mount_refused)
-            GTEST_SKIP() << "no private mount";
+            std::ofstream out(path("filler"), std::ios::binary);
+            out << std::string(4096 - kHeader.size(), 'x');
+            return static_cast<bool>(out.flush());
+        };
+        const int result =
+            run_on_private_medium(dir_.string(), {c.options, fill, c.read_only}, [&] {
+                History h;
+                record_one(h, name);
+                if (h.lost != 1) return 1;
+                if (h.failure != c.reason) return 2;
+                if (history_report(h) != "zolm: Der Verlauf " + name +
+                                             " konnte nicht geschrieben werden: " + c.reason +
+                                             " (1 Antwort fehlt darin)")
+                    return 3;
+                return 0;
+            });
+        if (private_mount_refused(result)) GTEST_SKIP() << "no private mount";
         ASSERT_NE(result, setup_failed);
         EXPECT_EQ(result, 0);
     }

@@ -6,10 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +20,7 @@
 #include "harness/drill_pupil.hpp"
 #include "harness/fault_file_layer.hpp"
 #include "harness/golden.hpp"
+#include "harness/private_medium.hpp"
 #include "platform/error.hpp"
 
 namespace zolm::test {
@@ -81,22 +79,26 @@ struct InjectedCase {
 TEST(WriterTrap, InjectedFaults) {
     const std::vector<InjectedCase> cases = {
         {"open of an existing file on a protected medium", true,
-         [](FaultFileLayer& l) { l.create_errno = EROFS; }, 1, 0},
-        {"a locked file at the open", true, [](FaultFileLayer& l) { l.inspect_errno = EAGAIN; }, 1,
-         0},
+         [](FaultFileLayer& l) { l.fail_every[FileCall::create_new] = EROFS; }, 1, 0},
+        {"a locked file at the open", true,
+         [](FaultFileLayer& l) { l.fail_every[FileCall::inspect] = EAGAIN; }, 1, 0},
         // The file is longer than one block; after the first refused
         // write-out the new file is known to be incomplete and no more goes
         // out.
-        {"every write-out refused", false, [](FaultFileLayer& l) { l.write_errno = EROFS; }, 1, 0},
-        {"the sync refused", false, [](FaultFileLayer& l) { l.sync_errno = EROFS; }, 1, 0},
-        {"the close refused", false, [](FaultFileLayer& l) { l.close_errno = EROFS; }, 1, 0},
-        {"the replace refused", false, [](FaultFileLayer& l) { l.replace_errno = EROFS; }, 1, 0},
+        {"every write-out refused", false,
+         [](FaultFileLayer& l) { l.fail_every[FileCall::write] = EROFS; }, 1, 0},
+        {"the sync refused", false, [](FaultFileLayer& l) { l.fail_every[FileCall::sync] = EROFS; },
+         1, 0},
+        {"the close refused", false,
+         [](FaultFileLayer& l) { l.fail_every[FileCall::close] = EROFS; }, 1, 0},
+        {"the replace refused", false,
+         [](FaultFileLayer& l) { l.fail_every[FileCall::replace] = EROFS; }, 1, 0},
         {"an input/output error at a write-out", false,
-         [](FaultFileLayer& l) { l.write_errno = EIO; }, 0, 57},
-        {"no space at a write-out", false, [](FaultFileLayer& l) { l.write_errno = ENOSPC; }, 0,
-         61},
+         [](FaultFileLayer& l) { l.fail_every[FileCall::write] = EIO; }, 0, 57},
+        {"no space at a write-out", false,
+         [](FaultFileLayer& l) { l.fail_every[FileCall::write] = ENOSPC; }, 0, 61},
         {"too many open files at the create", false,
-         [](FaultFileLayer& l) { l.create_errno = EMFILE; }, 0, 67},
+         [](FaultFileLayer& l) { l.fail_every[FileCall::create_new] = EMFILE; }, 0, 67},
     };
     for (const InjectedCase& c : cases) {
         FaultFileLayer layer;
@@ -124,7 +126,7 @@ TEST(WriterTrap, FailedOpenClearsTheScreenAndTheWriterReturns) {
     // At the end of a complete run the caller waits for ESC after the
     // writer: the screen it waits on is the cleared light grey on black.
     FaultFileLayer layer;
-    layer.create_errno = EROFS;
+    layer.fail_every[FileCall::create_new] = EROFS;
     Harness h(&layer);
     h.write_file("ZOLM.TXT", "alt\r\n");
     h.platform.record = true;
@@ -149,7 +151,7 @@ TEST(WriterTrap, FailedOpenClearsTheScreenAndTheWriterReturns) {
 
 TEST(WriterTrap, AfterA70AtTheCloseTheNextSaveWorks) {
     FaultFileLayer layer;
-    layer.close_errno = EROFS;
+    layer.fail_every[FileCall::close] = EROFS;
     Harness h(&layer);
     h.write_file("ZOLM.TXT", "alt\r\n");
     h.platform.record = true;
@@ -160,7 +162,7 @@ TEST(WriterTrap, AfterA70AtTheCloseTheNextSaveWorks) {
                            .elsewhere = [&](const DrillState&) -> Keys {
                                if (shows_protected(h.program->console.screen)) {
                                    EXPECT_EQ(h.file("ZOLM.TXT"), "alt\r\n");
-                                   layer.close_errno = 0;
+                                   layer.fail_every.erase(FileCall::close);
                                    return {{"x"}};
                                }
                                if (++menus == 1) return {{"1"}, {"1"}};
@@ -227,49 +229,25 @@ TEST(WriterTrap, ARunWithoutARightAnswerArmsNothing) {
     EXPECT_EQ(h.file("ZOLM.TXT"), "alt\r\n");
 }
 
-// Child exit statuses.
-constexpr int kPassed = 0, kFailed = 1, kNoNamespace = 77;
-
-// Run `body` in a forked child with a private tmpfs mounted on a fresh
-// scratch directory that is its current directory; `options` are the
-// tmpfs options, `read_only` remounts it read-only after `prepare`.
-int in_private_tmpfs(const char* options, const std::function<void()>& prepare, bool read_only,
-                     const std::function<bool(Harness&)>& body) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (unshare(CLONE_NEWNS) != 0 ||
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            _exit(kNoNamespace);
-        Harness h;
-        if (mount("tmpfs", h.dir.c_str(), "tmpfs", 0, options) != 0) _exit(kNoNamespace);
-        if (chdir(h.dir.c_str()) != 0) _exit(kFailed);
-        prepare();
-        if (read_only &&
-            mount("tmpfs", h.dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options) != 0)
-            _exit(kFailed);
-        const bool ok = body(h);
-        if (chdir("/") != 0 || umount2(h.dir.c_str(), MNT_DETACH) != 0) _exit(kFailed);
-        _exit(ok ? kPassed : kFailed);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : kFailed;
+// Run `body` over a harness whose scratch directory is a private tmpfs
+// (`medium`); 0 when it passed.
+int in_private_tmpfs(const PrivateMedium& medium, const std::function<bool(Harness&)>& body) {
+    Harness h;
+    return run_on_private_medium(h.dir.string(), medium, [&] { return body(h) ? 0 : 1; });
 }
 
 TEST(WriterTrap, AReadOnlyMediumIsReportedAndTheProgramGoesOn) {
-    const int result = in_private_tmpfs(
-        "size=64k", [] {}, true,
-        [](Harness& h) {
-            abort_after_one_right(h);
-            const bool ended = h.run();
-            const bool ok = !ended && protected_messages(h) == 1 &&
-                            h.row(4) == golden_row({{8, "ZOLM"}}) &&
-                            !std::filesystem::exists("ZOLM.TXT");
-            if (!ok) fprintf(stderr, "%s", h.screen_text().c_str());
-            return ok;
-        });
-    if (result == kNoNamespace) GTEST_SKIP() << "no private mount namespace with tmpfs here";
-    EXPECT_EQ(result, kPassed);
+    const int result = in_private_tmpfs({"size=64k", nullptr, true}, [](Harness& h) {
+        abort_after_one_right(h);
+        const bool ended = h.run();
+        const bool ok = !ended && protected_messages(h) == 1 &&
+                        h.row(4) == golden_row({{8, "ZOLM"}}) &&
+                        !std::filesystem::exists("ZOLM.TXT");
+        if (!ok) fprintf(stderr, "%s", h.screen_text().c_str());
+        return ok;
+    });
+    if (private_mount_refused(result)) GTEST_SKIP() << "no private mount namespace with tmpfs here";
+    EXPECT_EQ(result, 0);
 }
 
 TEST(WriterTrap, AFullMediumEndsTheProgramWithReport61) {
@@ -280,15 +258,16 @@ TEST(WriterTrap, AFullMediumEndsTheProgramWithReport61) {
         while (write(fd, block.data(), block.size()) > 0) {}
         while (write(fd, "x", 1) > 0) {}
         close(fd);
+        return true;
     };
-    const int result = in_private_tmpfs("size=64k", fill, false, [](Harness& h) {
+    const int result = in_private_tmpfs({"size=64k", fill, false}, [](Harness& h) {
         abort_after_one_right(h);
         const bool ok = h.run() && h.end.status == 1 && h.row(1) == report_row(61);
         if (!ok) fprintf(stderr, "%s", h.screen_text().c_str());
         return ok;
     });
-    if (result == kNoNamespace) GTEST_SKIP() << "no private mount namespace with tmpfs here";
-    EXPECT_EQ(result, kPassed);
+    if (private_mount_refused(result)) GTEST_SKIP() << "no private mount namespace with tmpfs here";
+    EXPECT_EQ(result, 0);
 }
 
 }  // namespace

@@ -6,12 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "../files/file_test_support.hpp"
 #include "drill/drill_state.hpp"
 #include "drill/task_catalogue.hpp"
 #include "files/channel.hpp"
 #include "grid/cp437.hpp"
 #include "harness/drill_pupil.hpp"
+#include "harness/fault_file_layer.hpp"
 #include "harness/golden.hpp"
 #include "harness/scripted_platform.hpp"
 #include "text/random.hpp"
@@ -116,7 +116,7 @@ TEST(ResultsFile, WorkedExampleByteForByte) {
 // A file layer that can make one platform call fail, over the real files.
 struct FailingRun {
     explicit FailingRun(FileCall call, int error) : h(&layer) { layer.fail_next[call] = error; }
-    ScriptedLayer layer;
+    FaultFileLayer layer;
     Harness h;
 };
 

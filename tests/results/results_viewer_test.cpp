@@ -234,7 +234,7 @@ TEST(ViewerErrors, DirectoryNamedLikeTheFileEndsWithReport75) {
 
 TEST(ViewerErrors, LockedFileIsReportedThenUnboundChannelEndsWith52) {
     FaultFileLayer layer;
-    layer.open_read_errno = EAGAIN;
+    layer.fail_every[FileCall::open_read] = EAGAIN;
     Harness h(&layer);
     h.write_file("ZOLM.TXT", numbered_lines(3));
     h.platform.record = true;
@@ -256,7 +256,7 @@ TEST(ViewerErrors, LockedFileIsReportedThenUnboundChannelEndsWith52) {
 
 TEST(ViewerErrors, AnInputOutputErrorWhileReadingEndsWithReport57) {
     FaultFileLayer layer;
-    layer.read_errno = EIO;
+    layer.fail_every[FileCall::read] = EIO;
     Harness h(&layer);
     h.write_file("ZOLM.TXT", numbered_lines(3));
     h.key("E");
