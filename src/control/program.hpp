@@ -1,4 +1,4 @@
-// The program: the console, the drill state, the file channels and the file
+// The program: the console, the drill state, the file channel and the file
 // error trap, and the one loop at the top to which every activity returns.
 //
 // Each activity returns what comes next: the start step again, or the end

@@ -1,6 +1,6 @@
 // The results file writer: every task of the run with the time of its
 // latest answer, the run's counters, duration and MI, and the date and
-// time of writing, into "ZOLM.TXT" on channel 1, replacing its content.
+// time of writing, into "ZOLM.TXT" through the file channel, replacing its content.
 #pragma once
 
 namespace zolm {
