@@ -16,12 +16,12 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kResultsFile = "ZOLM.TXT";
 
-// The folder name that names the pupil of `file`.
+// The folder name that names the pupil of `file`, fit to be shown.
 std::string pupil_name(const fs::path& file) {
     std::error_code ec;
     const fs::path folder = fs::weakly_canonical(fs::absolute(file, ec), ec).parent_path();
     const std::string name = folder.filename().string();
-    return name.empty() ? folder.string() : name;
+    return report_printable(name.empty() ? folder.string() : name);
 }
 
 // True when `path` names an existing entry (a link counts, to be refused
@@ -94,6 +94,15 @@ bool report_read(const std::vector<std::string>& paths, std::vector<Pupil>& pupi
             all = read_file(folder_file(folder), seen, pupils, messages) && all;
     }
     return all;
+}
+
+std::string report_printable(std::string_view text) {
+    std::string out(text);
+    for (char& ch : out) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x20 || byte == 0x7f) ch = '?';
+    }
+    return out;
 }
 
 }  // namespace zolm::report

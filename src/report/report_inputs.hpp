@@ -17,4 +17,8 @@ namespace zolm::report {
 bool report_read(const std::vector<std::string>& paths, std::vector<Pupil>& pupils,
                  std::vector<std::string>& messages);
 
+// `text` (a folder or file name) with every control character shown as
+// "?", so that a name cannot send a terminal escape sequences.
+std::string report_printable(std::string_view text);
+
 }  // namespace zolm::report

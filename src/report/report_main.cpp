@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     std::vector<zolm::report::Pupil> pupils;
     std::vector<std::string> messages;
     bool all = zolm::report::report_read(paths, pupils, messages);
-    for (const std::string& m : messages) print(stderr, m + "\n");
+    for (const std::string& m : messages) print(stderr, zolm::report::report_printable(m) + "\n");
     if (pupils.empty()) {
         print(stderr, "zolm-report: nichts zu berichten\n");
         return 1;

@@ -350,6 +350,19 @@ TEST_F(ReportFiles, PathsArePupilsFoldersFilesOrAClassFolder) {
     }
 }
 
+// A folder name is shown as a name, never sent to the terminal as an
+// escape sequence.
+TEST_F(ReportFiles, AFolderNameWithControlCharactersIsShownHarmless) {
+    put("klasse/\x1b[2Jmia\x07/ZOLM-VERLAUF.CSV",
+        kHeader + "2026-12-23T14:05:07;M1;1;2x2;4;1;1500\n");
+    std::vector<Pupil> pupils;
+    std::vector<std::string> messages;
+    EXPECT_TRUE(report_read({(dir_ / "klasse").string()}, pupils, messages));
+    ASSERT_EQ(pupils.size(), 1u);
+    EXPECT_EQ(pupils[0].name, "?[2Jmia?");
+    EXPECT_EQ(report_printable("a\tb\x7f\xc3\xa4"), "a?b?\xc3\xa4") << "umlauts stay";
+}
+
 // A pupil with a few answers for the outputs.
 std::vector<Pupil> two_pupils() {
     std::vector<Pupil> pupils(2);
