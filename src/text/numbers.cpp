@@ -7,12 +7,15 @@
 //
 // No conversion here depends on the C locale: digits come from std::to_chars
 // and text is read with std::from_chars, so a decimal comma in the user's
-// locale cannot leak into the screen or the results file.
+// locale cannot leak into the screen or the results file. A standard library
+// without the floating-point form of std::to_chars (the WebAssembly build's)
+// uses snprintf, which is exact too and sees only the "C" locale there.
 #include "text/numbers.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <system_error>
@@ -25,6 +28,17 @@ struct DigitForm {
     std::string digits = "0";
     long long exponent = 0;
 };
+
+// `value` in scientific form with `precision` digits after the point, in
+// `buf` of `size` bytes; the length of the text.
+std::size_t digits_scientific(double value, int precision, char* buf, std::size_t size) {
+#if defined(__cpp_lib_to_chars)
+    return static_cast<std::size_t>(
+        std::to_chars(buf, buf + size, value, std::chars_format::scientific, precision).ptr - buf);
+#else
+    return static_cast<std::size_t>(std::snprintf(buf, size, "%.*e", precision, value));
+#endif
+}
 
 // Whether the form stands for zero.
 bool digits_zero(const DigitForm& f) { return f.digits == "0"; }
@@ -68,9 +82,8 @@ DigitForm digits_of(float value) {
     // so 120 digits after the point are all exact and the rest are zeros.
     constexpr int kPrecision = 120;
     char buf[kPrecision + 16];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(static_cast<double>(value)),
-                                   std::chars_format::scientific, kPrecision);
-    const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+    const std::string_view text(
+        buf, digits_scientific(std::fabs(static_cast<double>(value)), kPrecision, buf, sizeof buf));
     const std::size_t e_pos = text.find('e');
     f.digits.assign(1, text[0]);
     f.digits.append(text.substr(2, e_pos - 2));

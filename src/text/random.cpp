@@ -1,12 +1,16 @@
 #include "text/random.hpp"
 
-#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace zolm {
 
 void random_reseed(Random& r, double seed) {
-    const auto bits = std::bit_cast<std::uint64_t>(seed);
+    // The bits of the double; memcpy rather than std::bit_cast, which the
+    // WebAssembly build's standard library does not have.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &seed, sizeof bits);
     const auto mixed = static_cast<std::uint32_t>(((bits >> 48) ^ (bits >> 32)) & 0xFFFF);
     r.state = (mixed << 8) | (r.state & 0xFF);
 }
