@@ -15,10 +15,14 @@
 #   make format-check   report sources that clang-format would change
 #   make fuzz           run every fuzz target for $(FUZZ_SECONDS) seconds
 #   make bench-table    run the benchmarks and write their table into README.md
+#   make web            build the browser page $(WEB_BUILD)/zolm.html
+#   make test-web       the browser tests (headless chromium)
+#   make bench-web      the browser page's figures (headless chromium)
 
 BUILD        ?= build
 ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz
+WEB_BUILD    ?= build-web
 JOBS         ?= $(shell nproc)
 PREFIX       ?= /usr/local
 DESTDIR      ?=
@@ -34,7 +38,17 @@ BUILD_PACKAGES := cmake make g++ libncurses-dev libgtest-dev libbenchmark-dev
 # check its manual page.
 TEST_PACKAGES := clang libclang-rt-14-dev clang-tidy clang-format cppcheck shellcheck \
                  tmux faketime libfaketime locales dpkg-dev groff-base
-PACKAGES := $(BUILD_PACKAGES) $(TEST_PACKAGES)
+# The browser page: emscripten, and the font it carries with the tool that
+# cuts it down; its tests drive Debian's chromium through selenium.
+WEB_PACKAGES := emscripten fonts-dejavu-core python3-fonttools
+WEB_TEST_PACKAGES := chromium chromium-driver python3-selenium
+PACKAGES := $(BUILD_PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES) $(WEB_TEST_PACKAGES)
+
+# The Python that has Debian's selenium and fonttools. emcc runs its
+# JavaScript optimizer in node with Debian's node modules, which a node
+# from elsewhere does not look for by itself.
+PYTHON  ?= /usr/bin/python3
+WEB_ENV := NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
                  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -42,7 +56,8 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 SOURCES = $(shell find src tests fuzz bench -name '*.cpp' -o -name '*.hpp' | sort)
 
 .PHONY: all deps deps-build deps-package build run test test-unit test-asan test-fuzz lint tidy cppcheck shellcheck \
-        format format-check install package fuzz bench-table clean
+        format format-check install package fuzz bench-table clean deps-web web test-web \
+        bench-web tidy-web
 
 all: build
 
@@ -74,6 +89,9 @@ deps-build:
 deps-package:
 	$(call install_missing,$(BUILD_PACKAGES) dpkg-dev)
 
+deps-web:
+	$(call install_missing,cmake make $(WEB_PACKAGES))
+
 # Each build folder is configured once; after that cmake --build notices
 # changes to CMakeLists.txt by itself.
 $(BUILD)/CMakeCache.txt:
@@ -85,6 +103,10 @@ $(ASAN_BUILD)/CMakeCache.txt:
 $(FUZZ_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DZOLM_FUZZ=ON \
 	  -DZOLM_TESTS=OFF -DZOLM_BENCHMARKS=OFF $(CMAKE_ARGS)
+
+$(WEB_BUILD)/CMakeCache.txt:
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DZOLM_TESTS=OFF -DZOLM_BENCHMARKS=OFF -DZOLM_PYTHON=$(PYTHON) $(CMAKE_ARGS)
 
 build: deps-build $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target zolm zolm_manpage zolm-report zolm_report_manpage
@@ -113,6 +135,19 @@ test-fuzz: $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	cd $(FUZZ_BUILD) && ZOLM_FUZZ_SECONDS=10 ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# The page and its test build zolm-test.html; the browser tests hold the
+# page against what the terminal build shows and writes for the same keys.
+web: deps-web $(WEB_BUILD)/CMakeCache.txt
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+test-web: web $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target zolm_web_reference
+	$(PYTHON) tests/web/web_test.py --page $(WEB_BUILD)/zolm-test.html \
+	  --reference $(BUILD)/zolm_web_reference --screenshots $(WEB_BUILD)/screenshots
+
+bench-web: web
+	$(PYTHON) bench/web_bench.py --page $(WEB_BUILD)/zolm.html --test-page $(WEB_BUILD)/zolm-test.html
+
 # Long fuzz runs, all targets side by side; the grown corpus and any crash
 # input are kept in $(FUZZ_BUILD)/fuzz-runs/<target>/.
 fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
@@ -120,7 +155,7 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 	cd $(FUZZ_BUILD) && ZOLM_FUZZ_SECONDS=$(FUZZ_SECONDS) ZOLM_FUZZ_KEEP=$(abspath $(FUZZ_BUILD))/fuzz-runs \
 	  ctest --output-on-failure -j $(JOBS) --timeout $$(( $(FUZZ_SECONDS) + 300 ))
 
-lint: tidy cppcheck shellcheck format-check
+lint: tidy tidy-web cppcheck shellcheck format-check
 
 # clang-tidy writes its findings to standard output and counts the warnings
 # of every file, the suppressed ones included, in an "N warnings generated."
@@ -130,9 +165,21 @@ tidy: SHELL := /bin/bash
 tidy: $(BUILD)/CMakeCache.txt
 	@echo "clang-tidy -p $(BUILD) --quiet over src/ and tests/"
 	@set -o pipefail; \
-	{ find src tests -name '*.cpp' | sort | \
+	{ find src tests -name '*.cpp' -not -path 'src/web/*' | sort | \
 	    xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>&1 1>&3 3>&- | \
 	    { grep -v -E '^[0-9]+ warnings? generated\.$$' || true; } >&2; } 3>&1
+
+# The web backend with the web build's compile commands, for emscripten's
+# headers and its 32-bit target.
+WEB_TIDY_ARGS := --extra-arg=--target=wasm32-unknown-emscripten \
+                 --extra-arg=--sysroot=/usr/share/emscripten/cache/sysroot \
+                 --extra-arg=-D__EMSCRIPTEN__ --extra-arg=-fexceptions
+tidy-web: SHELL := /bin/bash
+tidy-web: $(WEB_BUILD)/CMakeCache.txt
+	@echo "clang-tidy -p $(WEB_BUILD) --quiet over src/web/"
+	@set -o pipefail; \
+	{ clang-tidy -p $(WEB_BUILD) --quiet $(WEB_TIDY_ARGS) $$(find src/web -name '*.cpp' | sort) \
+	    2>&1 1>&3 3>&- | { grep -v -E '^[0-9]+ warnings? generated\.$$' || true; } >&2; } 3>&1
 
 # The test, fuzz and tool scripts, following what they source.
 shellcheck:
@@ -164,4 +211,4 @@ package: deps-package build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -1,0 +1,50 @@
+#!/usr/bin/python3
+"""Write the page's font as JavaScript: a monospace font cut down to the
+glyphs of code page 437 (box drawing and blocks left out, the page draws
+those itself), as WOFF in base64.
+
+Usage: make_font.py FONT.ttf cp437.tsv OUT.js
+"""
+import base64
+import io
+import sys
+
+from fontTools import subset
+from fontTools.ttLib import TTFont
+
+
+def font_code_points(table_path):
+    """The glyphs of code page 437 that the font has to draw."""
+    points = set()
+    with open(table_path, encoding="utf-8") as table:
+        for line in table:
+            if line.startswith("#") or not line.strip():
+                continue
+            point = int(line.split("\t")[1][2:], 16)
+            if point > 0x20 and not 0x2500 <= point <= 0x259F:
+                points.add(point)
+    return points
+
+
+def main():
+    font_path, table_path, out_path = sys.argv[1:4]
+    options = subset.Options()
+    options.flavor = "woff"
+    options.layout_features = []
+    options.hinting = False
+    options.name_IDs = [0, 1, 2, 13, 14]  # copyright and licence kept
+    font = TTFont(font_path)
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(unicodes=font_code_points(table_path))
+    subsetter.subset(font)
+    data = io.BytesIO()
+    subset.save_font(font, data, options)
+    text = base64.b64encode(data.getvalue()).decode("ascii")
+    with open(out_path, "w", encoding="ascii") as out:
+        out.write("// DejaVu Sans Mono (free, see its licence in fonts-dejavu-core),\n")
+        out.write("// cut down to the glyphs of code page 437.\n")
+        out.write("var ZOLM_FONT = '" + text + "';\n")
+
+
+if __name__ == "__main__":
+    main()

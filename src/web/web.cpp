@@ -1,0 +1,140 @@
+// The C++ side of the web backend. Every call into the page goes through
+// one of the small functions below; page.js defines what they do.
+#include "web/web.hpp"
+
+#include <emscripten.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+
+#include "grid/colours.hpp"
+#include "grid/cp437.hpp"
+
+namespace zolm {
+
+namespace {
+
+// What the page answers when it stores the files; anything else means
+// that the browser refused the storage.
+constexpr int kStored = 0;
+constexpr int kStorageFull = 1;
+
+// A key from the page: a character code 1 to 255, or 256 plus a scan code.
+constexpr int kExtendedKey = 256;
+
+// The folder that holds the page's files.
+constexpr const char* kStorageFolder = "/zolm";
+
+// clang-format off
+EM_JS(void, web_js_present, (const unsigned char* cells), { Module.zolmPresent(cells); });
+EM_JS(int, web_js_key_waiting, (), { return Module.zolmKeyWaiting(); });
+EM_ASYNC_JS(int, web_js_next_key, (), { return await Module.zolmNextKey(); });
+EM_JS(void, web_js_local_time, (int* parts), { Module.zolmLocalTime(parts >> 2); });
+EM_JS(void, web_js_look, (const std::uint32_t* glyphs, const std::uint32_t* colours),
+      { Module.zolmSetLook(glyphs >> 2, colours >> 2); });
+EM_ASYNC_JS(void, web_js_font_ready, (), { await Module.zolmFontReady(); });
+EM_ASYNC_JS(int, web_js_storage_open, (const char* folder),
+            { return await Module.zolmStorageOpen(UTF8ToString(folder)); });
+EM_ASYNC_JS(int, web_js_storage_save, (const char* from, const char* to),
+            { return await Module.zolmStorageSave(UTF8ToString(from), UTF8ToString(to)); });
+// clang-format on
+
+// The key of a key code from the page.
+Key web_key(int code) {
+    if (code >= kExtendedKey) return key_extended(static_cast<char>(code - kExtendedKey));
+    return key_char(static_cast<char>(code));
+}
+
+}  // namespace
+
+const unsigned char* web_cells(const Screen& screen) {
+    static std::array<unsigned char, 3 * kRows * kColumns> cells;
+    std::size_t at = 0;
+    for (const auto& row : screen.cells) {
+        for (const Cell& cell : row) {
+            cells[at++] = cell.ch;
+            cells[at++] = cell.fg;
+            cells[at++] = cell.bg;
+        }
+    }
+    return cells.data();
+}
+
+Key WebPlatform::wait_key(const Screen& screen) {
+    web_js_present(web_cells(screen));
+    const int code = web_js_key_waiting();
+    return web_key(code >= 0 ? code : web_js_next_key());
+}
+
+// The keys queued stay queued; the page hands over the next key typed.
+Key WebPlatform::wait_new_key(const Screen& screen) {
+    web_js_present(web_cells(screen));
+    return web_key(web_js_next_key());
+}
+
+LocalTime WebPlatform::local_time() {
+    std::array<int, 7> parts{};
+    web_js_local_time(parts.data());
+    return LocalTime{parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6]};
+}
+
+int WebFileLayer::inspect(const std::string& name, FileFacts& facts) {
+    const int error = posix_file_layer().inspect(name, facts);
+    if (error == 0 && refused && facts.kind == FileKind::regular) return EROFS;
+    return error;
+}
+
+int WebFileLayer::create_new(const std::string& target, const FileFacts& replaced, FileHandle& file,
+                             std::string& made) {
+    if (refused) return EROFS;
+    return posix_file_layer().create_new(target, replaced, file, made);
+}
+
+int WebFileLayer::open_read(const std::string& name, FileHandle& file) {
+    return posix_file_layer().open_read(name, file);
+}
+
+int WebFileLayer::write(FileHandle file, const char* data, std::size_t size, std::size_t& stored) {
+    return posix_file_layer().write(file, data, size, stored);
+}
+
+int WebFileLayer::read(FileHandle file, char* data, std::size_t size, std::size_t& got) {
+    return posix_file_layer().read(file, data, size, got);
+}
+
+int WebFileLayer::sync(FileHandle file) { return posix_file_layer().sync(file); }
+
+int WebFileLayer::close(FileHandle file) { return posix_file_layer().close(file); }
+
+// The storage takes the folder as it will be once `from` has replaced `to`;
+// only then is the file renamed, so memory and storage never disagree.
+int WebFileLayer::replace(const std::string& from, const std::string& to) {
+    if (refused) return EROFS;
+    switch (web_js_storage_save(from.c_str(), to.c_str())) {
+    case kStored: break;
+    case kStorageFull: return ENOSPC;
+    default: return EROFS;
+    }
+    return posix_file_layer().replace(from, to);
+}
+
+int WebFileLayer::remove(const std::string& name) { return posix_file_layer().remove(name); }
+
+void web_page_start() {
+    std::array<std::uint32_t, 256> glyphs{};
+    for (std::size_t b = 0; b < glyphs.size(); ++b)
+        glyphs[b] = cp437_glyph(static_cast<unsigned char>(b));
+    std::array<std::uint32_t, kTextColours.size()> colours{};
+    for (std::size_t c = 0; c < colours.size(); ++c) colours[c] = kTextColours[c].rgb;
+    web_js_look(glyphs.data(), colours.data());
+    web_js_font_ready();
+}
+
+bool web_storage_open() {
+    const bool stored = web_js_storage_open(kStorageFolder) == kStored;
+    return chdir(kStorageFolder) == 0 && stored;
+}
+
+}  // namespace zolm
