@@ -118,10 +118,11 @@ run: build
 # stops make, so the closing line shows only when every step passed.
 test: deps
 	$(MAKE) --no-print-directory test-unit
+	$(MAKE) --no-print-directory test-web
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory lint
 	$(MAKE) --no-print-directory test-fuzz
-	@echo "make test: all passed (unit, end-to-end and package tests, sanitizers, lint, fuzz)"
+	@echo "make test: all passed (unit, end-to-end, package and browser tests, sanitizers, lint, fuzz)"
 
 test-unit: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)

@@ -1,0 +1,516 @@
+#!/usr/bin/python3
+"""Browser tests of the page: zolm-test.html in headless chromium, driven
+by real key and touch events, held cell for cell and byte for byte against
+what the terminal build shows and writes for the same keys and clock (the
+reference tool runs the core over the same script).
+
+Usage: web_test.py --page build-web/zolm-test.html
+                   --reference build/zolm_web_reference [--release-page zolm.html]
+                   [--screenshots DIR] [unittest arguments]
+"""
+import argparse
+import datetime
+import errno
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.support.ui import WebDriverWait
+
+ARGS = None
+START = datetime.datetime(1993, 6, 15, 10, 0, 0)  # the reference tool's clock start
+COLUMNS, ROWS = 80, 25
+WAIT_SECONDS = 20
+FILES = ["ZOLM.TXT", "ZOLM-VERLAUF.CSV"]  # the results file and the answer history
+
+# Each key: its key event (key, code, keyCode, text, location) and the key
+# text the terminal build gets for it.
+KEYS = {
+    "ENTER": (("Enter", "Enter", 13, "\r", 0), "0d"),
+    "BS": (("Backspace", "Backspace", 8, "", 0), "08"),
+    "ESC": (("Escape", "Escape", 27, "", 0), "1b"),
+    "UP": (("ArrowUp", "ArrowUp", 38, "", 0), "0048"),
+    "F1": (("F1", "F1", 112, "", 0), "003b"),
+    "x": (("x", "KeyX", 88, "x", 0), "78"),
+    "e": (("e", "KeyE", 69, "e", 0), "65"),
+    "E": (("E", "KeyE", 69, "E", 0), "45"),
+}
+for digit in "0123456789":
+    KEYS[digit] = ((digit, "Digit" + digit, 48 + int(digit), digit, 0), "%02x" % ord(digit))
+    KEYS["KP" + digit] = ((digit, "Numpad" + digit, 96 + int(digit), digit, 3),
+                          "%02x" % ord(digit))
+
+
+def browser(touch=False):
+    """A fresh headless chromium with a profile of its own."""
+    options = webdriver.ChromeOptions()
+    profile = tempfile.mkdtemp(prefix="zolm-chromium-")
+    for arg in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--window-size=1280,800",
+                "--disable-dev-shm-usage", "--user-data-dir=" + profile]:
+        options.add_argument(arg)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    binary = shutil.which("chromium")
+    if binary:
+        options.binary_location = binary
+    driver = webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
+    driver.zolm_profile = profile
+    if touch:
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 390, "height": 700, "deviceScaleFactor": 3, "mobile": True})
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                               {"enabled": True, "maxTouchPoints": 5})
+    return driver
+
+
+def browser_quit(driver):
+    driver.quit()
+    shutil.rmtree(driver.zolm_profile, ignore_errors=True)
+
+
+def clock_fields(hundredths):
+    """The local time `hundredths` after START, as the page's clock hook takes it."""
+    t = START + datetime.timedelta(milliseconds=10 * hundredths)
+    return [t.year, t.month, t.day, t.hour, t.minute, t.second, t.microsecond // 10000]
+
+
+def grid_text(cells, row):
+    """Row `row` (from 1) of a grid in hex, as the code page 437 bytes' ASCII."""
+    start = (row - 1) * COLUMNS * 6
+    line = cells[start:start + COLUMNS * 6]
+    return "".join(chr(int(line[i:i + 2], 16)) if 32 <= int(line[i:i + 2], 16) < 127 else "?"
+                   for i in range(0, len(line), 6))
+
+
+def grid_differences(got, want):
+    """The cells where two grids differ, as readable lines."""
+    out = []
+    for cell in range(ROWS * COLUMNS):
+        a, b = got[cell * 6:cell * 6 + 6], want[cell * 6:cell * 6 + 6]
+        if a != b:
+            out.append("row %d column %d: page %s, terminal %s" % (
+                cell // COLUMNS + 1, cell % COLUMNS + 1, a, b))
+    return out
+
+
+def reference_run(script, fail=None):
+    """The terminal build's grids, files (name: hex or None), status and
+    last grid for `script`."""
+    command = [ARGS.reference] + (["--fail", fail] if fail else [])
+    text = "".join("%d %s\n" % (advance, KEYS[key][1]) for key, advance in script)
+    out = subprocess.run(command, input=text, capture_output=True, text=True, check=True).stdout
+    screens, files, status, last = [], {}, None, None
+    for line in out.splitlines():
+        kind, _, value = line.partition(" ")
+        if kind == "screen":
+            screens.append(value)
+        elif kind == "file":
+            name, _, data = value.partition(" ")
+            files[name] = None if data == "-" else data
+        elif kind == "end":
+            status = int(value)
+        elif kind == "last":
+            last = value
+    return screens, files, status, last
+
+
+class Page:
+    """The test page in a browser: keys in, grids and files out."""
+
+    def __init__(self, driver, hash_part=""):
+        self.driver = driver
+        self.script = []   # (key, advance in hundredths)
+        self.elapsed = 0
+        self.url = "file://" + os.path.abspath(ARGS.page) + "#clock=" + ",".join(
+            str(f) for f in clock_fields(0)) + hash_part
+        self.open(clear=True)
+
+    def open(self, clear=False):
+        """Load the page anew (with empty storage when `clear`) and wait for
+        its first key wait."""
+        if self.driver.current_url.startswith("file:"):
+            self.driver.refresh()
+        else:
+            self.driver.get(self.url)
+        if clear:
+            self.driver.execute_async_script("""
+                const done = arguments[arguments.length - 1];
+                const r = indexedDB.deleteDatabase('zolm');
+                r.onsuccess = r.onerror = r.onblocked = () => done();""")
+            self.driver.get("about:blank")
+            self.driver.get(self.url)
+        self.waits = 1
+        self.wait_for(lambda d: d.execute_script("return zolmTest.waits") >= 1)
+
+    def wait_for(self, condition):
+        WebDriverWait(self.driver, WAIT_SECONDS).until(condition)
+
+    def js(self, code, *args):
+        return self.driver.execute_script(code, *args)
+
+    def key_event(self, key):
+        """Send `key` as the browser's own key events."""
+        name, code, key_code, text, location = KEYS[key][0]
+        event = {"key": name, "code": code, "windowsVirtualKeyCode": key_code,
+                 "nativeVirtualKeyCode": key_code, "location": location}
+        down = dict(event, type="keyDown" if text else "rawKeyDown")
+        if text:
+            down["text"] = text
+            down["unmodifiedText"] = text
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", down)
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", dict(event, type="keyUp"))
+
+    def press(self, key, advance=0):
+        """Move the clock by `advance` hundredths, send `key`, wait for the next key wait."""
+        self.elapsed += advance
+        self.js("zolmTest.clock = arguments[0]", clock_fields(self.elapsed))
+        self.script.append((key, advance))
+        self.key_event(key)
+        self.wait_for_key_taken()
+
+    def wait_for_key_taken(self):
+        """Wait until the program has taken one more key and waits again, or has ended."""
+        self.waits += 1
+        self.wait_for(lambda d: d.execute_script(
+            "return zolmTest.waits >= arguments[0] || zolmTest.ended !== null", self.waits))
+
+    def keys(self, *keys):
+        for key in keys:
+            self.press(key)
+
+    def screen(self):
+        return self.js("return zolmTest.screens[zolmTest.screens.length - 1]")
+
+    def screens(self):
+        return self.js("return zolmTest.screens")
+
+    def file(self, name="ZOLM.TXT"):
+        return self.js("return zolmTest.file(arguments[0])", name)
+
+    def row(self, row):
+        return grid_text(self.screen(), row)
+
+    def screenshot(self, name):
+        if ARGS.screenshots:
+            os.makedirs(ARGS.screenshots, exist_ok=True)
+            self.driver.save_screenshot(os.path.join(ARGS.screenshots, name))
+
+
+def drill_task(page):
+    """The task on the drill screen: its two numbers and sign."""
+    match = re.search(r"(\d+) ([x:]) +(\d+)", page.row(8))
+    return int(match.group(1)), match.group(2), int(match.group(3))
+
+
+def drill_answer(page, wrong=False, keypad=False, correct_once=False, seconds=2.0):
+    """Type the answer to the task shown (or a wrong one), then Enter if
+    the run goes on; True when the run summary is up."""
+    a, sign, b = drill_task(page)
+    answer = a * b if sign == "x" else a // b
+    if wrong:
+        answer = answer + 1 if answer < 99 else answer - 1
+    digits = [("KP" if keypad else "") + d for d in str(answer)]
+    if correct_once:
+        page.press(digits[0], 150)
+        page.press("BS", 40)
+        page.press(digits[0], 60)
+    else:
+        page.press(digits[0], int(seconds * 100))
+    for d in digits[1:]:
+        page.press(d, 35)
+    if "Fertig!" in page.row(17):
+        return True
+    page.press("ENTER", 50)
+    return False
+
+
+class WebTest(unittest.TestCase):
+    def setUp(self):
+        self.driver = browser()
+
+    def tearDown(self):
+        browser_quit(self.driver)
+
+    def assert_same_as_terminal(self, page, fail=None):
+        """Every grid the page showed, ZOLM.TXT and the end as the terminal build's."""
+        want_screens, want_files, want_status, want_last = reference_run(page.script, fail)
+        got_screens = page.screens()
+        self.assertEqual(len(got_screens), len(want_screens), "number of key waits")
+        for i, (got, want) in enumerate(zip(got_screens, want_screens)):
+            if got != want:
+                self.fail("key wait %d (after %s) differs:\n  %s" % (
+                    i, page.script[i - 1][0] if i else "start",
+                    "\n  ".join(grid_differences(got, want)[:20])))
+        for name in FILES:
+            self.assertEqual(page.file(name), want_files[name], name)
+        ended = page.js("return zolmTest.ended")
+        self.assertEqual(ended["status"] if ended else -1, want_status, "exit status")
+        if ended:
+            self.assertEqual(grid_differences(ended["screen"], want_last), [], "last grid")
+
+    def test_drill_run_menus_viewer_and_info_as_on_the_terminal(self):
+        page = Page(self.driver)
+        page.screenshot("main-menu.png")
+        page.keys("x", "F1", "1")                  # ignored keys, then the sub-menu
+        page.press("1", 120)                       # multiplication 1: 32 tasks, learning mode
+        answered = 0
+        done = False
+        while not done:
+            answered += 1
+            done = drill_answer(page, wrong=answered in (3, 9), keypad=answered % 4 == 0,
+                                correct_once=answered == 6, seconds=1.5 + (answered % 5) * 0.37)
+            if answered == 5:
+                page.screenshot("drill-screen.png")
+        page.press("ESC", 200)                     # back to the main menu
+        page.keys("E", "x", "UP", "x", "ESC")      # the viewer: page 2, read again, back
+        page.keys("0", "x", "x", "x", "x")         # the four info pages
+        page.keys("2", "ESC", "e", "ESC", "1", "ESC")
+        page.press("ESC", 10)                      # the end of the program
+        self.assert_same_as_terminal(page)
+        self.assertIsNotNone(page.file())
+
+    def test_results_file_survives_a_reload(self):
+        page = Page(self.driver)
+        page.keys("2", "1")
+        drill_answer(page)
+        drill_answer(page, wrong=True)
+        page.press("ESC", 100)                     # aborted after a right answer: saved
+        self.assert_same_as_terminal(page)
+        saved = {name: page.file(name) for name in FILES}
+        self.assertNotIn(None, saved.values())
+        page.press("E")
+        listing = page.screen()
+        page.open()
+        self.assertEqual({name: page.file(name) for name in FILES}, saved)
+        page.press("E")
+        self.assertEqual(page.screen(), listing)
+
+    def test_answer_history_is_stored_while_the_run_goes_on(self):
+        page = Page(self.driver)
+        page.keys("1", "1")
+        drill_answer(page)
+        drill_answer(page, wrong=True)            # no results file yet, the run goes on
+        self.assertIsNone(page.file("ZOLM.TXT"))
+        history = page.file("ZOLM-VERLAUF.CSV")
+        self.assertEqual(bytes.fromhex(history).count(b"\n"), 3)  # the header and two answers
+        stored = """
+            const done = arguments[arguments.length - 1];
+            const request = indexedDB.open('zolm');
+            request.onsuccess = () => {
+                const get = request.result.transaction('files').objectStore('files')
+                    .get('ZOLM-VERLAUF.CSV');
+                get.onsuccess = () => {
+                    const bytes = get.result ? new Uint8Array(get.result) : [];
+                    done(Array.from(bytes, b => b.toString(16).padStart(2, '0')).join(''));
+                    request.result.close();
+                };
+            };"""
+        page.wait_for(lambda d: d.execute_async_script(stored) == history)
+        page.open()
+        self.assertEqual(page.file("ZOLM-VERLAUF.CSV"), history)
+
+    def test_browser_clock_gives_the_local_time_in_hundredths(self):
+        page = Page(self.driver)
+        got, want = page.js("""
+            zolmTest.clock = null;
+            const at = _malloc(28);
+            const before = new Date();
+            Module.zolmLocalTime(at >> 2);
+            const t = Array.from(HEAP32.subarray(at >> 2, (at >> 2) + 7));
+            _free(at);
+            return [t, [before.getFullYear(), before.getMonth() + 1, before.getDate(),
+                        before.getHours(), before.getMinutes(), before.getSeconds(),
+                        Math.floor(before.getMilliseconds() / 10)]];""")
+        def hundredths(t):
+            return ((datetime.datetime(*t[:6]) - datetime.datetime(*want[:3])).total_seconds() * 100
+                    + t[6])
+        self.assertTrue(0 <= hundredths(got) - hundredths(want) < 50, (got, want))
+        self.assertTrue(0 <= got[6] <= 99)
+
+    def test_download_buttons_give_the_files_byte_for_byte(self):
+        page = Page(self.driver)
+        button = "document.getElementById('download-results')"
+        self.assertTrue(page.js("return %s.disabled" % button))   # nothing saved yet
+        page.keys("1", "1")
+        drill_answer(page)
+        page.press("ESC", 100)
+        self.assertFalse(page.js("return %s.disabled" % button))
+        folder = tempfile.mkdtemp(prefix="zolm-download-")
+        try:
+            self.driver.execute_cdp_cmd("Page.setDownloadBehavior",
+                                        {"behavior": "allow", "downloadPath": folder})
+            for name, button_id in [("ZOLM.TXT", "download-results"),
+                                    ("ZOLM-VERLAUF.CSV", "download-history")]:
+                page.js("document.getElementById(arguments[0]).click()", button_id)
+                path = os.path.join(folder, name)
+                page.wait_for(lambda d: os.path.exists(path) and os.path.getsize(path) > 0)
+                with open(path, "rb") as downloaded:
+                    self.assertEqual(downloaded.read().hex(), page.file(name))
+            self.assertTrue(page.js("return document.activeElement === document.body || "
+                                    "document.activeElement.id === 'screen'"))
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_storage_refused_reports_a_write_protected_medium(self):
+        page = Page(self.driver, "&storage-refused")
+        page.keys("1", "1")
+        drill_answer(page)
+        page.press("ESC", 100)                     # the save: error 70, reported
+        self.assertIn("schreibgesch", page.row(24))  # printed on row 25, then scrolled
+        page.keys("x", "x", "x")
+        self.assert_same_as_terminal(page, fail="create=%d" % errno.EROFS)
+
+    def test_full_storage_fails_the_save_like_a_full_medium(self):
+        page = Page(self.driver)
+        page.js("zolmTest.failStorage('QuotaExceededError')")
+        page.keys("1", "1")
+        drill_answer(page)
+        page.press("ESC", 100)
+        self.assertIn("Nr.: 61", grid_text(page.js("return zolmTest.ended.screen"), 1))
+        self.assert_same_as_terminal(page, fail="replace=%d" % errno.ENOSPC)
+
+    def test_keys_the_program_takes_stay_on_the_page(self):
+        page = Page(self.driver)
+        prevented = page.js("""
+            const seen = [];
+            window.addEventListener('keydown', e => seen.push([e.key, e.defaultPrevented]));
+            window.zolmSeen = seen;
+            return true;""")
+        self.assertTrue(prevented)
+        page.key_event("F1")
+        page.key_event("ESC")
+        page.wait_for(lambda d: d.execute_script("return zolmTest.ended !== null"))
+        seen = page.js("return zolmSeen")
+        self.assertEqual(seen, [["F1", True], ["Escape", True]])
+        page.key_event("x")                        # after the end: the browser's again
+        self.assertEqual(page.js("return zolmSeen[2]"), ["x", False])
+        status = page.js("return document.getElementById('status').textContent")
+        self.assertIn("ZOLM ist beendet.", status)
+
+
+class PageTest(unittest.TestCase):
+    """The page as it is handed out: zolm.html."""
+
+    def setUp(self):
+        self.driver = browser()
+
+    def tearDown(self):
+        browser_quit(self.driver)
+
+    def test_page_is_one_small_file_that_asks_no_server_and_has_no_test_hooks(self):
+        self.assertLess(os.path.getsize(ARGS.release_page), 600 * 1024)
+        self.driver.get("file://" + os.path.abspath(ARGS.release_page) + "#clock=1993,6,15,10,0,0,0")
+        WebDriverWait(self.driver, WAIT_SECONDS).until(lambda d: d.execute_script(
+            "return performance.getEntriesByName('zolm-first-screen').length > 0"))
+        self.assertEqual(self.driver.execute_script(
+            "return performance.getEntriesByType('resource').map(e => e.name)"), [])
+        self.assertTrue(self.driver.execute_script(
+            "return typeof zolmTest === 'undefined' && !document.body.innerHTML.includes('zolmTest')"))
+        # The font inside the file draws the grid, not one of the machine's.
+        self.assertEqual(self.driver.execute_script(
+            "return [...document.fonts].map(f => [f.family.replace(/\"/g, ''), f.status])"),
+            [["ZolmMono", "loaded"]])
+
+
+    def test_screen_fills_the_window_in_its_own_shape_at_any_size(self):
+        self.driver.get("file://" + os.path.abspath(ARGS.release_page))
+        for width, height in [(1280, 800), (800, 1000), (1900, 600)]:
+            self.driver.set_window_size(width, height)
+            WebDriverWait(self.driver, WAIT_SECONDS).until(lambda d: d.execute_script("""
+                const c = document.getElementById('screen');
+                const room = c.parentNode.getBoundingClientRect();
+                const w = room.width * devicePixelRatio, h = room.height * devicePixelRatio;
+                const cell = c.width / 80, larger = cell + 1;
+                return c.width % 80 === 0 && c.height === 25 * Math.round(cell * 16 / 9) &&
+                       c.width <= w && c.height <= h &&
+                       (80 * larger > w || 25 * Math.round(larger * 16 / 9) > h);
+                """))
+
+
+class TouchTest(unittest.TestCase):
+    def setUp(self):
+        self.driver = browser(touch=True)
+
+    def tearDown(self):
+        browser_quit(self.driver)
+
+    def tap(self, page, label):
+        """Tap the touch key labelled `label` with a touch event."""
+        box = page.js("""
+            const b = [...document.querySelectorAll('#touch-keys button')]
+                .find(b => b.textContent === arguments[0]);
+            const r = b.getBoundingClientRect();
+            return [r.left + r.width / 2, r.top + r.height / 2];""", label)
+        point = [{"x": box[0], "y": box[1]}]
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                    {"type": "touchStart", "touchPoints": point})
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                    {"type": "touchEnd", "touchPoints": []})
+        page.wait_for_key_taken()
+
+    def test_touch_keys_drive_the_program_on_a_small_screen(self):
+        page = Page(self.driver)
+        self.assertTrue(page.js("return !document.getElementById('touch-keys').hidden"))
+        labels = page.js("return [...document.querySelectorAll('#touch-keys button')]"
+                         ".map(b => b.textContent)")
+        self.assertEqual(labels, list("0123456789") + ["\u232b", "Enter", "ESC", "\u2191"])
+        # The screen and the keys fit the small window side by side, the screen
+        # keeping its shape.
+        layout = page.js("""
+            const c = document.getElementById('screen').getBoundingClientRect();
+            const k = document.getElementById('touch-keys').getBoundingClientRect();
+            return [c.width, c.height, c.bottom, k.top, k.bottom, innerWidth, innerHeight];""")
+        width, height, screen_bottom, keys_top, keys_bottom, inner_w, inner_h = layout
+        self.assertLessEqual(width, inner_w)
+        self.assertLessEqual(screen_bottom, keys_top + 1)
+        self.assertLessEqual(keys_bottom, inner_h + 1)
+        self.assertAlmostEqual(width / height, 80 * 9 / (25 * 16), delta=0.05)
+        for label in ["1", "1"]:
+            self.tap(page, label)
+        a, sign, b = drill_task(page)
+        for digit in str(a * b):
+            self.tap(page, digit)
+        self.assertIn("richtig", page.row(15))
+        self.tap(page, "Enter")
+        self.tap(page, "ESC")
+        self.assertIn("Auswahl:", page.row(8))
+        page.screenshot("touch-main-menu.png")
+        # Turned sideways, the screen is as high as the room above the keys;
+        # at a key from a real keyboard the touch keys go and the screen
+        # takes their room.
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True})
+        height = "return document.getElementById('screen').clientHeight"
+        page.wait_for(lambda d: d.execute_script(
+            "return innerWidth === 844 && document.getElementById('screen').clientWidth < 700"))
+        small = page.js(height)
+        page.screenshot("touch-sideways.png")
+        page.press("x")
+        self.assertTrue(page.js("return document.getElementById('touch-keys').hidden"))
+        page.wait_for(lambda d: d.execute_script(height) > small)
+        page.press("ESC")
+        self.assertEqual(page.js("return zolmTest.ended.status"), 0)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--page", required=True)
+    parser.add_argument("--reference", required=True)
+    parser.add_argument("--release-page", help="zolm.html (default: beside --page)")
+    parser.add_argument("--screenshots")
+    ARGS, rest = parser.parse_known_args()
+    if not ARGS.release_page:
+        ARGS.release_page = os.path.join(os.path.dirname(ARGS.page), "zolm.html")
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
