@@ -1,0 +1,115 @@
+#!/usr/bin/python3
+"""Figures of the browser page in headless chromium, printed as a table:
+
+- page open to the whole main menu on the canvas (zolm.html from disk),
+- key to screen: from the key event to the canvas drawn, and to the
+  browser's next frame (zolm-test.html, which notes when it draws),
+- the size of zolm.html,
+- the main thread's busy time while the program waits for a key.
+
+Usage: web_bench.py --page build-web/zolm.html --test-page build-web/zolm-test.html
+"""
+import argparse
+import os
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+import web_test  # noqa: E402  (the browser set-up and key events of the tests)
+
+
+def bench_open(driver, page, runs):
+    """Milliseconds from the start of navigation to the first screen drawn."""
+    url = "file://" + os.path.abspath(page)
+    times = []
+    for _ in range(runs):
+        driver.get("about:blank")
+        driver.get(url)
+        web_test.WebDriverWait(driver, 20).until(lambda d: d.execute_script(
+            "return performance.getEntriesByName('zolm-first-screen').length > 0"))
+        times.append(driver.execute_script(
+            "return performance.getEntriesByName('zolm-first-screen')[0].startTime"))
+    return times
+
+
+def bench_keys(driver, test_page, rounds):
+    """Milliseconds from key event to canvas drawn, and to the next frame."""
+    web_test.ARGS = argparse.Namespace(page=test_page, screenshots=None)
+    page = web_test.Page(driver)
+    driver.execute_script("""
+        window.benchKeys = [];
+        window.addEventListener('keydown', e => {
+            const at = performance.now();
+            const waits = zolmTest.waits;
+            requestAnimationFrame(frame => {
+                benchKeys.push([at, zolmTest.presentedAt[waits] || null, performance.now()]);
+            });
+        }, true);""")
+    # Into a sub-menu and back: each key draws a whole new screen.
+    for _ in range(rounds):
+        page.keys("1", "ESC")
+    page.wait_for(lambda d: d.execute_script("return benchKeys.length") >= 2 * rounds)
+    marks = driver.execute_script("return benchKeys")
+    drawn = [p - k for k, p, _ in marks if p is not None]
+    framed = [f - k for k, _, f in marks]
+    return drawn, framed
+
+
+def bench_idle(driver, page, seconds):
+    """Main-thread busy milliseconds per second while the menu waits for a
+    key (or on an empty page, for `page` None)."""
+    driver.get("about:blank")
+    if page:
+        driver.get("file://" + os.path.abspath(page))
+        web_test.WebDriverWait(driver, 20).until(lambda d: d.execute_script(
+            "return performance.getEntriesByName('zolm-first-screen').length > 0"))
+    driver.execute_cdp_cmd("Performance.enable", {})
+    time.sleep(0.5)
+
+    def busy():
+        metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+        return {m["name"]: m["value"] for m in metrics}
+
+    before = busy()
+    time.sleep(seconds)
+    after = busy()
+    task = (after["TaskDuration"] - before["TaskDuration"]) * 1000 / seconds
+    script = (after["ScriptDuration"] - before["ScriptDuration"]) * 1000 / seconds
+    return task, script
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--page", required=True)
+    parser.add_argument("--test-page", required=True)
+    parser.add_argument("--runs", type=int, default=20)
+    args = parser.parse_args()
+
+    driver = web_test.browser()
+    try:
+        opened = bench_open(driver, args.page, args.runs)
+        drawn, framed = bench_keys(driver, args.test_page, args.runs)
+        task, script = bench_idle(driver, args.page, 5)
+        blank_task, blank_script = bench_idle(driver, None, 5)
+    finally:
+        web_test.browser_quit(driver)
+
+    size = os.path.getsize(args.page)
+    print("| Figure | Goal | Measured |")
+    print("|---|---|---|")
+    print("| page open to the whole main menu (median / max of %d) | < 200 ms | %.0f / %.0f ms |"
+          % (len(opened), statistics.median(opened), max(opened)))
+    print("| key to screen drawn (median / max of %d) | < 16 ms | %.1f / %.1f ms |"
+          % (len(drawn), statistics.median(drawn), max(drawn)))
+    print("| key to the next frame (median / max) | < 16 ms | %.1f / %.1f ms |"
+          % (statistics.median(framed), max(framed)))
+    print("| size of zolm.html | < 600 KB | %.0f KB |" % (size / 1024))
+    print("| main thread busy while waiting for a key (tasks / script) | none | "
+          "%.2f / %.2f ms per s |" % (task, script))
+    print("| the same on an empty page (about:blank), for comparison | | %.2f / %.2f ms per s |"
+          % (blank_task, blank_script))
+
+
+if __name__ == "__main__":
+    main()
