@@ -484,7 +484,7 @@ var zolmPage = (function () {
   Module.zolmStorageOpen = pageStorageOpen;
   Module.zolmStorageSave = pageStorageSave;
   Module.zolmEnd = function (status, report, at) {
-    pageDraw(HEAPU8.subarray(at, at + CELL_BYTES));
+    if (at) pageDraw(HEAPU8.subarray(at, at + CELL_BYTES));
     ended = true;
     keys = [];
     pageStatus('ZOLM ist beendet.' + (report ? ' ' + report : ''));

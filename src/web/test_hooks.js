@@ -42,7 +42,7 @@ var zolmTest = (function () {
   };
   Module.zolmEnd = function (status, report, at) {
     end(status, report, at);
-    test.ended = { status: status, report: report, screen: testCells(at) };
+    test.ended = { status: status, report: report, screen: at ? testCells(at) : null };
   };
 
   // The bytes of `name` in the storage folder as hex, or null.

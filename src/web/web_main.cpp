@@ -20,9 +20,8 @@ EM_JS(void, web_js_end, (int status, const char* report, const unsigned char* ce
       { Module.zolmEnd(status, UTF8ToString(report), cells); });
 // clang-format on
 
-}  // namespace
-
-int main() {
+// Run the program on the page until it ends; the page then shows how.
+void web_run() {
     zolm::web_page_start();
     zolm::WebPlatform platform;
     zolm::WebFileLayer files;
@@ -40,5 +39,16 @@ int main() {
     if (const std::string lost = zolm::history_report(history); !lost.empty())
         report += (report.empty() ? "" : " ") + lost;
     web_js_end(end.status, report.c_str(), zolm::web_cells(program->console.screen));
+}
+
+}  // namespace
+
+int main() {
+    try {
+        web_run();
+    } catch (...) {
+        // Not even the program could be set up: there is no screen to keep.
+        web_js_end(1, "unerwarteter Fehler", nullptr);
+    }
     return 0;
 }
