@@ -11,12 +11,15 @@ Usage: web_test.py --page build-web/zolm-test.html
 import argparse
 import datetime
 import errno
+import functools
+import http.server
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 from selenium import webdriver
@@ -418,6 +421,28 @@ class PageTest(unittest.TestCase):
             "return [...document.fonts].map(f => [f.family.replace(/\"/g, ''), f.status])"),
             [["ZolmMono", "loaded"]])
 
+
+    def test_page_served_by_a_web_server_asks_for_nothing_more(self):
+        folder = os.path.dirname(os.path.abspath(ARGS.release_page))
+        requests = []
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def log_message(self, *args):
+                requests.append(self.path)
+
+        server = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(Handler, directory=folder))
+        thread = threading.Thread(target=server.serve_forever, daemon=True)
+        thread.start()
+        try:
+            name = os.path.basename(ARGS.release_page)
+            self.driver.get("http://127.0.0.1:%d/%s" % (server.server_address[1], name))
+            WebDriverWait(self.driver, WAIT_SECONDS).until(lambda d: d.execute_script(
+                "return performance.getEntriesByName('zolm-first-screen').length > 0"))
+            self.assertEqual([r for r in requests if r != "/favicon.ico"], ["/" + name])
+        finally:
+            server.shutdown()
+            server.server_close()
 
     def test_screen_fills_the_window_in_its_own_shape_at_any_size(self):
         self.driver.get("file://" + os.path.abspath(ARGS.release_page))
