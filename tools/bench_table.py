@@ -63,6 +63,15 @@ ROWS = [
      "well under a second"),
     ("Results viewer on a 100 MB file that is one line", "BM_ViewerOneHundredMegabyteLine",
      lambda b: f"{time_in(b, 's'):.2f} s, peak memory grown by {int(b['peak_rss_growth_kb'])} kB", ""),
+    ("zolm-report on a school year of a class: 30 pupils x 200 runs x 70 answers", "BM_ReportSchoolYear",
+     lambda b: f"{time_in(b, 'ms'):.0f} ms for {int(b['lines'])} lines, peak memory grown by "
+               f"{int(b['peak_growth_kb'])} kB", "well under a second"),
+    ("zolm-report on a million history lines of 30 pupils, one core", "BM_ReportMillionLines",
+     lambda b: f"{time_in(b, 's'):.2f} s for {int(b['lines'])} lines, peak memory grown by "
+               f"{int(b['peak_growth_kb'])} kB", "under 1 s, memory bounded by pupils x facts"),
+    ("zolm-report on a million history lines of one pupil", "BM_ReportMillionLinesOnePupil",
+     lambda b: f"{time_in(b, 's'):.2f} s for {int(b['lines'])} lines, peak memory grown by "
+               f"{int(b['peak_growth_kb'])} kB", ""),
 ]
 
 BASE_KEYS = {"name", "family_index", "per_family_instance_index", "run_name", "run_type",
