@@ -27,9 +27,16 @@ def time_in(b, unit):
 
 
 def calls(b):
-    """The nonzero call counters of a file benchmark, bytes apart."""
-    parts = [f"{int(round(v))} {k}" for k, v in b.items()
-             if k in COUNTERS and k != "bytes" and round(v)]
+    """The nonzero call counters of a file benchmark in the order a save
+    makes the calls, bytes apart: "1 create, 2 writes, ..."."""
+    order = ["opens", "creates", "truncates", "writes", "syncs", "closes", "replaces", "removes"]
+    names = [k for k in order if k in b] + sorted(k for k in b if k in COUNTERS and k not in order)
+    parts = []
+    for k in names:
+        n = int(round(b[k]))
+        if k == "bytes" or n == 0:
+            continue
+        parts.append(f"{n} {k[:-1] if n == 1 and k.endswith('s') else k}")
     return ", ".join(parts)
 
 
