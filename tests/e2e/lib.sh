@@ -107,7 +107,9 @@ e2e_wait_text() {
 # in $work/pid, since the runner's inner shell becomes the program. Ctrl+C
 # and Ctrl+\ reach the runner too; it catches SIGINT and SIGQUIT (rather
 # than ignoring them, which the program would inherit) so as to outlive
-# the program.
+# the program. With E2E_LIMIT set (such as "-n 8") the program runs under
+# that ulimit, set last, as a shell keeps descriptors above 9 for its
+# redirections.
 e2e_runner() {
     local env_words="" arg_words=""
     local word
@@ -122,7 +124,7 @@ e2e_runner() {
     cat >"$work/run.sh" <<EOF
 trap : INT QUIT
 stty -g >"$work/stty.before"
-env$env_words sh -c 'echo \$\$ >"$work/pid"; exec "\$0" "\$@"' "$bin"$arg_words $errors
+env$env_words sh -c 'echo \$\$ >"$work/pid"; ${E2E_LIMIT:+ulimit $E2E_LIMIT; }exec "\$0" "\$@"' "$bin"$arg_words $errors
 echo \$? >"$work/status.tmp" && mv "$work/status.tmp" "$work/status"
 stty -g >"$work/stty.after"
 exec sleep 600
