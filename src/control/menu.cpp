@@ -18,7 +18,8 @@ namespace {
 
 constexpr std::string_view kEscLabel = "ESC";
 
-// Step 1 and 2 of the start step: counters, flags and per-task fields.
+// Reset the drill state for a new run: counters, flags, per-task solved
+// flags and times, and the two fixed texts.
 void start_reset(DrillState& d) {
     d.task_count = 0;
     d.solved_count = 0;
@@ -33,7 +34,7 @@ void start_reset(DrillState& d) {
     d.results_file = "ZOLM.TXT";
 }
 
-// Step 3: text mode, 80 x 25, window rows 1 to 25, all light grey.
+// Set the screen up: window rows 1 to 25, then all of it light grey.
 void start_screen(Console& c) {
     screen_set_window(c.screen, 1, kRows);
     screen_clear(c.screen);

@@ -43,7 +43,7 @@ void line_list_add(LineList& list, std::string entry) {
     if (list.tail.size() > kTailEntries) list.tail.pop_front();
 }
 
-// Steps 1 to 5: read the results file into the line list.
+// Read the results file into the line list, item by item.
 LineList viewer_read(Console& c, FileChannel& files, FileTrap& trap, std::string_view name) {
     LineList list;
     file_trap_arm(trap);
@@ -61,7 +61,7 @@ LineList viewer_read(Console& c, FileChannel& files, FileTrap& trap, std::string
     return list;
 }
 
-// Step 6 and 7: the pages.
+// Print the line list on page 1 and, after its prompt and a key, page 2.
 void viewer_pages(Console& c, const LineList& list) {
     screen_clear(c.screen);
     screen_locate(c.screen, c.screen.row, 70);
@@ -79,7 +79,7 @@ void viewer_pages(Console& c, const LineList& list) {
     for (const std::string& entry : list.tail) screen_print(c.screen, entry, true);
 }
 
-// Steps 8 to 10: the help rows.
+// Print an empty row and the two help rows for Arrow Up and ESC.
 void viewer_help(Console& c) {
     screen_print_text(c.screen, "", true);
     screen_print_text(c.screen, "    <");

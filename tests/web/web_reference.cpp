@@ -60,15 +60,15 @@ std::string reference_cells(const Screen& s) {
 
 }  // namespace
 
-// Make every call named in `spec` ("call=errno,call=errno") fail with that
+// Make every call named in `faults` ("call=errno,call=errno") fail with that
 // errno; false for a name that is no call of the file layer.
-bool reference_set_faults(test::FaultFileLayer& layer, const std::string& spec) {
+bool reference_set_faults(test::FaultFileLayer& layer, const std::string& faults) {
     static const std::pair<const char*, test::FileCall> calls[] = {
         {"inspect", test::FileCall::inspect},
         {"create", test::FileCall::create_new},
         {"replace", test::FileCall::replace},
     };
-    std::istringstream items(spec);
+    std::istringstream items(faults);
     std::string item;
     while (std::getline(items, item, ',')) {
         const auto equals = item.find('=');
