@@ -4,6 +4,7 @@
 
 #include "report/report_format.hpp"
 #include "report/report_output.hpp"
+#include "text/locale_text.hpp"
 
 namespace zolm::report {
 
@@ -29,14 +30,6 @@ const char* band_colour(Band band) {
 constexpr const char* kReset = "\x1b[0m";
 constexpr const char* kBold = "\x1b[1m";
 
-// Columns that `utf8` takes: one per character.
-std::size_t columns(const std::string& utf8) {
-    std::size_t n = 0;
-    for (const char ch : utf8)
-        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 // `text` padded with blanks (or cut) to `width` columns.
 std::string pad(const std::string& text, std::size_t width) {
     std::string out;
@@ -52,7 +45,7 @@ std::string pad(const std::string& text, std::size_t width) {
 
 // `text` right-aligned in `width` columns.
 std::string right(const std::string& text, std::size_t width) {
-    const std::size_t n = columns(text);
+    const std::size_t n = text_length(text);
     return n >= width ? text : std::string(width - n, ' ') + text;
 }
 
@@ -63,11 +56,11 @@ void wrap(std::string& out, const std::string& lead, const std::vector<std::stri
     std::string line = lead;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const std::string piece = parts[i] + (i + 1 < parts.size() ? "," : "");
-        if (columns(line) + 1 + columns(piece) > kWidth && columns(line) > indent) {
+        if (text_length(line) + 1 + text_length(piece) > kWidth && text_length(line) > indent) {
             out += line + "\n";
             line = std::string(indent, ' ') + piece;
         } else {
-            line += (columns(line) > 0 && line.back() != ' ' ? " " : "") + piece;
+            line += (text_length(line) > 0 && line.back() != ' ' ? " " : "") + piece;
         }
     }
     out += line + "\n";
@@ -86,7 +79,7 @@ struct Writer {
 // A heading: bold on a terminal, underlined with "=" in every case.
 void heading(Writer& w, const std::string& text) {
     w.out += (w.colour ? kBold : "") + text + (w.colour ? kReset : "") + "\n";
-    w.out += std::string(columns(text), '=') + "\n";
+    w.out += std::string(text_length(text), '=') + "\n";
 }
 
 // One grid cell: the band mark and the median, five columns.
@@ -142,7 +135,7 @@ void legend(Writer& w) {
     }
     // Colour escapes take no columns; wrap by the plain text.
     std::string line = "Legende:";
-    std::size_t used = columns(line);
+    std::size_t used = text_length(line);
     for (const std::string& part : parts) {
         std::size_t plain = 0;
         for (std::size_t i = 0; i < part.size(); ++i) {

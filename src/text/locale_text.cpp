@@ -6,9 +6,6 @@
 
 namespace zolm {
 
-namespace {
-
-// The number of characters in `utf8` (continuation bytes not counted).
 std::size_t text_length(std::string_view utf8) {
     std::size_t n = 0;
     for (const char c : utf8) {
@@ -16,6 +13,8 @@ std::size_t text_length(std::string_view utf8) {
     }
     return n;
 }
+
+namespace {
 
 // The byte offset of character `count` in `utf8`, or its size.
 std::size_t text_offset(std::string_view utf8, std::size_t count) {

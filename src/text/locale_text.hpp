@@ -21,6 +21,10 @@ bool locale_is_utf8();
 // out in ASCII.
 std::string locale_spelled(std::string_view utf8, bool utf8_locale);
 
+// The number of characters in `utf8`, which is the columns it takes on a
+// terminal (continuation bytes not counted).
+std::size_t text_length(std::string_view utf8);
+
 // `utf8` for the current locale.
 std::string locale_text(std::string_view utf8);
 
