@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "drill/drill_state.hpp"
+#include "text/error_reason.hpp"
 
 namespace zolm {
 
@@ -38,26 +38,9 @@ int history_open(const std::string& path, int flags) {
     }
 }
 
-// Why an open or write failed with `error`, in German.
-std::string history_reason(int error) {
-    switch (error) {
-    case ELOOP: return "die Datei ist ein symbolischer Link";
-    case EISDIR: return "es ist ein Verzeichnis";
-    case ENXIO:
-    case ENODEV: return "es ist keine gewöhnliche Datei";
-    case EACCES:
-    case EPERM: return "der Zugriff ist nicht erlaubt";
-    case EROFS: return "der Datenträger ist schreibgeschützt";
-    case ENOSPC:
-    case EDQUOT: return "der Datenträger ist voll";
-    case EFBIG: return "die Datei ist zu groß";
-    case ENOENT:
-    case ENOTDIR: return "das Verzeichnis gibt es nicht";
-    case EAGAIN: return "die Datei ist von einem anderen Programm gesperrt";
-    case EIO: return "Ein-/Ausgabefehler des Datenträgers";
-    default: return std::string("Systemfehler: ") + std::strerror(error);
-    }
-}
+// Why an open or write failed with `error`: the file is opened to be
+// created if missing, so a name not found means its folder is missing.
+std::string history_reason(int error) { return error_reason(error == ENOENT ? ENOTDIR : error); }
 
 // Write all of `bytes` in one call; "" or why not.
 std::string history_write(int fd, std::string_view bytes) {
