@@ -1,7 +1,7 @@
 #include "grid/screen.hpp"
 
+#include "base/raised_error.hpp"
 #include "grid/cp437.hpp"
-#include "platform/error.hpp"
 
 namespace zolm {
 

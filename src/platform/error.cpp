@@ -2,8 +2,6 @@
 
 namespace zolm {
 
-void raise_error(int number) { throw Error{number}; }
-
 std::string_view error_message(int number) {
     switch (number) {
     case 5: return "Unzulässiger Funktionsaufruf";

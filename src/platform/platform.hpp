@@ -8,19 +8,9 @@
 #include "grid/screen.hpp"
 #include "platform/interrupt.hpp"
 #include "platform/key.hpp"
+#include "text/clock.hpp"
 
 namespace zolm {
-
-// The local time of day and date, to the hundredth of a second.
-struct LocalTime {
-    int year = 1970;
-    int month = 1;  // 1 to 12
-    int day = 1;    // 1 to 31
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    int hundredths = 0;
-};
 
 struct Platform {
     virtual ~Platform() = default;

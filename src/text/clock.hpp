@@ -3,9 +3,18 @@
 
 #include <string>
 
-#include "platform/platform.hpp"
-
 namespace zolm {
+
+// The local time of day and date, to the hundredth of a second.
+struct LocalTime {
+    int year = 1970;
+    int month = 1;  // 1 to 12
+    int day = 1;    // 1 to 31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int hundredths = 0;
+};
 
 // Seconds since midnight, to the hundredth, as a single-precision number.
 float clock_seconds(const LocalTime& t);
