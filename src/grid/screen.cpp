@@ -28,8 +28,6 @@ const Cell& screen_cell(const Screen& s, int row, int column) {
     return s.cells[row - 1][column - 1];
 }
 
-void screen_reset(Screen& s) { s = Screen{}; }
-
 void screen_set_window(Screen& s, int top, int bottom) {
     if (top < 1 || bottom > kRows || top > bottom) raise_error(5);
     s.window_top = top;
@@ -57,8 +55,6 @@ void screen_locate(Screen& s, int row, int column) {
     s.row = row;
     s.column = column;
 }
-
-void screen_locate_column(Screen& s, int column) { screen_locate(s, s.row, column); }
 
 void screen_print(Screen& s, std::string_view text, bool line_end) {
     if (!text.empty() && s.column != 1 && static_cast<int>(text.size()) > kColumns + 1 - s.column)

@@ -50,9 +50,6 @@ struct Screen {
 Cell& screen_cell(Screen& s, int row, int column);
 const Cell& screen_cell(const Screen& s, int row, int column);
 
-// Put the screen into its start-up state: blanks in 7 on 0, cursor home.
-void screen_reset(Screen& s);
-
 // Set the text window to rows top..bottom; the cursor goes to (top, 1).
 void screen_set_window(Screen& s, int top, int bottom);
 
@@ -64,9 +61,6 @@ void screen_set_colour(Screen& s, int fg, int bg);
 
 // Place the cursor; error 5 outside the window rows or columns 1 to 80.
 void screen_locate(Screen& s, int row, int column);
-
-// Place the cursor in `column` of the current row; error 5 outside 1 to 80.
-void screen_locate_column(Screen& s, int column);
 
 // Print a text item: fit rule, then the characters, then an optional line end.
 void screen_print(Screen& s, std::string_view text, bool line_end);

@@ -132,12 +132,5 @@ TEST_F(ScreenTest, PlacingTheCursorOutsideTheScreenIsError5) {
     EXPECT_NO_THROW(screen_locate(s, 25, 80));
 }
 
-TEST_F(ScreenTest, LocateColumnKeepsTheRow) {
-    screen_locate(s, 7, 3);
-    screen_locate_column(s, 70);
-    EXPECT_EQ(s.row, 7);
-    EXPECT_EQ(s.column, 70);
-}
-
 }  // namespace
 }  // namespace zolm

@@ -20,7 +20,7 @@ TEST(Clock, SecondsSinceMidnightInSinglePrecision) {
               clock_seconds({1993, 6, 15, 23, 59, 59, 99}));
 }
 
-TEST(Clock, DateTextIsMonthFirst) {
+TEST(Clock, DateTextIsDayFirst) {
     EXPECT_EQ(date_dotted_text({1993, 6, 15, 10, 5, 7, 0}), "15.06.1993");
     EXPECT_EQ(date_dotted_text({2026, 12, 3, 0, 0, 0, 0}), "03.12.2026");
 }
