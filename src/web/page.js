@@ -9,12 +9,19 @@
 // - Keys go into one queue in typing order; a program waiting for a key
 //   holds `keyWaiter` and runs again when the next key arrives, so a
 //   waiting program costs nothing.
-// - The files live in memory under the storage folder while the program
-//   runs; storing copies the whole folder (but hidden files, which are
-//   files being written) into one IndexedDB store, and opening copies the
-//   store back. A results file is stored as part of its replacing the old
-//   one; a file that grew otherwise (the answer history) at the next key
-//   wait, in the background.
+// - The files live in memory in the storage folder while the program
+//   runs, and each has a record of its own in one IndexedDB store; the
+//   records are the truth, shared by every tab of the page. A results file
+//   is stored whole as part of its replacing the old one, never otherwise;
+//   the answer history grows by the lines written since it was last
+//   stored, appended to the stored record in the transaction that reads
+//   it, at the next key wait. Either way no tab writes an old copy over
+//   what another stored. A tab that stored tells the others
+//   (BroadcastChannel), which read the record back.
+// - When a store fails, the connection is opened anew and the store tried
+//   again; history lines that still cannot be stored stay in memory, are
+//   tried again every few seconds and at each key wait, and the status
+//   line says how many are missing meanwhile.
 'use strict';
 
 var zolmPage = (function () {
@@ -51,10 +58,12 @@ var zolmPage = (function () {
   };
   var SHADES = { 0x2591: 0.25, 0x2592: 0.5, 0x2593: 0.75 };
   var STORE = 'files';
+  var HISTORY = 'ZOLM-VERLAUF.CSV';
+  var RETRY_MS = 2000;      // until history lines that could not be stored are tried again
   // The files the page offers for download, by the id of their button.
   var DOWNLOADS = { 'download-results': 'ZOLM.TXT', 'download-history': 'ZOLM-VERLAUF.CSV' };
 
-  var canvas, context, statusLine, touchKeys;
+  var canvas, context, touchKeys;
   var glyphs = new Array(256).fill(32);
   var palette = new Array(16).fill('#000000');  // the 16 text colours, as CSS
   var shown = new Uint8Array(CELL_BYTES);
@@ -65,10 +74,20 @@ var zolmPage = (function () {
   var keyWaiter = null;
   var ended = false;
   var folder = '/zolm';
-  var database = null;     // the IndexedDB database, once opened
   var fontReady = null;
-  var storedLook = '';     // the folder's names, sizes and times when last stored
-  var storing = null;      // the store under way, if any
+  var endText = '';        // what the status line says once the program has ended
+  var database = null;     // the open IndexedDB connection, or null
+  var opening = null;      // the opening of it under way
+  var queue = Promise.resolve();  // the storage steps, done one after another
+  var refused = false;     // the browser refused this page any storage
+  var loaded = false;      // the stored files were copied into the storage folder
+  var failure = 0;         // why the history could not be stored: 0, 1 full, 2 refused
+  var retryTimer = null;
+  var historyMark = 0;     // bytes of the history in memory that are stored
+  var historyQueued = false;  // a store of the history is waiting in the queue
+  var historyHeader = '';  // the history's first line, its line end included
+  var reasons = ['', '', ''];  // the German reasons for full and refused storage
+  var channel = null;      // to the page's other tabs
 
   // The font from its base64 text (font.js), or the browser's monospace.
   function pageLoadFont() {
@@ -262,8 +281,6 @@ var zolmPage = (function () {
     touchKeys.hidden = !window.matchMedia('(pointer: coarse)').matches;
   }
 
-  function pageStatus(text) { statusLine.textContent = text; }
-
   // Whether the storage folder holds `name`.
   function pageHasFile(name) {
     try {
@@ -299,127 +316,297 @@ var zolmPage = (function () {
     return error && error.name === 'QuotaExceededError' ? 1 : 2;
   }
 
-  // Open the database; resolves to it, rejects with the browser's error.
-  function pageOpenDatabase() {
-    return new Promise(function (resolve, reject) {
-      var request = indexedDB.open('zolm', 1);
-      request.onupgradeneeded = function () { request.result.createObjectStore(STORE); };
-      request.onsuccess = function () { resolve(request.result); };
-      request.onerror = function (event) {
-        event.preventDefault();
-        reject(request.error);
-      };
-      request.onblocked = function () { reject(new DOMException('blocked', 'InvalidStateError')); };
+  // The open connection to the database, opened anew when the browser has
+  // closed it (as Chromium does when the disk is full); rejects with the
+  // browser's error.
+  function pageDatabase() {
+    if (database) return Promise.resolve(database);
+    if (!opening) {
+      opening = new Promise(function (resolve, reject) {
+        var request = indexedDB.open('zolm', 1);
+        request.onupgradeneeded = function () { request.result.createObjectStore(STORE); };
+        request.onsuccess = function () {
+          var db = request.result;
+          var forget = function () {
+            if (database === db) database = null;
+          };
+          db.onclose = forget;
+          // Never hold up another tab that deletes or upgrades the database.
+          db.onversionchange = function () {
+            db.close();
+            forget();
+          };
+          database = db;
+          resolve(db);
+        };
+        request.onerror = function (event) {
+          event.preventDefault();
+          reject(request.error);
+        };
+        request.onblocked = function () {
+          reject(new DOMException('blocked', 'InvalidStateError'));
+        };
+      });
+      opening.then(function () { opening = null; }, function () { opening = null; });
+    }
+    return opening;
+  }
+
+  function pageDropDatabase() {
+    if (!database) return;
+    try { database.close(); } catch (ignored) { /* closed already */ }
+    database = null;
+  }
+
+  // Run one transaction over the store: `work(store, outcome)` makes its
+  // requests and may fill `outcome`, which the promise resolves to once the
+  // transaction has committed. A failed transaction is tried again on a
+  // newly opened connection, twice at most; the promise rejects with the
+  // last error.
+  function pageTransact(mode, work, tries) {
+    if (tries === undefined) tries = 2;
+    return pageDatabase().then(function (db) {
+      return new Promise(function (resolve, reject) {
+        var outcome = {};
+        // A connection that the browser closes may leave its transaction
+        // without an end.
+        var closed = function () { fail(new DOMException('closed', 'UnknownError')); };
+        var fail = function (error) {
+          db.removeEventListener('close', closed);
+          try { transaction.abort(); } catch (ignored) { /* ended already */ }
+          reject(error);
+        };
+        var transaction = db.transaction(STORE, mode);
+        db.addEventListener('close', closed);
+        try {
+          work(transaction.objectStore(STORE), outcome);
+        } catch (e) {
+          fail(e);
+          return;
+        }
+        transaction.oncomplete = function () {
+          db.removeEventListener('close', closed);
+          resolve(outcome);
+        };
+        // A request that fails fails the whole transaction.
+        transaction.onerror = function (event) { fail(event.target.error); };
+        transaction.onabort = function () {
+          fail(transaction.error || new DOMException('aborted', 'AbortError'));
+        };
+      });
+    }).catch(function (error) {
+      pageDropDatabase();
+      if (tries > 0) return pageTransact(mode, work, tries - 1);
+      throw error;
     });
   }
 
-  // Copy the stored files into the storage folder: 0, or 2 when refused.
+  // Run `step` (a function giving a promise) after the storage steps
+  // queued before it; resolves to what it gives.
+  function pageQueue(step) {
+    var run = queue.then(step);
+    queue = run.catch(function () {});
+    return run;
+  }
+
+  // Tell the page's other tabs that the record `name` changed.
+  function pageAnnounce(name) {
+    if (channel) channel.postMessage(name);
+  }
+
+  // The bytes of `name` in the storage folder from `offset` on, or null
+  // when there is no such file.
+  function pageReadFile(name, offset) {
+    var path = folder + '/' + name;
+    if (!pageHasFile(name)) return null;
+    var size = FS.stat(path).size;
+    offset = Math.min(offset || 0, size);
+    var bytes = new Uint8Array(size - offset);
+    var stream = FS.open(path, 'r');
+    try {
+      FS.read(stream, bytes, 0, bytes.length, offset);
+    } finally {
+      FS.close(stream);
+    }
+    return bytes;
+  }
+
+  // Put `bytes` into the storage folder as `name`: a new file, so that a
+  // reader that has the old one open keeps reading the old bytes.
+  function pageWriteFile(name, bytes) {
+    if (pageHasFile(name)) FS.unlink(folder + '/' + name);
+    FS.writeFile(folder + '/' + name, bytes);
+  }
+
+  function pageJoin(first, second) {
+    var joined = new Uint8Array(first.length + second.length);
+    joined.set(first);
+    joined.set(second, first.length);
+    return joined;
+  }
+
+  function pageStartsWithHeader(bytes) {
+    if (bytes.length < historyHeader.length) return false;
+    for (var i = 0; i < historyHeader.length; ++i) {
+      if (bytes[i] !== historyHeader.charCodeAt(i)) return false;
+    }
+    return true;
+  }
+
+  // Copy the stored files `names` (all when null) but the history into the
+  // storage folder; a record always holds the newest bytes of its file.
+  function pageLoad(names) {
+    return pageTransact('readonly', function (store, outcome) {
+      outcome.files = [];
+      var request = store.openCursor();
+      request.onsuccess = function () {
+        var cursor = request.result;
+        if (!cursor) return;
+        if (cursor.key !== HISTORY && (!names || names.indexOf(cursor.key) >= 0)) {
+          outcome.files.push([cursor.key, new Uint8Array(cursor.value)]);
+        }
+        cursor.continue();
+      };
+    }).then(function (outcome) {
+      outcome.files.forEach(function (file) { pageWriteFile(file[0], file[1]); });
+      loaded = true;
+      pageUpdateDownloads();
+    });
+  }
+
+  // Append the history lines written since the last store to the stored
+  // history, in one transaction with reading it, and take over the lines
+  // other tabs stored meanwhile: afterwards the history in memory is the
+  // stored one and the lines still to store. A history that this tab
+  // began gives no second header; when the stored history is gone, this
+  // tab's whole history is stored.
+  function pageSyncHistory() {
+    historyQueued = false;
+    var mine = pageReadFile(HISTORY, 0);
+    var end = mine ? mine.length : 0;
+    var fresh = mine ? mine.subarray(Math.min(historyMark, end)) : new Uint8Array(0);
+    return pageTransact('readwrite', function (store, outcome) {
+      var request = store.get(HISTORY);
+      request.onsuccess = function () {
+        var stored = request.result ? new Uint8Array(request.result) : new Uint8Array(0);
+        var adding = fresh;
+        if (!stored.length) {
+          adding = mine ? mine : adding;
+        } else if (historyMark === 0 && pageStartsWithHeader(adding)) {
+          adding = adding.subarray(historyHeader.length);
+        }
+        outcome.history = pageJoin(stored, adding);
+        outcome.added = adding.length > 0;
+        if (outcome.added) store.put(outcome.history.buffer, HISTORY);
+      };
+    }).then(function (outcome) {
+      // Lines the program wrote while the transaction was under way.
+      var later = pageReadFile(HISTORY, end) || new Uint8Array(0);
+      if (outcome.history.length || later.length) {
+        pageWriteFile(HISTORY, pageJoin(outcome.history, later));
+      }
+      historyMark = outcome.history.length;
+      failure = 0;
+      if (outcome.added) pageAnnounce(HISTORY);
+      if (!loaded) return pageLoad(null);
+    }, function (error) {
+      failure = pageStorageFailure(error);
+      if (!retryTimer) {
+        retryTimer = setTimeout(function () {
+          retryTimer = null;
+          pageStoreChanges();
+        }, RETRY_MS);
+      }
+    }).then(pageShowStatus);
+  }
+
+  // The answers in the history in memory that are not stored yet.
+  function pageUnstoredAnswers() {
+    var fresh = pageReadFile(HISTORY, historyMark);
+    if (!fresh) return 0;
+    var lines = 0;
+    for (var i = 0; i < fresh.length; ++i) lines += fresh[i] === 10 ? 1 : 0;
+    return historyMark === 0 && pageStartsWithHeader(fresh) ? lines - 1 : lines;
+  }
+
+  // The status line: whether the program has ended, and the terminal's
+  // note on the history when answers are not stored.
+  function pageShowStatus() {
+    var text = endText;
+    var unstored = refused || failure ? pageUnstoredAnswers() : 0;
+    if (unstored > 0) {
+      text += (text ? ' ' : '') + 'Der Verlauf ' + HISTORY +
+        ' konnte nicht geschrieben werden: ' + reasons[refused ? 2 : failure] + ' (' +
+        (unstored === 1 ? '1 Antwort fehlt' : unstored + ' Antworten fehlen') + ' darin)' +
+        (refused ? '' : '; die Seite speichert sie, sobald es wieder geht.');
+    }
+    document.getElementById('status').textContent = text;
+    pageUpdateDownloads();
+  }
+
+  // Make `name` the storage folder and fill it from the stored files:
+  // 0, or 2 when the browser refuses the storage. Storage that is full
+  // now is no refusal: the files are stored once there is room again.
   function pageStorageOpen(name) {
     folder = name;
     FS.mkdir(folder);
-    var opened;
-    try {
-      opened = pageOpenDatabase();
-    } catch (e) {
-      return Promise.resolve(2);
+    if (typeof BroadcastChannel !== 'undefined') {
+      channel = new BroadcastChannel('zolm');
+      channel.onmessage = function (event) {
+        if (refused) return;
+        if (event.data === HISTORY) {
+          pageStoreChanges(true);
+        } else {
+          pageQueue(function () { return pageLoad([event.data]); }).catch(function () {});
+        }
+      };
     }
-    return opened.then(function (db) {
-      database = db;
-      return new Promise(function (resolve, reject) {
-        var transaction = db.transaction(STORE, 'readonly');
-        var request = transaction.objectStore(STORE).openCursor();
-        request.onsuccess = function () {
-          var cursor = request.result;
-          if (!cursor) return;
-          FS.writeFile(folder + '/' + cursor.key, new Uint8Array(cursor.value));
-          cursor.continue();
-        };
-        transaction.oncomplete = function () {
-          storedLook = pageFolderLook();
-          resolve(0);
-        };
-        transaction.onabort = function () { reject(transaction.error); };
-      });
-    }).catch(function () {
-      return 2;
+    return pageQueue(function () {
+      return pageLoad(null).then(pageSyncHistory);
+    }).then(function () {
+      return 0;
+    }, function (error) {
+      refused = pageStorageFailure(error) !== 1;
+      return refused ? 2 : 0;
     }).then(function (result) {
-      pageUpdateDownloads();
+      pageShowStatus();
       return result;
     });
   }
 
-  // The files of the storage folder that are stored: all but hidden ones.
-  function pageStoredNames() {
-    return FS.readdir(folder).filter(function (n) {
-      return n[0] !== '.' && FS.isFile(FS.stat(folder + '/' + n).mode);
-    });
-  }
-
-  // What the stored files look like now: their names, sizes and times.
-  function pageFolderLook() {
-    return pageStoredNames().map(function (n) {
-      var info = FS.stat(folder + '/' + n);
-      return n + ':' + info.size + ':' + info.mtime.getTime();
-    }).join('/');
-  }
-
-  // Store the files of the storage folder as they are once the file
-  // `from` has taken the name `to` (none when both are empty), and forget
-  // stored files that are gone: 0, 1 when the storage is full, 2 when it
-  // is refused.
+  // Store the file `from` of the storage folder as `to`, the file it is
+  // about to replace: 0, 1 when the storage is full, 2 when it is refused.
   function pageStorageSave(from, to) {
-    if (!database) return Promise.resolve(2);
-    var base = function (name) { return name.substring(name.lastIndexOf('/') + 1); };
+    var base = function (path) { return path.substring(path.lastIndexOf('/') + 1); };
     from = base(from);
     to = base(to);
-    var saving = new Promise(function (resolve) {
-      var transaction;
-      try {
-        var names = pageStoredNames().filter(function (n) { return !from || n !== to; });
-        var look = pageFolderLook();
-        transaction = database.transaction(STORE, 'readwrite');
-        var store = transaction.objectStore(STORE);
-        names.forEach(function (n) { store.put(FS.readFile(folder + '/' + n).buffer, n); });
-        if (from) {
-          store.put(FS.readFile(folder + '/' + from).buffer, to);
-          names.push(to);
-        }
-        var keysRequest = store.getAllKeys();
-        keysRequest.onsuccess = function () {
-          keysRequest.result.forEach(function (key) {
-            if (names.indexOf(key) < 0) store.delete(key);
-          });
-        };
-      } catch (e) {
-        if (transaction) {
-          try { transaction.abort(); } catch (ignored) { /* already ended */ }
-        }
-        resolve(pageStorageFailure(e));
-        return;
-      }
-      transaction.oncomplete = function () {
-        if (!from) storedLook = look;
-        resolve(0);
-      };
-      transaction.onerror = function (event) { event.preventDefault(); };
-      transaction.onabort = function () { resolve(pageStorageFailure(transaction.error)); };
-    });
-    storing = saving.then(function (result) {
-      if (from) storedLook = '';  // the rename is still to come: look again at the next wait
-      pageUpdateDownloads();
-      return result;
-    });
-    return storing;
+    if (refused) return Promise.resolve(2);
+    return pageQueue(function () {
+      return pageTransact('readwrite', function (store) {
+        store.put(FS.readFile(folder + '/' + from).buffer, to);
+      });
+    }).then(function () {
+      pageAnnounce(to);
+      return 0;
+    }, pageStorageFailure);
   }
 
-  // At a key wait: store the folder in the background when a file changed
-  // since it was last stored. Its failures are not the program's to see.
-  function pageStoreChanges() {
-    if (!database || pageFolderLook() === storedLook) return;
-    var after = storing || Promise.resolve();
-    storing = after.then(function () {
-      return pageFolderLook() === storedLook ? 0 : pageStorageSave('', '');
-    });
+  // At a key wait, and when another tab stored history lines (`others`):
+  // store the answers given since the last store, in the background, and
+  // take over those of other tabs. Its failures are not the program's to
+  // see; the status line tells them.
+  function pageStoreChanges(others) {
+    if (refused) {
+      pageShowStatus();
+      return;
+    }
+    if (historyQueued) return;
+    if (!others && !failure) {
+      var size = pageHasFile(HISTORY) ? FS.stat(folder + '/' + HISTORY).size : 0;
+      if (size <= historyMark) return;
+    }
+    historyQueued = true;
+    pageQueue(pageSyncHistory).catch(function () {});
   }
 
   // The local time into HEAP32 from `at`: year, month, day, hour, minute,
@@ -432,7 +619,6 @@ var zolmPage = (function () {
 
   function pageStart() {
     canvas = document.getElementById('screen');
-    statusLine = document.getElementById('status');
     touchKeys = document.getElementById('touch-keys');
     // The buttons never take the keyboard focus from the screen.
     Object.keys(DOWNLOADS).concat(['restart']).forEach(function (id) {
@@ -467,10 +653,15 @@ var zolmPage = (function () {
       palette[c] = '#' + (0x1000000 + HEAPU32[coloursAt + c]).toString(16).substring(1);
     }
   };
+  Module.zolmSetStorageTexts = function (header, full, refusal) {
+    historyHeader = header;
+    reasons = ['', full, refusal];
+  };
   Module.zolmFontReady = function () { return fontReady; };
   Module.zolmPresent = function (at) {
     pageDraw(HEAPU8.subarray(at, at + CELL_BYTES));
     pageStoreChanges();
+    pageUpdateDownloads();
     if (!pageStart.shownOnce) {
       pageStart.shownOnce = true;
       performance.mark('zolm-first-screen');
@@ -487,7 +678,8 @@ var zolmPage = (function () {
     if (at) pageDraw(HEAPU8.subarray(at, at + CELL_BYTES));
     ended = true;
     keys = [];
-    pageStatus('ZOLM ist beendet.' + (report ? ' ' + report : ''));
+    endText = 'ZOLM ist beendet.' + (report ? ' ' + report : '');
+    pageShowStatus();
     document.getElementById('restart').hidden = false;
   };
 

@@ -8,9 +8,12 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <string>
 
 #include "grid/colours.hpp"
 #include "grid/cp437.hpp"
+#include "history/history.hpp"
+#include "text/error_reason.hpp"
 
 namespace zolm {
 
@@ -34,6 +37,9 @@ EM_ASYNC_JS(int, web_js_next_key, (), { return await Module.zolmNextKey(); });
 EM_JS(void, web_js_local_time, (int* parts), { Module.zolmLocalTime(parts >> 2); });
 EM_JS(void, web_js_look, (const std::uint32_t* glyphs, const std::uint32_t* colours),
       { Module.zolmSetLook(glyphs >> 2, colours >> 2); });
+EM_JS(void, web_js_storage_texts, (const char* header, const char* full, const char* refused), {
+    Module.zolmSetStorageTexts(UTF8ToString(header), UTF8ToString(full), UTF8ToString(refused));
+});
 EM_ASYNC_JS(void, web_js_font_ready, (), { await Module.zolmFontReady(); });
 EM_ASYNC_JS(int, web_js_storage_open, (const char* folder),
             { return await Module.zolmStorageOpen(UTF8ToString(folder)); });
@@ -129,6 +135,9 @@ void web_page_start() {
     std::array<std::uint32_t, kTextColours.size()> colours{};
     for (std::size_t c = 0; c < colours.size(); ++c) colours[c] = kTextColours[c].rgb;
     web_js_look(glyphs.data(), colours.data());
+    // The page's note on history lines it could not store is the terminal's.
+    const std::string header = std::string(kHistoryHeader) + "\n";
+    web_js_storage_texts(header.c_str(), error_reason(ENOSPC).c_str(), error_reason(EROFS).c_str());
     web_js_font_ready();
 }
 

@@ -11,7 +11,8 @@
 // before it takes the place of the old one, and storage that is full or
 // refused fails that step (or the creation of the new file) like a full
 // or write-protected medium; the answer history, which never fails the
-// drill, is stored at the next key wait after it grew.
+// drill, is stored at the next key wait after it grew, and what the page
+// could not store yet stays in memory until it can.
 #pragma once
 
 #include <string>

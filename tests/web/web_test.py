@@ -50,10 +50,11 @@ for digit in "0123456789":
                           "%02x" % ord(digit))
 
 
-def browser(touch=False):
-    """A fresh headless chromium with a profile of its own."""
+def browser(touch=False, under=None):
+    """A fresh headless chromium with a profile of its own (in the folder
+    `under` when given)."""
     options = webdriver.ChromeOptions()
-    profile = tempfile.mkdtemp(prefix="zolm-chromium-")
+    profile = tempfile.mkdtemp(prefix="zolm-chromium-", dir=under)
     for arg in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--window-size=1280,800",
                 "--disable-dev-shm-usage", "--user-data-dir=" + profile]:
@@ -124,20 +125,71 @@ def reference_run(script, fail=None):
     return screens, files, status, last
 
 
-class Page:
-    """The test page in a browser: keys in, grids and files out."""
+def history_lines(hex_bytes):
+    """The lines of a history given as hex, line ends kept."""
+    return bytes.fromhex(hex_bytes or "").decode("ascii").splitlines(keepends=True)
 
-    def __init__(self, driver, hash_part=""):
+
+class SmallDisk:
+    """A tmpfs of a few MB of its own, to fill up and free again."""
+
+    def __init__(self, megabytes):
+        self.path = tempfile.mkdtemp(prefix="zolm-small-disk-")
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%dm,mode=0700" % megabytes,
+                        "tmpfs", self.path], check=True)
+        self.filler = os.path.join(self.path, "filler")
+
+    def fill(self):
+        """Write a file until the disk has no byte left."""
+        block = b"\0" * 65536
+        with open(self.filler, "ab", buffering=0) as out:
+            while block:
+                try:
+                    out.write(block)
+                except OSError as error:
+                    if error.errno != errno.ENOSPC:
+                        raise
+                    block = block[:len(block) // 2]
+
+    def free(self):
+        os.remove(self.filler)
+
+    def remove(self):
+        subprocess.run(["umount", "-l", self.path], check=True)
+        os.rmdir(self.path)
+
+
+class Page:
+    """The test page in a browser: keys in, grids and files out. Each page
+    is a tab of its own; the driver is switched to it for every call."""
+
+    def __init__(self, driver, hash_part="", new_tab=False):
         self.driver = driver
         self.script = []   # (key, advance in hundredths)
         self.elapsed = 0
         self.url = "file://" + os.path.abspath(ARGS.page) + "#clock=" + ",".join(
             str(f) for f in clock_fields(0)) + hash_part
-        self.open(clear=True)
+        if new_tab:
+            driver.switch_to.new_window("tab")
+            driver.get(self.url)
+        self.tab = driver.current_window_handle
+        driver.zolm_tab = self.tab
+        if new_tab:
+            self.waits = 1
+            self.wait_for(lambda d: d.execute_script("return zolmTest.waits") >= 1)
+        else:
+            self.open(clear=True)
+
+    def here(self):
+        """Switch the driver to this page's tab."""
+        if getattr(self.driver, "zolm_tab", None) != self.tab:
+            self.driver.switch_to.window(self.tab)
+            self.driver.zolm_tab = self.tab
 
     def open(self, clear=False):
         """Load the page anew (with empty storage when `clear`) and wait for
         its first key wait."""
+        self.here()
         if self.driver.current_url.startswith("file:"):
             self.driver.refresh()
         else:
@@ -153,13 +205,65 @@ class Page:
         self.wait_for(lambda d: d.execute_script("return zolmTest.waits") >= 1)
 
     def wait_for(self, condition):
+        self.here()
         WebDriverWait(self.driver, WAIT_SECONDS).until(condition)
 
     def js(self, code, *args):
+        self.here()
         return self.driver.execute_script(code, *args)
+
+    def status(self):
+        return self.js("return document.getElementById('status').textContent")
+
+    def stored(self, name):
+        """The record of `name` in the page's storage as hex, or None."""
+        self.here()
+        return self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const request = indexedDB.open('zolm');
+            request.onerror = () => done('unreadable');
+            request.onsuccess = () => {
+                const get = request.result.transaction('files').objectStore('files')
+                    .get(arguments[0]);
+                get.onsuccess = () => {
+                    done(get.result === undefined ? null : Array.from(new Uint8Array(get.result),
+                        b => b.toString(16).padStart(2, '0')).join(''));
+                    request.result.close();
+                };
+            };""", name)
+
+    def use_up_storage(self):
+        """Store records in a database of the page's own origin until the
+        full disk refuses one; the browser then closes the page's storage
+        as well. True when one was refused."""
+        self.here()
+        return self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const request = indexedDB.open('zolm-filler', 1);
+            request.onupgradeneeded = () => request.result.createObjectStore('s');
+            request.onerror = () => done(true);
+            request.onsuccess = () => {
+                const db = request.result;
+                db.onclose = () => done(true);
+                let n = 0;
+                const next = () => {
+                    if (++n > 4000) return done(false);
+                    let t;
+                    try {
+                        t = db.transaction('s', 'readwrite');
+                    } catch (e) {
+                        return done(true);
+                    }
+                    t.objectStore('s').put(new Uint8Array(16), n);
+                    t.oncomplete = next;
+                    t.onerror = t.onabort = () => done(true);
+                };
+                next();
+            };""")
 
     def key_event(self, key):
         """Send `key` as the browser's own key events."""
+        self.here()
         name, code, key_code, text, location = KEYS[key][0]
         event = {"key": name, "code": code, "windowsVirtualKeyCode": key_code,
                  "nativeVirtualKeyCode": key_code, "location": location}
@@ -201,6 +305,7 @@ class Page:
         return grid_text(self.screen(), row)
 
     def screenshot(self, name):
+        self.here()
         if ARGS.screenshots:
             os.makedirs(ARGS.screenshots, exist_ok=True)
             self.driver.save_screenshot(os.path.join(ARGS.screenshots, name))
@@ -369,6 +474,9 @@ class WebTest(unittest.TestCase):
         self.assertIn("schreibgesch", page.row(24))  # printed on row 25, then scrolled
         page.keys("x", "x", "x")
         self.assert_same_as_terminal(page, fail="create=%d" % errno.EROFS)
+        self.assertEqual(page.status(), "Der Verlauf ZOLM-VERLAUF.CSV konnte "
+                         "nicht geschrieben werden: der Datenträger ist schreibgeschützt "
+                         "(1 Antwort fehlt darin)")
 
     def test_full_storage_fails_the_save_like_a_full_medium(self):
         page = Page(self.driver)
@@ -378,6 +486,46 @@ class WebTest(unittest.TestCase):
         page.press("ESC", 100)
         self.assertIn("Nr.: 61", grid_text(page.js("return zolmTest.ended.screen"), 1))
         self.assert_same_as_terminal(page, fail="replace=%d" % errno.ENOSPC)
+
+    def test_two_tabs_keep_every_answer_and_the_last_saved_run(self):
+        first = Page(self.driver)
+        first.keys("1", "1")
+        drill_answer(first)
+        first.press("ESC", 100)                    # the first tab's run: saved
+        first.keys("1", "2")
+        drill_answer(first, wrong=True)            # its second run goes on
+        second = Page(self.driver, new_tab=True)   # the stored files as they are now
+        self.assertEqual(second.file("ZOLM.TXT"), first.file("ZOLM.TXT"))
+        second.press("1", 6000)                    # a run a minute later than the first tab's
+        second.press("1")
+        drill_answer(second)
+        drill_answer(second, wrong=True)
+        drill_answer(second)
+        second.press("ESC", 100)                   # the second tab's run: saved last
+        drill_answer(first, wrong=True)            # the first tab goes on with its old files
+        drill_answer(first)
+        drill_answer(first, wrong=True)
+        _, want_first, _, _ = reference_run(first.script)
+        _, want_second, _, _ = reference_run(second.script)
+        saved = want_second["ZOLM.TXT"]
+        self.assertEqual(second.file("ZOLM.TXT"), saved)
+        first.wait_for(lambda d: first.file("ZOLM.TXT") == saved)  # read back in the first tab
+        header, *first_lines = history_lines(want_first["ZOLM-VERLAUF.CSV"])
+        second_lines = history_lines(want_second["ZOLM-VERLAUF.CSV"])[1:]
+        self.assertFalse(set(first_lines) & set(second_lines))
+        for page in [first, second]:
+            page.wait_for(lambda d, page=page: len(history_lines(page.stored(FILES[1]))) ==
+                          1 + len(first_lines) + len(second_lines))
+        first.open()
+        second.open()
+        for page in [first, second]:
+            self.assertEqual(page.file("ZOLM.TXT"), saved)
+            got = history_lines(page.file(FILES[1]))
+            self.assertEqual(got[0], header)
+            self.assertEqual(sorted(got[1:]), sorted(first_lines + second_lines))
+            # Each tab's answers in the order given.
+            self.assertEqual([line for line in got if line in first_lines], first_lines)
+            self.assertEqual([line for line in got if line in second_lines], second_lines)
 
     def test_keys_the_program_takes_stay_on_the_page(self):
         page = Page(self.driver)
@@ -396,6 +544,68 @@ class WebTest(unittest.TestCase):
         self.assertEqual(page.js("return zolmSeen[2]"), ["x", False])
         status = page.js("return document.getElementById('status').textContent")
         self.assertIn("ZOLM ist beendet.", status)
+
+
+@unittest.skipUnless(os.geteuid() == 0, "mounting a small disk needs root")
+class FullDiskTest(unittest.TestCase):
+    """The browser's profile on a small disk of its own that fills up."""
+
+    def setUp(self):
+        self.disk = SmallDisk(48)
+        self.addCleanup(self.disk.remove)
+        self.driver = browser(under=self.disk.path)
+        self.addCleanup(browser_quit, self.driver)
+
+    def fill(self, page):
+        """Fill the disk once what the page has is stored."""
+        page.wait_for(lambda d: page.stored(FILES[1]) == page.file(FILES[1]))
+        self.disk.fill()
+        self.assertTrue(page.use_up_storage())
+
+    def test_answers_given_on_a_full_disk_are_stored_once_there_is_room(self):
+        page = Page(self.driver)
+        page.keys("1", "1")
+        drill_answer(page)
+        self.fill(page)
+        drill_answer(page, wrong=True)
+        drill_answer(page)
+        page.wait_for(lambda d: "(2 Antworten fehlen darin)" in page.status())
+        self.assertIn("Der Verlauf ZOLM-VERLAUF.CSV konnte nicht geschrieben werden: "
+                      "der Datenträger ist voll", page.status())
+        page.screenshot("full-disk.png")
+        self.disk.free()
+        drill_answer(page)                         # the storage is opened anew
+        page.wait_for(lambda d: page.status() == "")
+        page.press("ESC", 100)                     # saved as on any disk with room
+        _, want, _, _ = reference_run(page.script)
+        self.assertEqual(page.js("return zolmTest.ended"), None)
+        for name in FILES:
+            self.assertEqual(page.file(name), want[name], name)
+            self.assertEqual(page.stored(name), want[name], name)
+
+    def test_save_on_a_full_disk_fails_with_61_and_the_answers_are_kept(self):
+        page = Page(self.driver)
+        page.keys("1", "1")
+        drill_answer(page)
+        page.press("ESC", 100)
+        saved = page.file("ZOLM.TXT")
+        page.keys("1", "1")
+        drill_answer(page)
+        self.fill(page)
+        drill_answer(page, wrong=True)
+        page.press("ESC", 100)                     # the save: error 61, as on a full disk
+        ended = page.js("return zolmTest.ended")
+        self.assertIn("Nr.: 61", grid_text(ended["screen"], 1))
+        self.assertEqual(page.file("ZOLM.TXT"), saved)
+        page.wait_for(lambda d: "(1 Antwort fehlt darin)" in page.status())
+        self.assertTrue(page.status().startswith("ZOLM ist beendet."))
+        page.screenshot("full-disk-ended.png")
+        self.disk.free()
+        page.wait_for(lambda d: "Verlauf" not in page.status())  # stored from the open page
+        _, want, _, _ = reference_run(page.script)
+        page.open()
+        self.assertEqual(page.file(FILES[1]), want[FILES[1]])
+        self.assertEqual(page.file("ZOLM.TXT"), saved)
 
 
 class PageTest(unittest.TestCase):
