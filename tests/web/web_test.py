@@ -163,7 +163,7 @@ class Page:
     """The test page in a browser: keys in, grids and files out. Each page
     is a tab of its own; the driver is switched to it for every call."""
 
-    def __init__(self, driver, hash_part="", new_tab=False):
+    def __init__(self, driver, hash_part="", new_tab=False, unheard=False):
         self.driver = driver
         self.script = []   # (key, advance in hundredths)
         self.elapsed = 0
@@ -171,6 +171,9 @@ class Page:
             str(f) for f in clock_fields(0)) + hash_part
         if new_tab:
             driver.switch_to.new_window("tab")
+            if unheard:  # a tab that hears nothing of the others
+                driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                       {"source": "delete window.BroadcastChannel;"})
             driver.get(self.url)
         self.tab = driver.current_window_handle
         driver.zolm_tab = self.tab
@@ -526,6 +529,21 @@ class WebTest(unittest.TestCase):
             # Each tab's answers in the order given.
             self.assertEqual([line for line in got if line in first_lines], first_lines)
             self.assertEqual([line for line in got if line in second_lines], second_lines)
+
+    def test_tabs_that_both_begin_the_history_give_it_one_header(self):
+        first = Page(self.driver)
+        second = Page(self.driver, new_tab=True, unheard=True)
+        first.keys("1", "1")
+        drill_answer(first)
+        first.wait_for(lambda d: first.stored(FILES[1]) == first.file(FILES[1]))
+        second.press("1", 6000)
+        second.press("1")
+        self.assertIsNone(second.file(FILES[1]))   # it writes a history of its own, header first
+        drill_answer(second)
+        want = [history_lines(reference_run(page.script)[1][FILES[1]]) for page in [first, second]]
+        second.wait_for(lambda d: len(history_lines(second.stored(FILES[1]))) == 3)
+        self.assertEqual(history_lines(second.stored(FILES[1])), want[0] + want[1][1:])
+        self.assertEqual(second.file(FILES[1]), second.stored(FILES[1]))
 
     def test_keys_the_program_takes_stay_on_the_page(self):
         page = Page(self.driver)
