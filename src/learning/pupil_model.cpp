@@ -1,0 +1,270 @@
+#include "learning/pupil_model.hpp"
+
+#include <algorithm>
+#include <bit>
+
+namespace zolm::learning {
+
+namespace {
+
+inline constexpr float kPersistenceFade = 0.8F;
+
+// Where a band ranks among the weak: "unsicher" first, "sicher" last.
+int weakness_class(Band band) {
+    switch (band) {
+    case Band::unsure: return 0;
+    case Band::very_slow: return 1;
+    case Band::slow: return 2;
+    case Band::almost_secure: return 3;
+    case Band::not_practised: return 4;
+    case Band::secure: return 5;
+    }
+    return 5;
+}
+
+// Count a wrong answer typed, keeping the values by count, the one met
+// first ahead between equals.
+void note_wrong_typed(FactRecord& r, std::uint8_t typed) {
+    auto& kept = r.wrong_typed;
+    std::size_t i = 0;
+    while (i < kept.size() && kept[i].count > 0 && kept[i].typed != typed) ++i;
+    if (i == kept.size()) {
+        ++r.wrong_typed_other;
+        return;
+    }
+    kept[i].typed = typed;
+    ++kept[i].count;
+    for (; i > 0 && kept[i].count > kept[i - 1].count; --i) std::swap(kept[i], kept[i - 1]);
+}
+
+// Keep a right answer's time as the latest.
+void note_right_ms(FactRecord& r, std::uint32_t ms) {
+    r.right_ms[r.right_next] = ms;
+    r.right_next = static_cast<std::uint8_t>((r.right_next + 1) % r.right_ms.size());
+    if (r.right_kept < r.right_ms.size()) ++r.right_kept;
+}
+
+// Move the box by one try.
+void move_box(FactRecord& r, const HistoryAnswer& a, Day day) {
+    if (!a.right) {
+        if (r.box > 0 && r.fell_day != day) {
+            ++r.fell_days;
+            r.fell_day = day;
+        }
+        r.box = 0;
+    } else if (a.ms <= kBoxUpMs) {
+        if (r.raised_day != day && r.box + 1 < kBoxes) {
+            ++r.box;
+            r.raised_day = day;
+        }
+    } else if (a.ms > kBoxDownMs && r.box > 0) {
+        --r.box;
+    }
+}
+
+// Judge one try of `r`.
+void note_try(PupilModel& m, FactRecord& r, const HistoryAnswer& a) {
+    const Day day = day_of_run(a.run);
+    if (m.gesichert_days.empty() || m.gesichert_days.back().day < day)
+        m.gesichert_days.push_back({day, m.gesichert});
+
+    const bool was = fact_gesichert(r);
+    r.gesichert_before = was;
+    r.prior_run = r.last_run;
+    r.last_run = a.run;
+    ++r.tries;
+    r.persistence *= kPersistenceFade;
+    if (!a.right) {
+        ++r.wrong_tries;
+        r.persistence += 1;
+        if (r.wrong_day != day) {
+            ++r.wrong_days;
+            r.persistence += 1;
+            r.wrong_day = day;
+        }
+    }
+    move_box(r, a, day);
+    r.recent = static_cast<std::uint8_t>((r.recent << 1) | (a.right ? 0 : 1));
+    if (r.recent_kept < 8) ++r.recent_kept;
+    r.last_day = day;
+    if (m.last_day == kNoDay || day > m.last_day) m.last_day = day;
+
+    m.gesichert += static_cast<int>(fact_gesichert(r)) - static_cast<int>(was);
+    m.gesichert_days.back().gesichert = m.gesichert;
+}
+
+}  // namespace
+
+Day day_of(int year, int month, int day) {
+    // Days from the civil calendar, with March as the year's first month.
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+Day day_of_run(std::int64_t run) {
+    const auto date = static_cast<int>(run / 1000000);
+    return day_of(date / 10000, date / 100 % 100, date % 100);
+}
+
+std::int32_t day_date(Day day) {
+    const int z = day + 719468;
+    const int era = (z >= 0 ? z : z - 146096) / 146097;
+    const int doe = z - era * 146097;
+    const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int mp = (5 * doy + 2) / 153;
+    const int d = doy - (153 * mp + 2) / 5 + 1;
+    const int month = mp < 10 ? mp + 3 : mp - 9;
+    const int year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    return year * 10000 + month * 100 + d;
+}
+
+void model_add(PupilModel& m, const HistoryAnswer& a) {
+    ++m.answers;
+    const int id = fact_id_of(a);
+    if (id < 0) {
+        ++m.skipped;
+        return;
+    }
+    (a.operation == Operation::times ? m.met_times : m.met_divide) = true;
+    FactRecord& r = m.facts[static_cast<std::size_t>(id)];
+    ++r.answers;
+    if (a.right) note_right_ms(r, a.ms);
+    if (!a.right) note_wrong_typed(r, a.typed);
+    // Interleaved runs (two programs in one folder) are told apart by the
+    // latest two runs that tried the fact.
+    const bool repeat = r.tries > 0 && (a.run == r.last_run || a.run == r.prior_run);
+    if (!repeat) note_try(m, r, a);
+}
+
+PupilModel model_of(std::span<const HistoryAnswer> answers) {
+    PupilModel m;
+    for (const HistoryAnswer& a : answers) model_add(m, a);
+    return m;
+}
+
+const FactRecord& model_fact(const PupilModel& m, const Fact& f) {
+    return m.facts[static_cast<std::size_t>(fact_id(f))];
+}
+
+int fact_recent_wrong(const FactRecord& r) {
+    const int kept = std::min<int>(r.recent_kept, 3);
+    return std::popcount(static_cast<unsigned>(r.recent & ((1U << kept) - 1)));
+}
+
+bool fact_gesichert(const FactRecord& r) {
+    return r.box >= kGesichertBox && fact_recent_wrong(r) == 0;
+}
+
+bool fact_hartnaeckig(const FactRecord& r) { return r.fell_days >= kHartnaeckigDays; }
+
+std::uint32_t fact_median(const FactRecord& r) {
+    const auto& ms = r.right_ms;
+    switch (r.right_kept) {
+    case 0: return 0;
+    case 1: return ms[0];
+    case 2: return (ms[0] + ms[1]) / 2;
+    default: return std::max(std::min(ms[0], ms[1]), std::min(std::max(ms[0], ms[1]), ms[2]));
+    }
+}
+
+Band fact_band(const FactRecord& r) {
+    if (r.tries == 0) return Band::not_practised;
+    const bool latest_wrong = (r.recent & 1) != 0;
+    if (fact_recent_wrong(r) >= 2 || (latest_wrong && !r.gesichert_before)) return Band::unsure;
+    if (r.right_kept == 0) return Band::unsure;
+    return band_of_median(fact_median(r));
+}
+
+bool fact_slip(const FactRecord& r) {
+    const Band band = fact_band(r);
+    return band != Band::unsure && band != Band::not_practised && fact_recent_wrong(r) > 0;
+}
+
+Day fact_due_day(const FactRecord& r) {
+    if (r.tries == 0) return kNoDay;
+    return r.last_day + kDueDays[r.box];
+}
+
+bool fact_due(const FactRecord& r, Day today) { return r.tries > 0 && fact_due_day(r) <= today; }
+
+std::vector<WrongTyped> fact_wrong_typed(const FactRecord& r) {
+    std::vector<WrongTyped> typed;
+    for (const WrongTyped& w : r.wrong_typed)
+        if (w.count > 0) typed.push_back(w);
+    return typed;
+}
+
+int model_gesichert_on(const PupilModel& m, Day day) {
+    const auto after = std::upper_bound(m.gesichert_days.begin(), m.gesichert_days.end(), day,
+                                        [](Day d, const DayCount& c) { return d < c.day; });
+    return after == m.gesichert_days.begin() ? 0 : std::prev(after)->gesichert;
+}
+
+std::vector<Fact> model_hartnaeckig(const PupilModel& m) {
+    std::vector<Fact> facts;
+    for (int id = 0; id < kFacts; ++id)
+        if (fact_hartnaeckig(m.facts[static_cast<std::size_t>(id)]))
+            facts.push_back(fact_of_id(id));
+    return facts;
+}
+
+FactView fact_view(const PupilModel& m, const Fact& f) {
+    const FactRecord& r = model_fact(m, f);
+    return {f, fact_band(r), fact_slip(r), r.box, fact_median(r), r.persistence};
+}
+
+bool fact_weaker(const FactView& x, const FactView& y) {
+    const int cx = weakness_class(x.band);
+    const int cy = weakness_class(y.band);
+    if (cx != cy) return cx < cy;
+    if (x.band == Band::unsure && x.persistence != y.persistence)
+        return x.persistence > y.persistence;
+    if (x.median_ms != y.median_ms) return x.median_ms > y.median_ms;
+    if (x.persistence != y.persistence) return x.persistence > y.persistence;
+    return fact_easier(x.fact, y.fact);
+}
+
+std::vector<FactView> model_weakest(const PupilModel& m) {
+    std::vector<FactView> weak;
+    for (int id = 0; id < kFacts; ++id) {
+        const FactView v = fact_view(m, fact_of_id(id));
+        if (v.band == Band::secure || v.band == Band::not_practised) continue;
+        weak.push_back(v);
+    }
+    std::sort(weak.begin(), weak.end(), fact_weaker);
+    return weak;
+}
+
+std::vector<ClassFact> class_weakest(std::span<const PupilModel> pupils) {
+    std::vector<ClassFact> facts;
+    for (int id = 0; id < kFacts; ++id) {
+        ClassFact c{fact_of_id(id)};
+        for (const PupilModel& p : pupils) {
+            const FactRecord& r = p.facts[static_cast<std::size_t>(id)];
+            const Band band = fact_band(r);
+            const bool slow = band == Band::slow || band == Band::very_slow;
+            if (band == Band::unsure) {
+                ++c.unsure;
+                c.persistence += r.persistence;
+            }
+            if (slow) ++c.slow;
+            if (slow || band == Band::unsure) c.weak_ms += fact_median(r);
+        }
+        if (c.unsure > 0 || c.slow > 0) facts.push_back(c);
+    }
+    std::sort(facts.begin(), facts.end(), [](const ClassFact& x, const ClassFact& y) {
+        if (x.persistence != y.persistence) return x.persistence > y.persistence;
+        if (x.unsure != y.unsure) return x.unsure > y.unsure;
+        if (x.slow != y.slow) return x.slow > y.slow;
+        if (x.weak_ms != y.weak_ms) return x.weak_ms > y.weak_ms;
+        return fact_easier(x.fact, y.fact);
+    });
+    return facts;
+}
+
+}  // namespace zolm::learning

@@ -1,0 +1,186 @@
+// What a pupil knows, replayed from the answer history alone, answer by
+// answer in the order the history holds them (the order they were given).
+//
+// - A fact is judged by recall. Its first answer in a run is its try; a
+//   later answer to it in the same run (the learning mode's repeat after a
+//   wrong answer, the factors swapped, a practice round's planned repeat)
+//   counts for speed only. Each run asks a fact at most one try.
+// - Box 0 to 5 per fact, moved by each try: wrong, box 0; right within
+//   2 s, one box up, at most once per calendar day (the day the run
+//   started); right over 6 s, one box down; otherwise it stays. A fact is
+//   due for review 0, 1, 3, 7, 14 or 28 days (by box) after its latest try.
+// - "gesichert": box 3 or more and no wrong try among the latest three.
+// - Band: never tried, "noch nicht geübt"; "unsicher" when two of the
+//   latest three tries were wrong, or the latest was wrong and the fact was
+//   not gesichert before it; otherwise by the median time of the latest
+//   three right answers (tries and repeats), with the slip mark when one of
+//   the latest three tries was wrong.
+// - Persistence of failure: each try multiplies it by 0.8 (older evidence
+//   fades); a wrong try adds 1, and 1 more when it is the fact's first
+//   wrong try that day.
+// - "hartnäckig": a fact that fell back to box 0 (a wrong try from box 1 or
+//   more) on three different days; drill has not kept it, it is to be taught.
+//
+// The model's size is fixed by the 100 facts, plus one entry per day with
+// tries for the count of gesichert facts over time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "history/history_answer.hpp"
+#include "learning/band.hpp"
+#include "learning/fact.hpp"
+
+namespace zolm::learning {
+
+// A calendar day as a number of days since 1 January 1970.
+using Day = std::int32_t;
+inline constexpr Day kNoDay = INT32_MIN;
+
+// The day of year, month (1 to 12) and day (1 to 31).
+Day day_of(int year, int month, int day);
+
+// The day a run started: from lauf as YYYYMMDDhhmmss.
+Day day_of_run(std::int64_t run);
+
+// The day as YYYYMMDD, for showing and for making a lauf.
+std::int32_t day_date(Day day);
+
+inline constexpr int kBoxes = 6;
+inline constexpr std::array<int, kBoxes> kDueDays = {0, 1, 3, 7, 14, 28};
+inline constexpr std::uint32_t kBoxUpMs = 2000;    // a right try within: one box up
+inline constexpr std::uint32_t kBoxDownMs = 6000;  // a right try over: one box down
+inline constexpr int kGesichertBox = 3;
+inline constexpr int kHartnaeckigDays = 3;
+
+// A wrong answer typed to a fact, with how often.
+struct WrongTyped {
+    std::uint8_t typed = 0;
+    std::uint32_t count = 0;
+};
+inline constexpr std::size_t kWrongTypedKept = 6;
+
+// What the model knows of one fact.
+struct FactRecord {
+    std::uint8_t box = 0;
+    std::uint32_t tries = 0;
+    std::uint32_t wrong_tries = 0;
+    std::uint32_t answers = 0;  // tries and repeats
+    std::int64_t last_run = 0;  // lauf of the latest try, and of the one before
+    std::int64_t prior_run = 0;
+    Day last_day = kNoDay;    // of the latest try
+    Day raised_day = kNoDay;  // when the box last went up
+    Day wrong_day = kNoDay;   // of the latest wrong try
+    std::uint32_t wrong_days = 0;
+    Day fell_day = kNoDay;  // when it last fell back to box 0 from above
+    std::uint32_t fell_days = 0;
+    std::uint8_t recent = 0;                  // the latest tries, latest in bit 0: 1 wrong
+    std::uint8_t recent_kept = 0;             // 0 to 8
+    bool gesichert_before = false;            // before the latest try
+    std::array<std::uint32_t, 3> right_ms{};  // the latest right answers' times, a ring
+    std::uint8_t right_kept = 0;
+    std::uint8_t right_next = 0;
+    float persistence = 0;
+    std::array<WrongTyped, kWrongTypedKept> wrong_typed{};  // most frequent first
+    std::uint32_t wrong_typed_other = 0;                    // wrong answers beyond the values kept
+};
+
+// The count of gesichert facts at the end of a day with tries.
+struct DayCount {
+    Day day = kNoDay;
+    int gesichert = 0;
+};
+
+struct PupilModel {
+    std::array<FactRecord, kFacts> facts{};
+    bool met_times = false;   // answers of multiplication tasks
+    bool met_divide = false;  // answers of division tasks
+    std::uint64_t answers = 0;
+    std::uint64_t skipped = 0;  // answers to no fact of the table
+    Day last_day = kNoDay;      // of the latest try
+    int gesichert = 0;
+    std::vector<DayCount> gesichert_days;  // by day, one entry per day with tries
+};
+
+// Replay one answer; answers come in the order the history holds them.
+void model_add(PupilModel& m, const HistoryAnswer& a);
+
+// The model of a whole history.
+PupilModel model_of(std::span<const HistoryAnswer> answers);
+
+// The record of `f`.
+const FactRecord& model_fact(const PupilModel& m, const Fact& f);
+
+// Tries among the latest three that were wrong.
+int fact_recent_wrong(const FactRecord& r);
+
+// Box 3 or more and no wrong try among the latest three.
+bool fact_gesichert(const FactRecord& r);
+
+// Fell back to box 0 on three different days.
+bool fact_hartnaeckig(const FactRecord& r);
+
+// The median of the latest three right answers' times; 0 when none.
+std::uint32_t fact_median(const FactRecord& r);
+
+// The band; see the top of this file.
+Band fact_band(const FactRecord& r);
+
+// A time band's fact with a wrong try among its latest three.
+bool fact_slip(const FactRecord& r);
+
+// The day the fact is due for review; kNoDay when never tried.
+Day fact_due_day(const FactRecord& r);
+
+// Tried, and due for review on `today`.
+bool fact_due(const FactRecord& r, Day today);
+
+// The typed wrong answers, most frequent first (the one typed first
+// between equals); only those given.
+std::vector<WrongTyped> fact_wrong_typed(const FactRecord& r);
+
+// The count of gesichert facts at the end of `day` (0 before any try).
+int model_gesichert_on(const PupilModel& m, Day day);
+
+// Facts that fell back to box 0 on three different days, in fact order.
+std::vector<Fact> model_hartnaeckig(const PupilModel& m);
+
+// A fact with what lists show and rank it by.
+struct FactView {
+    Fact fact;
+    Band band = Band::not_practised;
+    bool slip = false;
+    std::uint8_t box = 0;
+    std::uint32_t median_ms = 0;
+    float persistence = 0;
+};
+
+FactView fact_view(const PupilModel& m, const Fact& f);
+
+// Weakest first: "unsicher" by persistence, then by slowness; then "sehr
+// langsam", "langsam", "fast sicher" by slowness, then persistence; then
+// "noch nicht geübt", then "sicher"; easy facts first among equals.
+bool fact_weaker(const FactView& x, const FactView& y);
+
+// The facts to practise next, weakest first: every tried fact that is
+// neither "sicher" nor "noch nicht geübt" (a slip alone puts none here).
+std::vector<FactView> model_weakest(const PupilModel& m);
+
+// A fact over a class: the pupils for whom it is "unsicher", or slow.
+struct ClassFact {
+    Fact fact;
+    int unsure = 0;             // pupils for whom it is "unsicher"
+    int slow = 0;               // "langsam" or "sehr langsam"
+    float persistence = 0;      // summed over the pupils for whom it is "unsicher"
+    std::uint64_t weak_ms = 0;  // summed medians of the pupils of both counts
+};
+
+// The class's weakest facts: by summed persistence of "unsicher", then by
+// the pupils for whom it is "unsicher", then slow, then their summed
+// times; facts that are neither for any pupil are left out.
+std::vector<ClassFact> class_weakest(std::span<const PupilModel> pupils);
+
+}  // namespace zolm::learning
