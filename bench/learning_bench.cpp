@@ -30,7 +30,7 @@ std::vector<HistoryAnswer> make_history() {
     const zolm::learning::Day first = zolm::learning::day_of(2026, 9, 1);
     for (int run = 0; answers.size() < kAnswers; ++run) {
         const std::int64_t date = zolm::learning::day_date(first + run / 4);
-        const std::int64_t lauf = date * 1000000 + (8 + run % 4) * 10000 + 1500;
+        const std::int64_t lauf = date * 1000000 + std::int64_t{8 + run % 4} * 10000 + 1500;
         const bool practice = run % 5 == 4;
         const bool divide = !practice && run % 5 >= 2;
         const int count = practice ? 20 : 32 + run % 2 * 32;

@@ -24,7 +24,7 @@ struct HistoryScript {
 
 // The lauf of a run started on day `day` (from kDay0) at hh:mm.
 inline std::int64_t run_at(int day, int hhmm) {
-    return static_cast<std::int64_t>(day_date(kDay0 + day)) * 1000000 + hhmm * 100;
+    return static_cast<std::int64_t>(day_date(kDay0 + day)) * 1000000 + std::int64_t{hhmm} * 100;
 }
 
 // Start a run of set `kind` `number` on day `day` at hh:mm.
@@ -72,7 +72,7 @@ inline void script_wrong(HistoryScript& s, int first, int second, std::uint32_t 
 // A whole multiplication table answered right in `ms` each, both orders,
 // as set 3 asks it, except the facts of `skip` (as "a x b", a <= b).
 inline void script_all_times(HistoryScript& s, std::uint32_t ms,
-                             std::vector<std::pair<int, int>> skip = {}) {
+                             const std::vector<std::pair<int, int>>& skip = {}) {
     for (int a = 2; a <= 9; ++a)
         for (int b = 2; b <= 9; ++b) {
             bool skipped = false;
@@ -85,7 +85,7 @@ inline void script_all_times(HistoryScript& s, std::uint32_t ms,
 // Every division fact answered right in `ms`, except those of `skip` (as
 // product and divisor).
 inline void script_all_divide(HistoryScript& s, std::uint32_t ms,
-                              std::vector<std::pair<int, int>> skip = {}) {
+                              const std::vector<std::pair<int, int>>& skip = {}) {
     for (int d = 2; d <= 9; ++d)
         for (int q = 2; q <= 9; ++q) {
             bool skipped = false;
