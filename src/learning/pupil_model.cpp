@@ -131,6 +131,10 @@ void model_add(PupilModel& m, const HistoryAnswer& a) {
         return;
     }
     (a.operation == Operation::times ? m.met_times : m.met_divide) = true;
+    if (a.set_kind == 'U') {
+        const Day day = day_of_run(a.run);
+        if (m.last_practice_day == kNoDay || day > m.last_practice_day) m.last_practice_day = day;
+    }
     FactRecord& r = m.facts[static_cast<std::size_t>(id)];
     ++r.answers;
     if (a.right) note_right_ms(r, a.ms);
@@ -203,6 +207,19 @@ int model_gesichert_on(const PupilModel& m, Day day) {
     const auto after = std::upper_bound(m.gesichert_days.begin(), m.gesichert_days.end(), day,
                                         [](Day d, const DayCount& c) { return d < c.day; });
     return after == m.gesichert_days.begin() ? 0 : std::prev(after)->gesichert;
+}
+
+std::vector<Fact> model_due(const PupilModel& m, Day today) {
+    std::vector<Fact> facts;
+    for (int id = 0; id < kFacts; ++id)
+        if (fact_due(m.facts[static_cast<std::size_t>(id)], today)) facts.push_back(fact_of_id(id));
+    std::sort(facts.begin(), facts.end(), [&m](const Fact& x, const Fact& y) {
+        const Day dx = fact_due_day(model_fact(m, x));
+        const Day dy = fact_due_day(model_fact(m, y));
+        if (dx != dy) return dx < dy;
+        return fact_easier(x, y);
+    });
+    return facts;
 }
 
 std::vector<Fact> model_hartnaeckig(const PupilModel& m) {

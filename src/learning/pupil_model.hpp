@@ -99,8 +99,9 @@ struct PupilModel {
     bool met_times = false;   // answers of multiplication tasks
     bool met_divide = false;  // answers of division tasks
     std::uint64_t answers = 0;
-    std::uint64_t skipped = 0;  // answers to no fact of the table
-    Day last_day = kNoDay;      // of the latest try
+    std::uint64_t skipped = 0;       // answers to no fact of the table
+    Day last_day = kNoDay;           // of the latest try
+    Day last_practice_day = kNoDay;  // of the latest practice round's answer
     int gesichert = 0;
     std::vector<DayCount> gesichert_days;  // by day, one entry per day with tries
 };
@@ -144,6 +145,10 @@ std::vector<WrongTyped> fact_wrong_typed(const FactRecord& r);
 
 // The count of gesichert facts at the end of `day` (0 before any try).
 int model_gesichert_on(const PupilModel& m, Day day);
+
+// The facts due for review on `today`, the longest due first (easy first
+// between equals).
+std::vector<Fact> model_due(const PupilModel& m, Day today);
 
 // Facts that fell back to box 0 on three different days, in fact order.
 std::vector<Fact> model_hartnaeckig(const PupilModel& m);

@@ -366,6 +366,32 @@ TEST(Gesichert, TheCountIsKeptForEveryDayWithTries) {
     EXPECT_EQ(m.gesichert, 1);
 }
 
+TEST(Due, TheFactsDueForReviewLongestDueFirst) {
+    // 2 x 9 on day 0 (box 1, due on day 1), 3 x 4 on days 0 and 1 (box 2,
+    // due on day 4), 2 x 3 on day 2 (due on day 3), 5 x 5 slow (box 0, due
+    // on day 2), 6 x 6 gesichert on days 0 to 2 (due on day 9).
+    HistoryScript s;
+    for (int day = 0; day < 3; ++day) {
+        script_run(s, day, 800, 'U', 0);
+        if (day == 0) script_right(s, 2, 9, kFast);
+        if (day < 2) script_right(s, 3, 4, kFast);
+        if (day == 2) script_right(s, 2, 3, kFast);
+        if (day == 2) script_right(s, 5, 5, 2500);
+        script_right(s, 6, 6, kFast);
+    }
+    const PupilModel m = model_of(s.answers);
+    EXPECT_EQ(m.last_practice_day, kDay0 + 2);
+    const auto names = [&m](int day) {
+        std::string text;
+        for (const Fact& f : model_due(m, kDay0 + day)) text += fact_name(f) + ";";
+        return text;
+    };
+    EXPECT_EQ(names(2), "2 x 9;5 x 5;");
+    EXPECT_EQ(names(3), "2 x 9;5 x 5;2 x 3;");
+    EXPECT_EQ(names(4), "2 x 9;5 x 5;2 x 3;3 x 4;");
+    EXPECT_EQ(names(9), "2 x 9;5 x 5;2 x 3;3 x 4;6 x 6;");
+}
+
 // A pupil who keeps getting 6 x 7 and 7 x 8 wrong, in every run, and
 // answers them right only at about 8 s; 21 : 7 and 14 : 7 she got wrong
 // once, in her latest division run.
