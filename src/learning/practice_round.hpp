@@ -25,6 +25,7 @@
 //   draw of the generator each.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
