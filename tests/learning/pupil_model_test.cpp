@@ -251,7 +251,8 @@ TEST(Tries, TheLearningModesRepeatCountsForSpeedNotAsAFailure) {
     script_wrong(s, 7, 8, 4000);
     script_right(s, 7, 8, 3000);
     script_right(s, 8, 7, 1000);  // the factors swapped: the same fact
-    const FactRecord& r = times_record(model_of(s.answers), 7, 8);
+    const PupilModel m = model_of(s.answers);
+    const FactRecord& r = times_record(m, 7, 8);
     EXPECT_EQ(r.tries, 1U);
     EXPECT_EQ(r.wrong_tries, 1U);
     EXPECT_EQ(r.answers, 4U);
@@ -287,7 +288,8 @@ TEST(Tries, InterleavedRunsKeepTheirOwnTries) {
     script_right(s, 7, 8, 1000);
     s.run = a;
     script_right(s, 7, 8, 1000);
-    const FactRecord& r = times_record(model_of(s.answers), 7, 8);
+    const PupilModel m = model_of(s.answers);
+    const FactRecord& r = times_record(m, 7, 8);
     EXPECT_EQ(r.tries, 2U);
     EXPECT_EQ(r.answers, 3U);
 }
@@ -327,7 +329,8 @@ TEST(WrongTyped, TheMostFrequentComeFirstRepeatsIncluded) {
         script_answer(s, 8, 7, 64, 3000);
         script_answer(s, 8, 7, 56, 3000);
     }
-    const FactRecord& r = times_record(model_of(s.answers), 7, 8);
+    const PupilModel m = model_of(s.answers);
+    const FactRecord& r = times_record(m, 7, 8);
     const std::vector<WrongTyped> typed = fact_wrong_typed(r);
     ASSERT_EQ(typed.size(), 2U);
     EXPECT_EQ(typed[0].typed, 64);
@@ -342,7 +345,8 @@ TEST(WrongTyped, ValuesBeyondThoseKeptAreCountedApart) {
     for (int typed = 10; typed < 10 + static_cast<int>(kWrongTypedKept) + 2; ++typed)
         script_answer(s, 7, 8, typed, 3000);
     script_answer(s, 7, 8, 12, 3000);
-    const FactRecord& r = times_record(model_of(s.answers), 7, 8);
+    const PupilModel m = model_of(s.answers);
+    const FactRecord& r = times_record(m, 7, 8);
     EXPECT_EQ(fact_wrong_typed(r).size(), kWrongTypedKept);
     EXPECT_EQ(fact_wrong_typed(r)[0].typed, 12);
     EXPECT_EQ(fact_wrong_typed(r)[0].count, 2U);
