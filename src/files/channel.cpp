@@ -73,6 +73,8 @@ constexpr ErrorRow error_table[] = {
     {EACCES,          75,       75,        75,    75,       75},
     {EPERM,           75,       75,        75,    75,       75},
     {EISDIR,          75,       75,        75,    75,       75},
+    // At the create: every hidden name beside the file is another's file.
+    {EEXIST,          53,       75,        75,    75,       75},
     {EROFS,           53,       70,        70,    70,       75},
     {EAGAIN,          70,       70,        70,    70,       70},
     {EWOULDBLOCK,     70,       70,        70,    70,       70},

@@ -127,6 +127,22 @@ TEST_F(PlatformFaults, MissingDirectoryIsNotCreated) {
     EXPECT_FALSE(std::filesystem::exists(path("nowhere")));
 }
 
+TEST_F(PlatformFaults, EveryHiddenNameTakenIsAnAccessErrorAndTouchesNoFile) {
+    const Paths p = paths();
+    ASSERT_TRUE(write_plain(p("ZOLM.TXT"), "alt\r\n"));
+    // Files of another program under every hidden name this process would try.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name =
+            ".ZOLM.TXT." + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        ASSERT_TRUE(write_plain(p(name), "fremd"));
+    }
+    FileChannel files{posix_file_layer()};
+    EXPECT_EQ(raised_by([&] { file_open_write(files, p("ZOLM.TXT")); }), 75);
+    EXPECT_EQ(contents("ZOLM.TXT"), "alt\r\n");
+    EXPECT_EQ(entries().size(), 101u);
+    EXPECT_EQ(contents(".ZOLM.TXT." + std::to_string(::getpid()) + "-99"), "fremd");
+}
+
 struct MediumCase {
     const char* name;
     const char* options;                        // of the tmpfs
