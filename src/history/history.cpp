@@ -1,6 +1,11 @@
 // The history writer over POSIX calls. Every answer opens the file anew,
 // so that a file swapped for a link or a directory between two answers is
 // noticed, and so that nothing is held open while the pupil thinks.
+//
+// A missing history comes into being whole, header and first line at once:
+// they are written into a hidden file of its own beside it, which takes the
+// history's name only while no file has it. Of two first answers at the
+// same moment one creates the file and the other appends to it.
 #include "history/history.hpp"
 
 #include <fcntl.h>
@@ -38,20 +43,95 @@ int history_open(const std::string& path, int flags) {
     }
 }
 
-// Why an open or write failed with `error`: the file is opened to be
-// created if missing, so a name not found means its folder is missing.
+// Why an open or write failed with `error`: a missing history is created,
+// so a name not found there means its folder is missing.
 std::string history_reason(int error) { return error_reason(error == ENOENT ? ENOTDIR : error); }
 
-// Write all of `bytes` in one call; "" or why not.
+// Write all of `bytes` in one call; "" or why not. A write the medium
+// takes only in part is continued with the rest, which either gets through
+// or fails with the reason (a full medium).
 std::string history_write(int fd, std::string_view bytes) {
-    ssize_t n;
-    do {
-        n = ::write(fd, bytes.data(), bytes.size());
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) return history_reason(errno);
-    if (static_cast<std::size_t>(n) != bytes.size())
-        return "die Zeile wurde nur zum Teil geschrieben";
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return history_reason(errno);
+        }
+        if (n == 0) return "die Zeile wurde nur zum Teil geschrieben";
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
     return {};
+}
+
+// Attempts at a hidden name before giving up.
+constexpr int kHiddenAttempts = 100;
+
+// The hidden name of attempt `attempt` beside `path`: a dot, the file's own
+// name, this process and the attempt.
+std::string history_hidden_name(const std::string& path, int attempt) {
+    const auto slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    return directory + "." + base + "." + std::to_string(::getpid()) + "-" +
+           std::to_string(attempt);
+}
+
+// Write `bytes` into the new file `name`, created here; "" or why not.
+// `taken` is set when a file has the name already. A file that could not
+// be written whole is removed.
+std::string history_write_new(const std::string& name, std::string_view bytes, bool& taken) {
+    const Descriptor out{history_open(name, O_WRONLY | O_CREAT | O_EXCL)};
+    taken = out.fd < 0 && errno == EEXIST;
+    if (out.fd < 0) return taken ? std::string() : history_reason(errno);
+    std::string failed = history_write(out.fd, bytes);
+    if (!failed.empty()) ::unlink(name.c_str());
+    return failed;
+}
+
+// Give the file `hidden` the name `path` unless a file has that name;
+// 0, or the errno (EEXIST when a file has it). Where the medium cannot
+// rename without replacing, a second name is made and the first dropped.
+// The name `hidden` is gone afterwards, whatever the outcome.
+int history_link(const std::string& hidden, const std::string& path) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, hidden.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        const int error = errno;
+        ::unlink(hidden.c_str());
+        return error;
+    }
+#endif
+    const int error = ::link(hidden.c_str(), path.c_str()) == 0 ? 0 : errno;
+    ::unlink(hidden.c_str());
+    return error;
+}
+
+// Create the missing history `path` as `bytes`, whole; "" or why not.
+// `exists` is set when another file took the name first. A medium that
+// knows neither a rename that keeps a file nor a second name gets the file
+// created exclusively and `bytes` in one write.
+std::string history_create(const std::string& path, std::string_view bytes, bool& exists) {
+    exists = false;
+    std::string hidden;
+    for (int attempt = 0; hidden.empty(); ++attempt) {
+        if (attempt == kHiddenAttempts) return error_reason(EEXIST);
+        bool taken = false;
+        const std::string name = history_hidden_name(path, attempt);
+        if (std::string failed = history_write_new(name, bytes, taken); !failed.empty())
+            return failed;
+        if (!taken) hidden = name;
+    }
+    const int error = history_link(hidden, path);
+    if (error == 0 || error == EEXIST) {
+        exists = error == EEXIST;
+        return {};
+    }
+    if (error != EPERM && error != ENOTSUP) return history_reason(error);
+    bool taken = false;
+    std::string failed = history_write_new(path, bytes, taken);
+    exists = taken;
+    return failed;
 }
 
 // Check an existing, non-empty history (open for appending as `fd`, of
@@ -83,17 +163,19 @@ std::string history_check(const std::string& path, const struct stat& appending,
 
 // Append `line` to the history; "" or why it could not be written.
 std::string history_append(const std::string& path, const std::string& line) {
-    const Descriptor out{history_open(path, O_WRONLY | O_APPEND | O_CREAT)};
+    const std::string first = std::string(kHistoryHeader) + "\n" + line;
+    Descriptor out{history_open(path, O_WRONLY | O_APPEND)};
+    if (out.fd < 0 && errno == ENOENT) {
+        bool exists = false;
+        if (std::string error = history_create(path, first, exists); !exists) return error;
+        out.fd = history_open(path, O_WRONLY | O_APPEND);
+    }
     if (out.fd < 0) return history_reason(errno);
     struct stat info {};
     if (::fstat(out.fd, &info) != 0) return history_reason(errno);
     if (S_ISDIR(info.st_mode)) return history_reason(EISDIR);
     if (!S_ISREG(info.st_mode)) return history_reason(ENXIO);
-    if (info.st_size == 0) {
-        const std::string header = std::string(kHistoryHeader) + "\n";
-        if (std::string error = history_write(out.fd, header); !error.empty()) return error;
-        return history_write(out.fd, line);
-    }
+    if (info.st_size == 0) return history_write(out.fd, first);
     bool ends_line = true;
     if (std::string error = history_check(path, info, ends_line); !error.empty()) return error;
     // A last line cut short (an editor, a full disk) gets its line end, so

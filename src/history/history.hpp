@@ -3,8 +3,10 @@
 // teacher can see every answer of every run, right or wrong.
 //
 // - The file is ASCII, fields separated by ";", lines ended by 10; a file
-//   created here starts with the header line. Lines are only ever added,
-//   one write each in append mode; the file is never rewritten or cut.
+//   created here comes into being at once with the header line and its
+//   first line, so that two programs never both write a header. Lines are
+//   only ever added, one write each in append mode; the file is never
+//   rewritten or cut, not even after a line that a full medium cut short.
 // - A name that is a link, or anything but a regular file, is not written
 //   to, and neither is a file whose first line is not the header.
 // - Keeping the history never changes the drill: no failure is raised. The

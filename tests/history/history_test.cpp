@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -326,6 +328,76 @@ TEST_F(HistoryFile, FullAndReadOnlyMediaLoseTheAnswerAndSaySo) {
         ASSERT_NE(result, setup_failed);
         EXPECT_EQ(result, 0);
     }
+}
+
+TEST_F(HistoryFile, AMediumFullInTheMiddleOfALineSaysSoAndTheNextAnswerStartsALine) {
+    const std::string name = path("h.csv");
+    // The history fills its first page but for 10 bytes, the filler the
+    // medium's other page: an answer's first 10 bytes fit, the rest do not.
+    const std::string before = kHeader + std::string(4096 - 10 - kHeader.size() - 1, 'x') + "\n";
+    const int result = run_on_private_medium(
+        dir_.string(),
+        {"size=8k",
+         [&] {
+             std::ofstream(path("filler"), std::ios::binary) << std::string(4096, 'f');
+             std::ofstream out(name, std::ios::binary);
+             out << before;
+             return static_cast<bool>(out.flush());
+         }},
+        [&] {
+            History h;
+            record_one(h, name);
+            if (h.lost != 1) return 1;
+            if (h.failure != "der Datenträger ist voll") return 2;
+            // What reached the file stays: another program may have appended since.
+            if (contents("h.csv") != before + kLine.substr(0, 10)) return 3;
+            std::filesystem::remove(path("filler"));
+            record_one(h, name);
+            if (h.lost != 1) return 4;
+            if (contents("h.csv") != before + kLine.substr(0, 10) + "\n" + kLine) return 5;
+            return 0;
+        });
+    if (private_mount_refused(result)) GTEST_SKIP() << "no private mount";
+    ASSERT_NE(result, setup_failed);
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(HistoryFile, FirstAnswersAtTheSameMomentWriteOneHeader) {
+    constexpr int kRounds = 40;
+    constexpr int kWriters = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string name = path("h" + std::to_string(round) + ".csv");
+        int start[2];
+        ASSERT_EQ(::pipe(start), 0);
+        std::vector<pid_t> writers;
+        for (int w = 0; w < kWriters; ++w) {
+            std::fflush(nullptr);
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ::close(start[1]);
+                char go = 0;
+                // All writers go at once, when the pipe is closed.
+                [[maybe_unused]] const ssize_t got = ::read(start[0], &go, 1);
+                History h;
+                record_one(h, name);
+                ::_exit(h.lost == 0 ? 0 : 1);
+            }
+            writers.push_back(pid);
+        }
+        ::close(start[0]);
+        ::close(start[1]);
+        for (const pid_t pid : writers) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        std::string expected = kHeader;
+        for (int w = 0; w < kWriters; ++w) expected += kLine;
+        ASSERT_EQ(contents("h" + std::to_string(round) + ".csv"), expected) << "round " << round;
+    }
+    for (const std::string& entry : entries())
+        EXPECT_EQ(entry.rfind('.', 0), std::string::npos) << "left behind: " << entry;
 }
 
 }  // namespace
