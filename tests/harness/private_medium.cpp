@@ -1,5 +1,6 @@
 #include "harness/private_medium.hpp"
 
+#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -56,6 +57,18 @@ int run_on_private_medium(const std::string& dir, const PrivateMedium& medium,
         if (medium.prepare && !medium.prepare()) return setup_failed;
         if (medium.read_only &&
             ::mount("tmpfs", dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, medium.options) != 0) {
+            return setup_failed;
+        }
+        return body();
+    });
+}
+
+int run_as_user(unsigned uid, unsigned gid, const std::vector<unsigned>& groups,
+                const std::function<int()>& body) {
+    return run_in_child([&] {
+        const std::vector<gid_t> list(groups.begin(), groups.end());
+        if (::setgroups(list.size(), list.data()) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+            ::setresuid(uid, uid, uid) != 0) {
             return setup_failed;
         }
         return body();

@@ -1,11 +1,12 @@
-// Running a test body in a forked child, for mount namespaces and resource
-// limits that must not leak into the test process; and the medium such a
+// Running a test body in a forked child, for mount namespaces, resource
+// limits and users that must not leak into the test process; and the medium such a
 // child can be given: a private tmpfs, small enough to be full, or made
 // read-only. These faults stop a privileged user too.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zolm::test {
 
@@ -29,6 +30,13 @@ struct PrivateMedium {
 // body's result, or unshare_refused, mount_refused or setup_failed.
 int run_on_private_medium(const std::string& dir, const PrivateMedium& medium,
                           const std::function<int()>& body);
+
+// Run `body` in a forked child as the user `uid` of the group `gid` and of
+// the further `groups`, without any privilege: a pupil, not the root the
+// tests may run as. Answers the body's result, or setup_failed when the
+// child could not become that user (the tests do not run as root).
+int run_as_user(unsigned uid, unsigned gid, const std::vector<unsigned>& groups,
+                const std::function<int()>& body);
 
 // True when `result` says that this machine gives no private mount.
 inline bool private_mount_refused(int result) {
