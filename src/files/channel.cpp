@@ -1,7 +1,8 @@
 // The text file channel over the file layer.
 //
 // - `bound` is empty while the channel is free.
-// - Writing: the bytes go into a new file beside the named one (`made`);
+// - Writing: the bytes go into a new file beside the named one (`made`),
+//   or, where the layer could make none, into the named file in place;
 //   buffer[0, fill) waits for the next write-out; column counts the bytes
 //   of value 32 or more since the last byte 13. Close all syncs the new file
 //   and puts it in place of the named one; until then, and for good when
@@ -154,6 +155,11 @@ void channel_write_out(FileLayer& layer, BoundFile& ch) {
     if (const int number = channel_push(layer, ch)) raise_error(number);
 }
 
+// True when the layer gave the named file itself to be written in place,
+// where no new file could be made beside it: it is neither replaced nor
+// removed.
+bool channel_in_place(const BoundFile& ch) { return ch.made == ch.name; }
+
 // The last write-out, the sync and the close of a writing channel's new
 // file, then the file in place of the named one. On any failure, and when
 // an earlier write-out failed, the new file is removed instead. Answers the
@@ -163,6 +169,7 @@ int channel_finish(FileLayer& layer, BoundFile& ch) {
     if (number == 0 && !ch.failed) number = channel_write_out_number(layer.sync(ch.file));
     const int closed = layer.close(ch.file);
     if (number == 0 && !ch.failed) number = channel_write_out_number(closed);
+    if (channel_in_place(ch)) return number;
     if (number == 0 && !ch.failed)
         number = channel_write_out_number(layer.replace(ch.made, ch.name));
     if (number != 0 || ch.failed) layer.remove(ch.made);
@@ -172,7 +179,8 @@ int channel_finish(FileLayer& layer, BoundFile& ch) {
 // Close the channel's file without writing out; a new file goes.
 void channel_discard(FileLayer& layer, BoundFile& ch) {
     layer.close(ch.file);
-    if (ch.direction == BoundFile::Direction::writing) layer.remove(ch.made);
+    if (ch.direction == BoundFile::Direction::writing && !channel_in_place(ch))
+        layer.remove(ch.made);
 }
 
 // Append one byte to the line being written.

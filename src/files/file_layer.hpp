@@ -11,7 +11,8 @@
 //
 // A file is written by creating a new one beside it, writing and syncing
 // that, and putting it in place of the old name in one step; until then the
-// old file is untouched.
+// old file is untouched. Only where the folder refuses a new file for lack
+// of rights may a layer give the old file itself, to be written in place.
 #pragma once
 
 #include <cstddef>
@@ -42,8 +43,13 @@ struct FileLayer {
 
     // Create a new file for writing beside `target`, under a hidden name of
     // its own that no other file has (`made`), never through a link. It gets
-    // the permission bits (and, where allowed, the owner) of `replaced` when
-    // that is a regular file, else 0666 less the umask.
+    // the access rights (permission bits, ACL and, where allowed, owner and
+    // group) of `replaced` when that is a regular file, else 0666 less the
+    // umask. When the folder refuses a new file for lack of rights (EACCES,
+    // EPERM) and `replaced` is a regular file we may write, the layer may
+    // open `target` itself instead, to be written from its start: `made` is
+    // then `target`, the sync cuts it to what was written, and it is neither
+    // replaced nor removed. Fails with EEXIST when every hidden name is taken.
     virtual int create_new(const std::string& target, const FileFacts& replaced, FileHandle& file,
                            std::string& made) = 0;
 

@@ -5,14 +5,33 @@
 //
 // No call here can wait on a file: a name is looked at before it is opened,
 // reading opens with O_NONBLOCK and refuses what is not a regular file, and
-// the file being written is always a new one that this layer created.
+// the file being written is a new one that this layer created, or the old
+// regular file itself, opened with O_NOFOLLOW and O_NONBLOCK.
+//
+// A new file takes over the old one's access rights: permission bits,
+// owner and group where they may be given, and its access ACL. The group
+// bits never open the file to a group that could not reach it before.
+//
+// Where the folder lets no new file be made (an administrator's share)
+// but the old file may be written, the old file is written in place: from
+// its start, cut to what was written at the sync. That save is not in one
+// step; it is the only way to save there at all.
 #include "files/file_layer.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <string_view>
+#include <vector>
 
 namespace zolm {
 
@@ -58,6 +77,88 @@ std::string posix_hidden_name(const std::string& target, int attempt) {
     return directory + "." + base + suffix;
 }
 
+// Seconds after which a hidden file is taken as left by a killed program.
+constexpr time_t kLeftOverAge = 24 * 60 * 60;
+
+// True when `tail` is digits, a '-' and digits.
+bool posix_process_attempt(std::string_view tail) {
+    const auto dash = tail.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == tail.size()) return false;
+    const auto digits = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return digits(tail.substr(0, dash)) && digits(tail.substr(dash + 1));
+}
+
+// Remove the hidden files beside `target` that a killed program left: our
+// names, regular files, untouched for a day. What cannot go stays.
+void posix_remove_left_overs(const std::string& target) {
+    const auto slash = target.rfind('/');
+    const std::string directory =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string prefix =
+        "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
+    DIR* const folder = ::opendir(directory.c_str());
+    if (folder == nullptr) return;
+    const time_t now = ::time(nullptr);
+    const int fd = ::dirfd(folder);
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (name.substr(0, prefix.size()) != prefix ||
+            !posix_process_attempt(name.substr(prefix.size())))
+            continue;
+        struct stat info {};
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(info.st_mode) && info.st_mtime < now - kLeftOverAge)
+            ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(folder);
+}
+
+// Give the new file `fd` the access ACL of the file `name`, or none when
+// that has none; a medium without ACLs has nothing to give.
+void posix_copy_acl(const std::string& name, int fd) {
+#if defined(__linux__)
+    constexpr const char* kAcl = "system.posix_acl_access";
+    std::vector<char> acl(256);
+    ssize_t size = -1;
+    for (;;) {
+        size = ::lgetxattr(name.c_str(), kAcl, acl.data(), acl.size());
+        if (size >= 0 || errno != ERANGE) break;
+        const ssize_t needed = ::lgetxattr(name.c_str(), kAcl, nullptr, 0);
+        if (needed <= 0) break;
+        acl.resize(static_cast<std::size_t>(needed));
+    }
+    if (size >= 0) {
+        ::fsetxattr(fd, kAcl, acl.data(), static_cast<std::size_t>(size), 0);
+    } else if (errno == ENODATA) {
+        ::fremovexattr(fd, kAcl);  // one the folder's default ACL gave
+    }
+#else
+    static_cast<void>(name);
+    static_cast<void>(fd);
+#endif
+}
+
+// Give the new file `fd` the owner, group, ACL and permission bits of the
+// regular file `name` as `replaced` describes it. An owner that cannot be
+// given stays ours; the group may still be given. A group that stays ours
+// gets no more than the others had.
+void posix_copy_rights(const std::string& name, const FileFacts& replaced, int fd) {
+    const auto owner = static_cast<uid_t>(replaced.owner);
+    const auto group = static_cast<gid_t>(replaced.group);
+    if ((owner != ::geteuid() || group != ::getegid()) && ::fchown(fd, owner, group) != 0) {
+        [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), group);
+    }
+    auto mode = static_cast<mode_t>(replaced.mode);
+    struct stat made {};
+    if (::fstat(fd, &made) != 0 || made.st_gid != group)
+        mode = (mode & ~static_cast<mode_t>(070)) | (mode & (mode << 3) & 070);
+    posix_copy_acl(name, fd);
+    // The umask must not narrow what a teacher set.
+    ::fchmod(fd, mode);
+}
+
 struct PosixFileLayer final : FileLayer {
     int inspect(const std::string& name, FileFacts& facts) override {
         facts = FileFacts{};
@@ -87,7 +188,10 @@ struct PosixFileLayer final : FileLayer {
                    std::string& made) override {
         if (posix_name_unusable(target)) return ENOENT;
         const bool copy = replaced.kind == FileKind::regular;
-        const mode_t mode = copy ? static_cast<mode_t>(replaced.mode) : 0666;
+        // A copy is ours alone until its rights are given: no one else can
+        // open it meanwhile and keep the descriptor.
+        const mode_t mode = copy ? 0600 : 0666;
+        posix_remove_left_overs(target);
         for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
             const std::string name = posix_hidden_name(target, attempt);
             const int fd =
@@ -99,25 +203,51 @@ struct PosixFileLayer final : FileLayer {
                     continue;
                 }
                 if (errno == EEXIST) continue;
-                return posix_failure(name, errno);
-            }
-            if (copy) {
-                // The umask must not narrow what a teacher set. An owner that
-                // cannot be given stays ours; the group may still be given.
-                const auto owner = static_cast<uid_t>(replaced.owner);
-                const auto group = static_cast<gid_t>(replaced.group);
-                if ((owner != ::geteuid() || group != ::getegid()) &&
-                    ::fchown(fd, owner, group) != 0) {
-                    [[maybe_unused]] const int ignored =
-                        ::fchown(fd, static_cast<uid_t>(-1), group);
+                const int error = errno;
+                // A folder closed to us, holding a file we may write.
+                if (copy && (error == EACCES || error == EPERM)) {
+                    const int in_place_error = open_in_place(target, file);
+                    if (in_place_error == 0) made = target;
+                    if (in_place_error != ENOENT) return in_place_error;
                 }
-                ::fchmod(fd, mode);
+                return posix_failure(name, error);
             }
+            if (copy) posix_copy_rights(target, replaced, fd);
             file = fd;
             made = name;
             return 0;
         }
         return EEXIST;
+    }
+
+    // The old regular file `target`, opened for writing in place.
+    int open_in_place(const std::string& target, FileHandle& file) {
+        int fd = -1;
+        do {
+            fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) return errno;
+        struct stat info {};
+        int error = 0;
+        if (::fstat(fd, &info) != 0) {
+            error = errno;
+        } else if (!S_ISREG(info.st_mode)) {
+            error = S_ISDIR(info.st_mode) ? EISDIR : EPERM;
+        } else if (::fcntl(fd, F_SETFL, 0) != 0) {
+            error = errno;
+        }
+        if (error != 0) {
+            ::close(fd);
+            return error;
+        }
+        in_place_.push_back(fd);
+        file = fd;
+        return 0;
+    }
+
+    // True when `file` is an old file written in place.
+    bool in_place(FileHandle file) const {
+        return std::find(in_place_.begin(), in_place_.end(), file) != in_place_.end();
     }
 
     // The name is looked at first, so that a device is never opened; the
@@ -174,8 +304,16 @@ struct PosixFileLayer final : FileLayer {
         }
     }
 
-    // A medium that cannot sync (EINVAL) has nothing more to bring out.
+    // A medium that cannot sync (EINVAL) has nothing more to bring out. A
+    // file written in place is cut to what was written first.
     int sync(FileHandle file) override {
+        if (in_place(file)) {
+            const off_t end = ::lseek(file, 0, SEEK_CUR);
+            if (end < 0) return errno;
+            while (::ftruncate(file, end) != 0) {
+                if (errno != EINTR) return errno;
+            }
+        }
         while (::fsync(file) != 0) {
             if (errno == EINVAL) return 0;
             if (errno != EINTR) return errno;
@@ -186,12 +324,15 @@ struct PosixFileLayer final : FileLayer {
     // An interrupted close has still released the descriptor on this
     // system, so it is not repeated.
     int close(FileHandle file) override {
+        in_place_.erase(std::remove(in_place_.begin(), in_place_.end(), file), in_place_.end());
         if (::close(file) != 0 && errno != EINTR) return errno;
         return 0;
     }
 
+    // A file written in place is in its place already.
     int replace(const std::string& from, const std::string& to) override {
         if (posix_name_unusable(to)) return ENOENT;
+        if (from == to) return 0;
         if (::rename(from.c_str(), to.c_str()) != 0) return posix_failure(to, errno);
         return 0;
     }
@@ -200,6 +341,9 @@ struct PosixFileLayer final : FileLayer {
         if (::unlink(name.c_str()) != 0) return errno;
         return 0;
     }
+
+private:
+    std::vector<FileHandle> in_place_;  // open old files written in place
 };
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Writing through the text file channel: replacing old content, block
 // write-outs, columns and print zones, line ends.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -313,6 +315,37 @@ TEST_F(ChannelWrite, AKilledWriterLeavesTheOldFile) {
     file_write(files, {{"next"}});
     file_close_all(files);
     EXPECT_EQ(contents("ZOLM.TXT"), "next") << "a left-over new file is no obstacle";
+}
+
+TEST_F(ChannelWrite, HiddenFilesAKilledProgramLeftGoAtTheNextSave) {
+    put("ZOLM.TXT", "old");
+    const auto aged = [&](const std::string& name, long age) {
+        const timespec times[2] = {{::time(nullptr) - age, 0}, {::time(nullptr) - age, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path(name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    };
+    constexpr long kDays = 2 * 24 * 60 * 60;
+    put(".ZOLM.TXT.4711-0", "left over");
+    aged(".ZOLM.TXT.4711-0", kDays);
+    put(".ZOLM.TXT.4711-1", "a save going on");
+    aged(".ZOLM.TXT.4711-1", 60);
+    put(".ZOLM.TXT.4711-x", "not our name");
+    aged(".ZOLM.TXT.4711-x", kDays);
+    put(".ZOLM.TXT.4711", "not our name");
+    aged(".ZOLM.TXT.4711", kDays);
+    put(".OTHER.TXT.4711-0", "another file's");
+    aged(".OTHER.TXT.4711-0", kDays);
+    std::filesystem::create_directory(path(".ZOLM.TXT.4711-2"));
+    aged(".ZOLM.TXT.4711-2", kDays);
+    std::filesystem::create_symlink("ZOLM.TXT", path(".ZOLM.TXT.4711-3"));
+    aged(".ZOLM.TXT.4711-3", kDays);
+    file_open_write(files, path("ZOLM.TXT"));
+    file_write(files, {{"new"}});
+    file_close_all(files);
+    EXPECT_EQ(contents("ZOLM.TXT"), "new");
+    EXPECT_EQ(entries(),
+              (std::set<std::string>{"ZOLM.TXT", ".ZOLM.TXT.4711-1", ".ZOLM.TXT.4711-x",
+                                     ".ZOLM.TXT.4711", ".OTHER.TXT.4711-0", ".ZOLM.TXT.4711-2",
+                                     ".ZOLM.TXT.4711-3"}));
 }
 
 }  // namespace
