@@ -13,13 +13,16 @@
 // then decoded afresh: an ESC inside a broken sequence still starts a key.
 //
 // A modifier on a cursor or function key (ESC [1;5A) keeps the plain key
-// only for Shift, which leaves the key code of the PC keyboard as it is;
-// Ctrl, Alt and Meta give other key codes there that the program never
-// asks for, so such keys are dropped here.
+// for Shift, which leaves the key code of the PC keyboard as it is; Ctrl,
+// Alt and Meta give the PC keyboard's own codes of those keys (Ctrl+Up is
+// code 0 and 141), and Alt+key (ESC and the key) the PC's Alt code of the
+// key (Alt+X is 0 and 45). No screen asks for these codes, so menus and
+// the drill pass them over, while a wait for any key ends on them.
 #include "terminal/keys.hpp"
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace zolm {
 
@@ -88,6 +91,75 @@ KeyParams keys_params(std::string_view text) {
 // Meta 8; 0 when absent) leaves the plain key.
 bool keys_plain_modifier(int m) { return m <= 2; }
 
+// The PC codes of a cursor or editing key held with Ctrl or with Alt.
+struct ModifiedCodes {
+    char plain;
+    unsigned char ctrl;
+    unsigned char alt;
+};
+
+// clang-format off
+constexpr ModifiedCodes kModifiedCodes[] = {
+    {kScanHome, 119, 151},     {kScanUp, 141, 152},      {kScanPageUp, 132, 153},
+    {kScanLeft, 115, 155},     {kScanRight, 116, 157},   {kScanEnd, 117, 159},
+    {kScanDown, 145, 160},     {kScanPageDown, 118, 161}, {kScanInsert, 146, 162},
+    {kScanDelete, 147, 163},   {kScanF11, 137, 139},     {kScanF12, 138, 140},
+    {kScanShiftTab, 148, 165},
+};
+// clang-format on
+
+// The scan code of the key `scan` held with the xterm modifier `m`, or 0
+// when the PC keyboard gives it none. Alt (or Meta) counts before Ctrl.
+char keys_modified_scan(char scan, int m) {
+    if (keys_plain_modifier(m)) return scan;
+    const bool alt = ((m - 1) & (2 | 8)) != 0;
+    if (scan >= kScanF1 && scan < kScanF1 + 10)
+        return static_cast<char>((alt ? 104 : 94) + (scan - kScanF1));
+    for (const ModifiedCodes& codes : kModifiedCodes) {
+        if (codes.plain == scan) return static_cast<char>(alt ? codes.alt : codes.ctrl);
+    }
+    return 0;
+}
+
+// The PC's Alt code of the character `c` (the code of its key on a US
+// keyboard, Shift or not), or 0 when it has none.
+char keys_alt_char_scan(char c) {
+    static constexpr std::string_view kRows[] = {"qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
+    static constexpr std::string_view kShiftedRows[] = {"QWERTYUIOP{}", "ASDFGHJKL:\"~",
+                                                        "|ZXCVBNM<>?"};
+    static constexpr unsigned char kRowStart[] = {16, 30, 43};
+    for (std::size_t row = 0; row < 3; ++row) {
+        for (const std::string_view keys : {kRows[row], kShiftedRows[row]}) {
+            if (const auto at = keys.find(c); at != std::string_view::npos)
+                return static_cast<char>(kRowStart[row] + at);
+        }
+    }
+    static constexpr std::string_view kDigits = "1234567890-=";
+    static constexpr std::string_view kShiftedDigits = "!@#$%^&*()_+";
+    for (const std::string_view keys : {kDigits, kShiftedDigits}) {
+        if (const auto at = keys.find(c); at != std::string_view::npos)
+            return static_cast<char>(120 + at);
+    }
+    switch (c) {
+    case 8: return 14;   // Backspace
+    case 13: return 28;  // Enter
+    case '\t': return static_cast<char>(165);
+    case 27: return 1;  // ESC
+    default: return 0;
+    }
+}
+
+// The key that Alt and `key` make, or none (`found` false).
+Key keys_alt(Key key, bool& found) {
+    if (key == key_char(' ')) {
+        found = true;  // Alt+Space is the blank on the PC
+        return key;
+    }
+    const char scan = key.scan != 0 ? keys_modified_scan(key.scan, 3) : keys_alt_char_scan(key.ch);
+    found = scan != 0;
+    return key_extended(scan);
+}
+
 // The scan code of a cursor or function key by the final letter of its CSI
 // or SS3 sequence, or 0.
 char keys_letter_scan(char final) {
@@ -154,14 +226,17 @@ char keys_keypad_char(char final) {
 KeyDecoded keys_csi_key(const KeyParams& p, char final, std::size_t used) {
     if (!p.valid) return keys_dropped(used);
     const int modifier = p.count == 2 ? p.value[1] : 0;
-    if (!keys_plain_modifier(modifier)) return keys_dropped(used);
+    char scan = 0;
     if (final == '~') {
-        const char scan = p.count >= 1 ? keys_tilde_scan(p.value[0]) : char{0};
-        return scan != 0 ? keys_found(key_extended(scan), used) : keys_dropped(used);
+        scan = p.count >= 1 ? keys_tilde_scan(p.value[0]) : char{0};
+    } else if (p.count >= 1 && p.value[0] > 1) {
+        return keys_dropped(used);
+    } else if (final == 'Z' && p.count == 0) {
+        scan = kScanShiftTab;
+    } else {
+        scan = keys_letter_scan(final);
     }
-    if (p.count >= 1 && p.value[0] > 1) return keys_dropped(used);
-    if (final == 'Z' && p.count == 0) return keys_found(key_extended(kScanShiftTab), used);
-    const char scan = keys_letter_scan(final);
+    if (scan != 0) scan = keys_modified_scan(scan, modifier);
     return scan != 0 ? keys_found(key_extended(scan), used) : keys_dropped(used);
 }
 
@@ -201,9 +276,12 @@ KeyDecoded keys_ss3(std::string_view bytes, bool more_coming) {
     const KeyParams p = keys_params(bytes.substr(2, i - 2));
     if (!p.valid) return keys_dropped(used);
     const int modifier = p.count == 2 ? p.value[1] : p.value[0];
-    if (!keys_plain_modifier(modifier) || (p.count == 2 && p.value[0] > 1))
-        return keys_dropped(used);
-    if (const char scan = keys_letter_scan(final)) return keys_found(key_extended(scan), used);
+    if (p.count == 2 && p.value[0] > 1) return keys_dropped(used);
+    if (const char scan = keys_letter_scan(final)) {
+        const char modified = keys_modified_scan(scan, modifier);
+        return modified != 0 ? keys_found(key_extended(modified), used) : keys_dropped(used);
+    }
+    if (!keys_plain_modifier(modifier)) return keys_dropped(used);
     if (const char c = keys_keypad_char(final)) return keys_found(key_char(c), used);
     return keys_dropped(used);
 }
@@ -221,10 +299,10 @@ KeyDecoded keys_escape_plain(std::string_view bytes, bool more_coming) {
 
 // Bytes from ESC on. Terminals send Alt+key as ESC and the key, so an ESC
 // that comes with any byte but the '[' or 'O' of a sequence is the Alt key
-// that it and the following key make, dropped whole; the ESC key itself
-// is an ESC that nothing follows. An ESC after the ESC is looked at only
-// as the start of a sequence (Alt+Up in old xterms), never as a second
-// Alt, so a run of ESCs is taken two at a time.
+// that it and the following key make, dropped whole where the PC has no
+// Alt code for it; the ESC key itself is an ESC that nothing follows. An ESC after the ESC is
+// looked at only as the start of a sequence (Alt+Up in old xterms), never as a second Alt, so a run
+// of ESCs is taken two at a time.
 KeyDecoded keys_escape(std::string_view bytes, bool more_coming) {
     if (bytes.size() == 1 || bytes[1] == '[' || bytes[1] == 'O')
         return keys_escape_plain(bytes, more_coming);
@@ -236,7 +314,10 @@ KeyDecoded keys_escape(std::string_view bytes, bool more_coming) {
     if (alt.status == KeyStatus::need_more) {
         return bytes.size() >= kMaxSequence ? keys_dropped(kMaxSequence) : alt;
     }
-    return keys_dropped(std::min(1 + alt.used, kMaxSequence));
+    const std::size_t used = std::min(1 + alt.used, kMaxSequence);
+    bool found = false;
+    const Key key_with_alt = alt.status == KeyStatus::key ? keys_alt(alt.key, found) : Key{};
+    return found && used == 1 + alt.used ? keys_found(key_with_alt, used) : keys_dropped(used);
 }
 
 // A UTF-8 character of two to four bytes: no key of this keyboard, dropped

@@ -52,10 +52,14 @@ TEST(MainMenu, DrawnBlackOnLightGreyWithRedKeys) {
 
 TEST(MainMenu, UnlistedKeysAreIgnored) {
     Harness h;
+    // Alt+0, Alt+1, Alt+E and Ctrl+Up as the terminal's key decoder gives them.
+    const std::vector<std::string> held = {std::string("\0\x81", 2), std::string("\0\x78", 2),
+                                           std::string("\0\x12", 2), std::string("\0\x8d", 2)};
     h.keys({"3", "x", kEnter, kBackspace, kUp, kDown, "4", "9", " "});
+    for (const std::string& k : held) h.key(k);
     EXPECT_FALSE(h.run());
     expect_main_menu(h);
-    EXPECT_EQ(h.platform.waits, 10);  // every key was taken by the one key loop
+    EXPECT_EQ(h.platform.waits, 14);  // every key was taken by the one key loop
 }
 
 TEST(MainMenu, EscEndsWithAnEmptyLightGreyScreen) {

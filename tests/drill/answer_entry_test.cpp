@@ -20,6 +20,12 @@ struct EntryCase {
     std::string result;
 };
 
+// Keys held with Alt or Ctrl, as the terminal's key decoder gives them.
+const std::string kAltX("\0\x2d", 2);
+const std::string kAlt1("\0\x78", 2);
+const std::string kAltEsc("\0\x01", 2);
+const std::string kCtrlUp("\0\x8d", 2);
+
 const EntryCase kEntryCases[] = {
     {"one-digit answer ends after one key", SubMenu::multiplication, '1', 3, " 4 x  2", {"8"}, "8"},
     {"keys the first position ignores",
@@ -27,7 +33,7 @@ const EntryCase kEntryCases[] = {
      '1',
      3,
      " 4 x  2",
-     {"0", kEnter, kBackspace, kUp, "x", " ", "\t", "8"},
+     {"0", kEnter, kBackspace, kUp, "x", " ", "\t", kAltX, kAlt1, kCtrlUp, "8"},
      "8"},
     {"two digits", SubMenu::multiplication, '2', 32, " 9 x  9", {"8", "1"}, "81"},
     {"Enter after one digit", SubMenu::multiplication, '2', 32, " 9 x  9", {"8", kEnter}, "8"},
@@ -51,7 +57,7 @@ const EntryCase kEntryCases[] = {
      '2',
      32,
      " 9 x  9",
-     {"8", kUp, kDown, "x", std::string("\0;", 2), "1"},
+     {"8", kUp, kDown, "x", std::string("\0;", 2), kAltX, kAlt1, kAltEsc, "1"},
      "81"},
     {"the entry takes no third digit",
      SubMenu::multiplication,

@@ -155,19 +155,27 @@ TEST(KeysDecode, KeypadInApplicationModeGivesItsCharacters) {
     });
 }
 
-TEST(KeysDecode, ShiftKeepsTheKeyOtherModifiersDropIt) {
+TEST(KeysDecode, ShiftKeepsTheKeyCtrlAndAltGiveThePcCodes) {
     expect_cases({
         {"Shift Up", "\x1b[1;2A", {kUp}},
         {"Shift F1 (xterm)", "\x1b[1;2P", {function_key(1)}},
         {"Shift F1 (old xterm)", "\x1bO2P", {function_key(1)}},
         {"Shift Delete", "\x1b[3;2~", {kDelete}},
         {"no modifier spelled out", "\x1b[1;1B", {kDown}},
-        {"Ctrl Up", "\x1b[1;5A", {}},
-        {"Alt Left", "\x1b[1;3D", {}},
-        {"Ctrl Page Up", "\x1b[5;5~", {}},
-        {"Ctrl F5", "\x1b[15;5~", {}},
-        {"Ctrl keypad 1", "\x1bO5q", {}},
-        {"key after a dropped one", "\x1b[1;5A1", {"1"}},
+        {"Ctrl Up", "\x1b[1;5A", {keys_extended(static_cast<char>(141))}},
+        {"Ctrl Up (old xterm)", "\x1bO5A", {keys_extended(static_cast<char>(141))}},
+        {"Alt Left", "\x1b[1;3D", {keys_extended(static_cast<char>(155))}},
+        {"Meta Down", "\x1b[1;9B", {keys_extended(static_cast<char>(160))}},
+        {"Ctrl Alt Right: Alt counts", "\x1b[1;7C", {keys_extended(static_cast<char>(157))}},
+        {"Ctrl Home", "\x1b[1;5H", {keys_extended(119)}},
+        {"Ctrl Page Up", "\x1b[5;5~", {keys_extended(static_cast<char>(132))}},
+        {"Alt Delete", "\x1b[3;3~", {keys_extended(static_cast<char>(163))}},
+        {"Ctrl F5", "\x1b[15;5~", {keys_extended(98)}},
+        {"Alt F1", "\x1b[1;3P", {keys_extended(104)}},
+        {"Alt F10", "\x1b[21;3~", {keys_extended(113)}},
+        {"Ctrl F12", "\x1b[24;5~", {keys_extended(static_cast<char>(138))}},
+        {"Ctrl keypad 1 has no code", "\x1bO5q", {}},
+        {"key after a modified one", "\x1b[1;5A1", {keys_extended(static_cast<char>(141)), "1"}},
     });
 }
 
@@ -198,30 +206,47 @@ TEST(KeysDecode, BrokenSequencesDropUpToTheByteThatBreaksThem) {
     });
 }
 
-TEST(KeysDecode, EscIsAKeyOnlyWhenNothingFollowsAndAltKeysAreDropped) {
+TEST(KeysDecode, EscIsAKeyOnlyWhenNothingFollowsAndAltKeysGiveThePcCodes) {
+    const std::string alt_esc = keys_extended(1);
     expect_cases({
         {"lone ESC", "\x1b", {kEsc}},
-        {"Alt+ESC", "\x1b\x1b", {}},
+        {"Alt+ESC", "\x1b\x1b", {alt_esc}},
         {"Alt+5, then 5",
          "\x1b"
          "55",
-         {"5"}},
-        {"Alt+x", "\x1bx", {}},
-        {"Alt+Enter", "\x1b\r", {}},
-        {"Alt+Backspace", "\x1b\x7f", {}},
+         {keys_extended(124), "5"}},
+        {"Alt+x and Alt+X", "\x1bx\x1bX", {keys_extended(45), keys_extended(45)}},
+        {"Alt+q, Alt+a, Alt+m",
+         "\x1bq\x1b"
+         "a\x1bm",
+         {keys_extended(16), keys_extended(30), keys_extended(50)}},
+        {"Alt+0 and Alt+=",
+         "\x1b"
+         "0\x1b=",
+         {keys_extended(static_cast<char>(129)), keys_extended(static_cast<char>(131))}},
+        {"Alt+/ and Alt+?", "\x1b/\x1b?", {keys_extended(53), keys_extended(53)}},
+        {"Alt+Enter", "\x1b\r", {keys_extended(28)}},
+        {"Alt+Backspace", "\x1b\x7f", {keys_extended(14)}},
+        {"Alt+Tab", "\x1b\t", {keys_extended(static_cast<char>(165))}},
+        {"Alt+Space is the blank", "\x1b ", {" "}},
         {"Alt+Up (old xterm), then 1",
          "\x1b\x1b[A"
          "1",
-         {"1"}},
-        {"Alt+umlaut, then 2",
+         {keys_extended(static_cast<char>(152)), "1"}},
+        {"Alt+F1 (old xterm)", "\x1b\x1bOP", {keys_extended(104)}},
+        {"Alt+umlaut has no code, then 2",
          "\x1b\xc3\xa4"
          "2",
          {"2"}},
-        {"three ESCs: Alt+ESC, then ESC", "\x1b\x1b\x1b", {kEsc}},
+        {"Alt+control byte has no code, then 3",
+         "\x1b\x01"
+         "3",
+         {"3"}},
+        {"three ESCs: Alt+ESC, then ESC", "\x1b\x1b\x1b", {alt_esc, kEsc}},
         {"Alt+ESC, then Alt+1",
          "\x1b\x1b\x1b"
          "1",
-         {}},
+         {alt_esc, keys_extended(120)}},
     });
 }
 
@@ -303,7 +328,8 @@ TEST(KeysDecode, AnswersTakeOnlyTheirOwnBytes) {
         "\x1b"
         "12",
         true);
-    EXPECT_EQ(d.status, KeyStatus::drop);
+    EXPECT_EQ(d.status, KeyStatus::key);
+    EXPECT_EQ(key_text(d.key), keys_extended(120));
     EXPECT_EQ(d.used, 2u);
 
     d = keys_decode("\xc3\xa4x", true);
@@ -311,8 +337,12 @@ TEST(KeysDecode, AnswersTakeOnlyTheirOwnBytes) {
     EXPECT_EQ(d.used, 2u);
 
     d = keys_decode("\x1b[1;5A\x1b[B", true);
-    EXPECT_EQ(d.status, KeyStatus::drop);
+    EXPECT_EQ(d.status, KeyStatus::key);
     EXPECT_EQ(d.used, 6u);
+
+    d = keys_decode("\x1b[99~\x1b[B", true);
+    EXPECT_EQ(d.status, KeyStatus::drop);
+    EXPECT_EQ(d.used, 5u);
 
     d = keys_decode("", false);
     EXPECT_EQ(d.status, KeyStatus::need_more);
@@ -367,8 +397,19 @@ TEST(KeysDecode, TheSplitOfTheBytesIntoReadsDoesNotChangeTheKeys) {
     const std::string typed =
         "1\x1b[A\x1bOp\xc3\xa4\x1b[15~\x1b[1;5A\x7f\r\x1b[[C\x1bOM\x1b[3~e\x1b[?25h\x1b"
         "9\x1b";
-    const Keys expected = {"1",     kUp, "0", function_key(5), "\x08", "\r", function_key(3), "\r",
-                           kDelete, "e", kEsc};
+    const Keys expected = {"1",
+                           kUp,
+                           "0",
+                           function_key(5),
+                           keys_extended(static_cast<char>(141)),
+                           "\x08",
+                           "\r",
+                           function_key(3),
+                           "\r",
+                           kDelete,
+                           "e",
+                           keys_extended(static_cast<char>(128)),
+                           kEsc};
     for (std::size_t chunk = 1; chunk <= typed.size(); ++chunk) {
         EXPECT_EQ(decode_stream(typed, chunk), expected) << "reads of " << chunk << " bytes";
     }
