@@ -89,17 +89,16 @@ std::string history_write_new(const std::string& name, std::string_view bytes, b
 }
 
 // Give the file `hidden` the name `path` unless a file has that name;
-// 0, or the errno (EEXIST when a file has it). Where the medium cannot
+// 0, or the errno (EEXIST when a file has it). Where the system cannot
 // rename without replacing, a second name is made and the first dropped.
 // The name `hidden` is gone afterwards, whatever the outcome.
 int history_link(const std::string& hidden, const std::string& path) {
 #ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, hidden.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-        const int error = errno;
+    if (errno == EEXIST) {
         ::unlink(hidden.c_str());
-        return error;
+        return EEXIST;
     }
 #endif
     const int error = ::link(hidden.c_str(), path.c_str()) == 0 ? 0 : errno;
@@ -108,9 +107,9 @@ int history_link(const std::string& hidden, const std::string& path) {
 }
 
 // Create the missing history `path` as `bytes`, whole; "" or why not.
-// `exists` is set when another file took the name first. A medium that
-// knows neither a rename that keeps a file nor a second name gets the file
-// created exclusively and `bytes` in one write.
+// `exists` is set when another file took the name first. Where neither a
+// rename that keeps a file nor a second name works, the file is created
+// exclusively and gets `bytes` in one write.
 std::string history_create(const std::string& path, std::string_view bytes, bool& exists) {
     exists = false;
     std::string hidden;
@@ -127,7 +126,8 @@ std::string history_create(const std::string& path, std::string_view bytes, bool
         exists = error == EEXIST;
         return {};
     }
-    if (error != EPERM && error != ENOTSUP) return history_reason(error);
+    // Neither way is known here (a medium without second names, a file
+    // system in memory): the file is created exclusively instead.
     bool taken = false;
     std::string failed = history_write_new(path, bytes, taken);
     exists = taken;
