@@ -6,11 +6,11 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <array>
 #include <set>
 #include <string>
 #include <vector>
@@ -85,8 +85,8 @@ TEST_F(ChannelRights, AFolderClosedToThePupilIsSavedInPlaceWhereTheFileMayBeWrit
         {"shorter new content", writable, "neu\r\n", 0, "neu\r\n"},
         {"longer new content", writable, longer, 0, longer},
         {"nothing written", writable, "", 0, ""},
-        {"a file the pupil may not write",
-         [&] { put_owned("ZOLM.TXT", old, 0644); }, "neu", 75, old},
+        {"a file the pupil may not write", [&] { put_owned("ZOLM.TXT", old, 0644); }, "neu", 75,
+         old},
         {"no file yet", [] {}, "neu", 75, ""},
         {"a link to a file the pupil may write",
          [&] {

@@ -323,7 +323,7 @@ TEST_F(ChannelWrite, HiddenFilesAKilledProgramLeftGoAtTheNextSave) {
         const timespec times[2] = {{::time(nullptr) - age, 0}, {::time(nullptr) - age, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, path(name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
     };
-    constexpr long kDays = 2 * 24 * 60 * 60;
+    constexpr long kDays = 2L * 24 * 60 * 60;
     put(".ZOLM.TXT.4711-0", "left over");
     aged(".ZOLM.TXT.4711-0", kDays);
     put(".ZOLM.TXT.4711-1", "a save going on");
@@ -342,10 +342,9 @@ TEST_F(ChannelWrite, HiddenFilesAKilledProgramLeftGoAtTheNextSave) {
     file_write(files, {{"new"}});
     file_close_all(files);
     EXPECT_EQ(contents("ZOLM.TXT"), "new");
-    EXPECT_EQ(entries(),
-              (std::set<std::string>{"ZOLM.TXT", ".ZOLM.TXT.4711-1", ".ZOLM.TXT.4711-x",
-                                     ".ZOLM.TXT.4711", ".OTHER.TXT.4711-0", ".ZOLM.TXT.4711-2",
-                                     ".ZOLM.TXT.4711-3"}));
+    EXPECT_EQ(entries(), (std::set<std::string>{"ZOLM.TXT", ".ZOLM.TXT.4711-1", ".ZOLM.TXT.4711-x",
+                                                ".ZOLM.TXT.4711", ".OTHER.TXT.4711-0",
+                                                ".ZOLM.TXT.4711-2", ".ZOLM.TXT.4711-3"}));
 }
 
 }  // namespace
