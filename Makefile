@@ -92,21 +92,20 @@ deps-package:
 deps-web:
 	$(call install_missing,cmake make $(WEB_PACKAGES))
 
-# Each build folder is configured once; after that cmake --build notices
-# changes to CMakeLists.txt by itself.
+# Each build folder is configured once from its preset in CMakePresets.json
+# (cmake --preset NAME gives the same folder by hand); after that
+# cmake --build notices changes to CMakeLists.txt by itself.
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(CMAKE_ARGS)
+	cmake --preset default -B $(BUILD) $(CMAKE_ARGS)
 
 $(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) -DZOLM_SANITIZE=ON -DZOLM_BENCHMARKS=OFF $(CMAKE_ARGS)
+	cmake --preset asan -B $(ASAN_BUILD) $(CMAKE_ARGS)
 
 $(FUZZ_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DZOLM_FUZZ=ON \
-	  -DZOLM_TESTS=OFF -DZOLM_BENCHMARKS=OFF $(CMAKE_ARGS)
+	cmake --preset fuzz -B $(FUZZ_BUILD) $(CMAKE_ARGS)
 
 $(WEB_BUILD)/CMakeCache.txt:
-	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel \
-	  -DZOLM_TESTS=OFF -DZOLM_BENCHMARKS=OFF -DZOLM_PYTHON=$(PYTHON) $(CMAKE_ARGS)
+	$(WEB_ENV) cmake --preset web -B $(WEB_BUILD) -DZOLM_PYTHON=$(PYTHON) $(CMAKE_ARGS)
 
 build: deps-build $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target zolm zolm_manpage zolm-report zolm_report_manpage
