@@ -157,29 +157,57 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 
 lint: tidy tidy-web cppcheck shellcheck format-check
 
-# clang-tidy writes its findings to standard output and counts the warnings
-# of every file, the suppressed ones included, in an "N warnings generated."
-# line on standard error; those lines go, everything else on standard error
-# stays, and a finding still fails the step.
-tidy: SHELL := /bin/bash
-tidy: $(BUILD)/CMakeCache.txt
-	@echo "clang-tidy -p $(BUILD) --quiet over src/ and tests/"
-	@set -o pipefail; \
-	{ find src tests -name '*.cpp' -not -path 'src/web/*' | sort | \
-	    xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>&1 1>&3 3>&- | \
-	    { grep -v -E '^[0-9]+ warnings? generated\.$$' || true; } >&2; } 3>&1
+# clang-tidy through run-clang-tidy, one clang-tidy per source side by side;
+# a finding fails the step and its output is shown, a clean run says so in
+# one line. Debian's clang-tidy package puts run-clang-tidy on the PATH, its
+# versioned package as run-clang-tidy-N.
+RUN_CLANG_TIDY = $(firstword $(wildcard /usr/bin/run-clang-tidy /usr/bin/run-clang-tidy-[0-9]* \
+                                        /usr/lib/llvm-*/bin/run-clang-tidy))
+# run_tidy BUILD,ARGUMENTS: on a failure, the log without its noise (the
+# command line of every clang-tidy and the count of warnings, the
+# suppressed ones included, that each prints).
+run_tidy = [ -n "$(RUN_CLANG_TIDY)" ] || { echo "run-clang-tidy not found: apt-get install clang-tidy"; exit 1; }; \
+  $(RUN_CLANG_TIDY) -quiet -j $(JOBS) -p $(1) $(2) >$(1)/tidy.log 2>&1 || \
+  { grep -v -E '^\S*clang-tidy\S* |[0-9]+ warnings? generated\.$$' $(1)/tidy.log; \
+    echo "clang-tidy found the above (whole log: $(1)/tidy.log)"; exit 1; }; \
+  echo "clang-tidy: clean"
+
+# src/ and tests/ with the compile commands of the sanitizer build, the one
+# in which make test compiles every source. Once a run has passed, the next
+# looks only at the sources that build has compiled since (objects newer
+# than $(TIDY_STAMP), so a changed header counts through every source that
+# includes it); a changed .clang-tidy or an upgraded clang-tidy looks at all
+# again. The stamp is taken before the run, so a source compiled meanwhile
+# counts as changed next time.
+TIDY_BUILD ?= $(ASAN_BUILD)
+TIDY_STAMP  = $(TIDY_BUILD)/tidy-passed.stamp
+tidy: $(TIDY_BUILD)/CMakeCache.txt
+	@if [ -f $(TIDY_STAMP) ] && [ -z "$$(find -L .clang-tidy $(RUN_CLANG_TIDY) -cnewer $(TIDY_STAMP))" ]; then \
+	  cmake --build $(TIDY_BUILD) -j $(JOBS) >$(TIDY_BUILD)/tidy-build.log 2>&1 || \
+	    { cat $(TIDY_BUILD)/tidy-build.log; exit 1; }; \
+	  changed=$$(find $(TIDY_BUILD)/CMakeFiles -name '*.cpp.o' -newer $(TIDY_STAMP) | \
+	    sed -E 's|^.*/CMakeFiles/[^/]+\.dir/||; s|\.o$$||' | grep -E '^(src|tests)/' | sort -u); \
+	  if [ -z "$$changed" ]; then \
+	    echo "clang-tidy: no source in src/ or tests/ compiled since the last clean run"; exit 0; \
+	  fi; \
+	  echo "run-clang-tidy -p $(TIDY_BUILD) over the sources compiled since the last clean run:" $$changed; \
+	  files="^$(CURDIR)/($$(echo $$changed | sed 's/\./\\./g; s/ /|/g'))\$$"; \
+	else \
+	  echo "run-clang-tidy -p $(TIDY_BUILD) over src/ and tests/"; \
+	  files='^$(CURDIR)/(src|tests)/'; \
+	fi; \
+	touch $(TIDY_STAMP).pending; \
+	$(call run_tidy,$(TIDY_BUILD),"$$files"); \
+	mv $(TIDY_STAMP).pending $(TIDY_STAMP)
 
 # The web backend with the web build's compile commands, for emscripten's
 # headers and its 32-bit target.
-WEB_TIDY_ARGS := --extra-arg=--target=wasm32-unknown-emscripten \
-                 --extra-arg=--sysroot=/usr/share/emscripten/cache/sysroot \
-                 --extra-arg=-D__EMSCRIPTEN__ --extra-arg=-fexceptions
-tidy-web: SHELL := /bin/bash
+WEB_TIDY_ARGS := -extra-arg=--target=wasm32-unknown-emscripten \
+                 -extra-arg=--sysroot=/usr/share/emscripten/cache/sysroot \
+                 -extra-arg=-D__EMSCRIPTEN__ -extra-arg=-fexceptions
 tidy-web: $(WEB_BUILD)/CMakeCache.txt
-	@echo "clang-tidy -p $(WEB_BUILD) --quiet over src/web/"
-	@set -o pipefail; \
-	{ clang-tidy -p $(WEB_BUILD) --quiet $(WEB_TIDY_ARGS) $$(find src/web -name '*.cpp' | sort) \
-	    2>&1 1>&3 3>&- | { grep -v -E '^[0-9]+ warnings? generated\.$$' || true; } >&2; } 3>&1
+	@echo "run-clang-tidy -p $(WEB_BUILD) over src/web/"
+	@$(call run_tidy,$(WEB_BUILD),$(WEB_TIDY_ARGS) '^$(CURDIR)/src/web/')
 
 # The test, fuzz and tool scripts, following what they source.
 shellcheck:
