@@ -220,12 +220,13 @@ cppcheck:
 format:
 	clang-format -i $(SOURCES)
 
-# Names the files that make format would change; clang-format --dry-run FILE
-# shows where.
+# One clang-format over every source; names the files that make format
+# would change (clang-format --dry-run FILE shows where).
 format-check:
-	@bad=$$(for f in $(SOURCES); do clang-format --dry-run --Werror "$$f" >/dev/null 2>&1 || echo "$$f"; done); \
-	if [ -n "$$bad" ]; then echo "clang-format would change:"; echo "$$bad" | sed 's/^/  /'; exit 1; fi; \
-	echo "All sources are formatted."
+	@out=$$(clang-format --dry-run --Werror $(SOURCES) 2>&1) && { echo "All sources are formatted."; exit 0; }; \
+	bad=$$(echo "$$out" | sed -n -E 's/^([^:]+):[0-9]+:[0-9]+: error: code should be clang-formatted.*/\1/p' | sort -u); \
+	if [ -n "$$bad" ]; then echo "clang-format would change:"; echo "$$bad" | sed 's/^/  /'; else echo "$$out"; fi; \
+	exit 1
 
 # Run the benchmarks and write their figures into the README's table.
 bench-table: build
