@@ -3,7 +3,10 @@
 glyphs of code page 437 (box drawing and blocks left out, the page draws
 those itself), as WOFF in base64.
 
-Usage: make_font.py FONT.ttf cp437.tsv OUT.js
+Usage: make_font.py FONT.ttf GLYPHS.tsv OUT.js
+
+GLYPHS.tsv has a line "byte<TAB>U+XXXX" for each of the 256 bytes, as the
+build's font_glyphs prints them from the grid's own table.
 """
 import base64
 import io
@@ -16,13 +19,15 @@ from fontTools.ttLib import TTFont
 def font_code_points(table_path):
     """The glyphs of code page 437 that the font has to draw."""
     points = set()
-    with open(table_path, encoding="utf-8") as table:
+    rows = 0
+    with open(table_path, encoding="ascii") as table:
         for line in table:
-            if line.startswith("#") or not line.strip():
-                continue
-            point = int(line.split("\t")[1][2:], 16)
+            point = int(line.split("\t")[1].strip()[2:], 16)
+            rows += 1
             if point > 0x20 and not 0x2500 <= point <= 0x259F:
                 points.add(point)
+    if rows != 256:
+        sys.exit(f"{table_path}: {rows} glyphs instead of 256")
     return points
 
 
