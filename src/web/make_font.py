@@ -38,7 +38,9 @@ def main():
     options.layout_features = []
     options.hinting = False
     options.name_IDs = [0, 1, 2, 13, 14]  # copyright and licence kept
-    font = TTFont(font_path)
+    # The font keeps the date of the packaged font, so the page comes out
+    # the same byte for byte from the same sources.
+    font = TTFont(font_path, recalcTimestamp=False)
     subsetter = subset.Subsetter(options)
     subsetter.populate(unicodes=font_code_points(table_path))
     subsetter.subset(font)
