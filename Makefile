@@ -4,9 +4,11 @@
 # everything the tests use as well.
 #
 #   make run            build and start the program
-#   make test           the whole check: tests, the same tests under the
-#                       address and undefined-behaviour sanitizers, lint,
-#                       short fuzz runs and the package test
+#   make test           the whole check: the end-to-end and package tests
+#                       on the program as it ships, the browser tests, every
+#                       test under the address and undefined-behaviour
+#                       sanitizers, lint and short fuzz runs
+#   make test-unit      every test in the normal build, no sanitizers
 #   make install        install into $(PREFIX) (default /usr/local), DESTDIR honoured
 #   make package        build the Debian package in $(BUILD)/
 #   make lint           clang-tidy over src/ and tests/, cppcheck over src/,
@@ -55,7 +57,7 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 
 SOURCES = $(shell find src tests fuzz bench -name '*.cpp' -o -name '*.hpp' | sort)
 
-.PHONY: all deps deps-build deps-package build run test test-unit test-asan test-fuzz lint tidy cppcheck shellcheck \
+.PHONY: all deps deps-build deps-package build run test test-unit test-plain test-asan test-fuzz lint tidy cppcheck shellcheck \
         format format-check install package fuzz bench-table clean deps-web web test-web \
         bench-web tidy-web
 
@@ -116,16 +118,28 @@ run: build
 # The steps run one after another, also under make -j; the first that fails
 # stops make, so the closing line shows only when every step passed.
 test: deps
-	$(MAKE) --no-print-directory test-unit
+	$(MAKE) --no-print-directory test-plain
 	$(MAKE) --no-print-directory test-web
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory lint
 	$(MAKE) --no-print-directory test-fuzz
 	@echo "make test: all passed (unit, end-to-end, package and browser tests, sanitizers, lint, fuzz)"
 
+# Every test in the normal build.
 test-unit: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# make test's part in the normal build: the program as it ships, with the
+# browser tests' reference, the screens tool and the benchmarks (when
+# configuring found Google Benchmark) beside it, and the end-to-end and
+# package tests on it. The unit tests are compiled and run once, under the
+# sanitizers (test-asan), from the same sources at the same optimisation.
+PLAIN_TARGETS := zolm zolm_manpage zolm-report zolm_report_manpage zolm_web_reference zolm_screens
+test-plain: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target $(PLAIN_TARGETS) \
+	  $$([ -d $(BUILD)/CMakeFiles/zolm_bench.dir ] && echo zolm_bench)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -R '^e2e\.'
 
 test-asan: $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
