@@ -1,0 +1,365 @@
+// The history reader streams the file in blocks: a line is parsed where it
+// lies in the block, and only a line that straddles two blocks is copied.
+#include "history/history_read.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "files/file_layer.hpp"
+#include "history/history.hpp"
+#include "text/error_reason.hpp"
+
+namespace zolm {
+
+namespace {
+
+constexpr std::size_t kBlock = 1 << 16;
+// Far above the longest history line (about 50 bytes), and the longest
+// header with a byte order mark.
+constexpr std::size_t kLongestLine = 200;
+constexpr std::uint32_t kTimeCapMs = 99000;
+constexpr std::string_view kRunPattern = "0000-00-00T00:00:00";
+
+// The whole number in `digits` (1 to `max_digits` decimal digits), or -1.
+long digits_value(std::string_view digits, std::size_t max_digits) {
+    if (digits.empty() || digits.size() > max_digits) return -1;
+    long value = 0;
+    for (const char ch : digits) {
+        if (ch < '0' || ch > '9') return -1;
+        value = value * 10 + (ch - '0');
+    }
+    return value;
+}
+
+// True when `text` holds at most `max_digits` decimal digits and nothing else.
+bool digits_only(std::string_view text, std::size_t max_digits) {
+    return text.size() <= max_digits &&
+           std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+// `lauf` as YYYYMMDDhhmmss, or -1 unless it reads 2026-12-23T14:05:07.
+std::int64_t run_value(std::string_view t) {
+    if (t.size() != kRunPattern.size() || t[4] != '-' || t[7] != '-' || t[10] != 'T' ||
+        t[13] != ':' || t[16] != ':')
+        return -1;
+    const long year = digits_value(t.substr(0, 4), 4);
+    const long month = digits_value(t.substr(5, 2), 2);
+    const long day = digits_value(t.substr(8, 2), 2);
+    const long hour = digits_value(t.substr(11, 2), 2);
+    const long minute = digits_value(t.substr(14, 2), 2);
+    const long second = digits_value(t.substr(17, 2), 2);
+    if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59 || second < 0 || second > 59)
+        return -1;
+    return ((((year * 100 + month) * 100 + day) * 100 + hour) * 100 + minute) * 100 + second;
+}
+
+// True when `t` can be the start of a `lauf`.
+bool run_prefix(std::string_view t) {
+    if (t.size() > kRunPattern.size()) return false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const bool digit = kRunPattern[i] == '0';
+        if (digit ? (t[i] < '0' || t[i] > '9') : t[i] != kRunPattern[i]) return false;
+    }
+    return true;
+}
+
+// The task set of `reihe`: M1 to M4, T1 to T3, or the practice round U
+// (also written U0). False for anything else.
+bool set_value(std::string_view set, HistoryAnswer& out) {
+    if (set == "U" || set == "U0") {
+        out.set_kind = 'U';
+        out.set_number = 0;
+        return true;
+    }
+    if (set.size() != 2) return false;
+    const int number = set[1] - '0';
+    if (!((set[0] == 'M' && number >= 1 && number <= 4) ||
+          (set[0] == 'T' && number >= 1 && number <= 3)))
+        return false;
+    out.set_kind = set[0];
+    out.set_number = static_cast<std::uint8_t>(number);
+    return true;
+}
+
+// The task as put up ("6x4", "24:6") into `out`, with its correct answer.
+bool task_value(std::string_view task, HistoryAnswer& out, long& answer) {
+    const std::size_t x = task.find('x');
+    if (x != std::string_view::npos) {
+        const long first = digits_value(task.substr(0, x), 1);
+        const long second = digits_value(task.substr(x + 1), 1);
+        if (first < 2 || second < 2) return false;
+        out.operation = Operation::times;
+        out.first = static_cast<std::uint8_t>(first);
+        out.second = static_cast<std::uint8_t>(second);
+        answer = first * second;
+        return true;
+    }
+    const std::size_t colon = task.find(':');
+    if (colon == std::string_view::npos) return false;
+    const long product = digits_value(task.substr(0, colon), 2);
+    const long divisor = digits_value(task.substr(colon + 1), 1);
+    if (product < 0 || divisor < 2 || product % divisor != 0) return false;
+    const long quotient = product / divisor;
+    if (quotient < 2 || quotient > 9) return false;
+    out.operation = Operation::divide;
+    out.first = static_cast<std::uint8_t>(product);
+    out.second = static_cast<std::uint8_t>(divisor);
+    answer = quotient;
+    return true;
+}
+
+// True when `task` can be the start of a task as put up.
+bool task_prefix(std::string_view task) {
+    const std::size_t sign = task.find_first_of("x:");
+    if (sign == std::string_view::npos) return digits_only(task, 2);
+    return digits_only(task.substr(0, sign), 2) && digits_only(task.substr(sign + 1), 1);
+}
+
+// The fields of `line` split at ";": at most `kFields` are kept, all are
+// counted.
+constexpr std::size_t kFields = 7;
+std::size_t split_fields(std::string_view line, std::string_view (&fields)[kFields]) {
+    std::size_t count = 0;
+    for (std::size_t from = 0;;) {
+        const std::size_t semicolon = line.find(';', from);
+        if (count < kFields) fields[count] = line.substr(from, semicolon - from);
+        ++count;
+        if (semicolon == std::string_view::npos) return count;
+        from = semicolon + 1;
+    }
+}
+
+// True when `ch` is a byte of no history line (control bytes aside).
+bool foreign_byte(char ch) {
+    const auto byte = static_cast<unsigned char>(ch);
+    return byte < 32 || byte > 126;
+}
+
+// True when `ch` is a control byte, as no text file holds inside a line.
+bool control_byte(char ch) {
+    const auto byte = static_cast<unsigned char>(ch);
+    return byte < 32 || byte == 127;
+}
+
+// Note a line passed over.
+void skipped_note(HistorySkipped& s, long line, std::string reason) {
+    if (s.count++ == 0) {
+        s.first_line = line;
+        s.first_reason = std::move(reason);
+    }
+}
+
+// The lines of one history file, fed block by block.
+struct LineReader {
+    const std::function<void(const HistoryAnswer&)>& answer;
+    HistoryRead result;
+    std::string carry;
+    bool stopped = false;
+};
+
+void reader_stop(LineReader& r, long line, std::string reason) {
+    r.result.stop = std::move(reason);
+    r.result.stop_line = line;
+    r.stopped = true;
+}
+
+// One whole line, its line end removed.
+void reader_line(LineReader& r, std::string_view text) {
+    const long line = ++r.result.lines;
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (line == 1) {
+        if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        if (text != kHistoryHeader)
+            reader_stop(r, line,
+                        "das ist kein ZOLM-Verlauf: die erste Zeile ist nicht die Kopfzeile \"" +
+                            std::string(kHistoryHeader) + "\"");
+        return;
+    }
+    if (text.empty() || text == kHistoryHeader) return;
+    if (std::any_of(text.begin(), text.end(), control_byte)) {
+        reader_stop(r, line,
+                    "die Zeile enthält Steuerzeichen, wie sie in keinem Verlauf stehen "
+                    "(Binärdaten?); der Rest der Datei wird nicht gelesen");
+        return;
+    }
+    HistoryAnswer a;
+    std::string reason = history_parse_line(text, a);
+    if (reason.empty()) {
+        ++r.result.answers;
+        r.answer(a);
+    } else if (history_line_cut_short(text)) {
+        skipped_note(r.result.cut, line, "die Antwort wurde nur zum Teil geschrieben");
+    } else {
+        skipped_note(r.result.damaged, line, std::move(reason));
+    }
+}
+
+// The last line when the file does not end with a line end. Every line is
+// written with its line end, so this one was cut short, unless it is no
+// history line at all.
+void reader_last_line(LineReader& r) {
+    std::string_view text = r.carry;
+    if (r.result.lines == 0) {
+        reader_line(r, text);
+        return;
+    }
+    HistoryAnswer a;
+    if (history_parse_line(text, a).empty() || history_line_cut_short(text)) {
+        skipped_note(r.result.cut, ++r.result.lines, "die Antwort wurde nur zum Teil geschrieben");
+        return;
+    }
+    reader_line(r, text);
+}
+
+void reader_too_long(LineReader& r) {
+    reader_stop(r, r.result.lines + 1,
+                "die Zeile ist zu lang für eine Zeile des Verlaufs; der Rest der Datei wird "
+                "nicht gelesen");
+}
+
+// Feed one block; a line cut by its end waits in the carry.
+void reader_block(LineReader& r, const char* data, std::size_t size) {
+    std::size_t from = 0;
+    while (from < size && !r.stopped) {
+        const void* found = std::memchr(data + from, '\n', size - from);
+        const std::size_t end =
+            found == nullptr ? size
+                             : static_cast<std::size_t>(static_cast<const char*>(found) - data);
+        const std::string_view piece(data + from, end - from);
+        if (r.carry.size() + piece.size() > kLongestLine) {
+            reader_too_long(r);
+            return;
+        }
+        if (found == nullptr) {
+            r.carry.append(piece);
+            return;
+        }
+        if (r.carry.empty()) {
+            reader_line(r, piece);
+        } else {
+            r.carry.append(piece);
+            reader_line(r, r.carry);
+            r.carry.clear();
+        }
+        from = end + 1;
+    }
+}
+
+}  // namespace
+
+std::string history_parse_line(std::string_view line, HistoryAnswer& out) {
+    std::string_view fields[kFields];
+    const std::size_t count = split_fields(line, fields);
+    if (std::any_of(line.begin(), line.end(), foreign_byte))
+        return "die Zeile enthält Zeichen, die in keinem Verlauf stehen (Binärdaten?)";
+    if (count != kFields)
+        return "statt 7 Feldern stehen " + std::to_string(count) + " in der Zeile";
+    out.run = run_value(fields[0]);
+    if (out.run < 0)
+        return "Feld lauf ist kein Zeitpunkt wie 2026-12-23T14:05:07: \"" + std::string(fields[0]) +
+               "\"";
+    if (!set_value(fields[1], out))
+        return "Feld reihe ist weder M1 bis M4 noch T1 bis T3 noch U: \"" + std::string(fields[1]) +
+               "\"";
+    const long nr = digits_value(fields[2], 9);
+    if (nr < 1) return "Feld nr ist keine Zahl ab 1: \"" + std::string(fields[2]) + "\"";
+    out.nr = static_cast<std::uint32_t>(nr);
+    long answer = 0;
+    if (!task_value(fields[3], out, answer) ||
+        (out.set_kind == 'M' && out.operation != Operation::times) ||
+        (out.set_kind == 'T' && out.operation != Operation::divide))
+        return "Feld aufgabe ist keine Aufgabe der Reihe " + std::string(fields[1]) + ": \"" +
+               std::string(fields[3]) + "\"";
+    const long typed = digits_value(fields[4], 2);
+    if (typed < 0)
+        return "Feld antwort ist keine Zahl aus ein oder zwei Ziffern: \"" +
+               std::string(fields[4]) + "\"";
+    out.typed = static_cast<std::uint8_t>(typed);
+    if (fields[5] != "0" && fields[5] != "1")
+        return "Feld richtig ist weder 0 noch 1: \"" + std::string(fields[5]) + "\"";
+    out.right = fields[5] == "1";
+    if (out.right != (typed == answer))
+        return "Feld richtig passt nicht zur Antwort " + std::string(fields[4]) + " auf " +
+               std::string(fields[3]);
+    const long ms = digits_value(fields[6], 6);
+    if (ms < 0 || ms > static_cast<long>(kTimeCapMs))
+        return "Feld ms ist keine Zahl von 0 bis 99000: \"" + std::string(fields[6]) + "\"";
+    out.ms = static_cast<std::uint32_t>(ms);
+    return {};
+}
+
+bool history_line_cut_short(std::string_view line) {
+    if (line.empty() || std::any_of(line.begin(), line.end(), foreign_byte)) return false;
+    std::string_view fields[kFields];
+    const std::size_t count = split_fields(line, fields);
+    if (count > kFields) return false;
+    // Every field before the last is whole and right; the last one is the
+    // start of a field.
+    HistoryAnswer a;
+    long answer = -1;
+    const std::size_t last = count - 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view f = fields[i];
+        const bool whole = i < last;
+        bool fits = false;
+        switch (i) {
+        case 0: fits = whole ? run_value(f) >= 0 : run_prefix(f); break;
+        case 1:
+            fits = whole ? set_value(f, a)
+                         : f.empty() || f == "M" || f == "T" || f == "U" || set_value(f, a);
+            break;
+        case 2: fits = whole ? digits_value(f, 9) >= 1 : digits_only(f, 9); break;
+        case 3:
+            fits = whole ? task_value(f, a, answer) &&
+                               (a.set_kind == 'U' ||
+                                (a.set_kind == 'M') == (a.operation == Operation::times))
+                         : task_prefix(f);
+            break;
+        case 4: fits = whole ? digits_value(f, 2) >= 0 : digits_only(f, 2); break;
+        case 5:
+            fits = whole ? (f == "0" || f == "1") &&
+                               (f == "1") == (digits_value(fields[4], 2) == answer)
+                         : f.empty() || f == "0" || f == "1";
+            break;
+        default: fits = digits_only(f, 5) && digits_value(f, 5) <= static_cast<long>(kTimeCapMs);
+        }
+        if (!fits) return false;
+    }
+    return true;
+}
+
+HistoryRead history_read_file(FileLayer& files, const std::string& name,
+                              const std::function<void(const HistoryAnswer&)>& answer) {
+    LineReader r{answer, {}, {}, false};
+    FileHandle file = -1;
+    if (const int error = files.open_read(name, file); error != 0) {
+        // The layer refuses anything but a regular file with EPERM.
+        r.result.stop = error_reason(error == EPERM ? ENXIO : error);
+        return r.result;
+    }
+    std::string block(kBlock, '\0');
+    std::size_t total = 0;
+    while (!r.stopped) {
+        std::size_t got = 0;
+        if (const int error = files.read(file, block.data(), block.size(), got); error != 0) {
+            reader_stop(r, r.result.lines + 1, "kann nicht gelesen werden: " + error_reason(error));
+            break;
+        }
+        if (got == 0) break;
+        total += got;
+        reader_block(r, block.data(), got);
+    }
+    files.close(file);
+    if (r.stopped) return r.result;
+    if (total == 0) {
+        r.result.empty = true;
+        reader_stop(r, 1, "die Datei ist leer, die Kopfzeile fehlt");
+    } else if (!r.carry.empty()) {
+        reader_last_line(r);
+    }
+    return r.result;
+}
+
+}  // namespace zolm

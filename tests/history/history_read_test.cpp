@@ -1,0 +1,269 @@
+// Reading the answer history back: a line into its answer and why a line
+// is refused, which lines are answers written only in part, and whole
+// files streamed through the file layer: what is skipped, what ends the
+// reading at once, and that a huge file is not read through.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "harness/fault_file_layer.hpp"
+#include "history/history.hpp"
+#include "history/history_read.hpp"
+
+namespace zolm::test {
+namespace {
+
+const std::string kHeader = "lauf;reihe;nr;aufgabe;antwort;richtig;ms\n";
+const std::string kGood = "2026-12-23T14:05:07;M1;1;2x2;4;1;1500\n";
+
+TEST(HistoryLine, GoodLinesGiveTheirAnswer) {
+    struct Case {
+        const char* line;
+        char kind;
+        int number;
+        std::uint32_t nr;
+        Operation op;
+        int first, second, typed;
+        bool right;
+        std::uint32_t ms;
+    };
+    const Case cases[] = {
+        {"2026-12-23T14:05:07;M3;1;6x4;24;1;3460", 'M', 3, 1, Operation::times, 6, 4, 24, true,
+         3460},
+        {"2026-12-23T14:05:07;M4;9;4x6;25;0;99000", 'M', 4, 9, Operation::times, 4, 6, 25, false,
+         99000},
+        {"2026-12-23T14:05:07;T1;2;24:6;4;1;0", 'T', 1, 2, Operation::divide, 24, 6, 4, true, 0},
+        {"2026-12-23T14:05:07;T3;123456789;81:9;8;0;10", 'T', 3, 123456789, Operation::divide, 81,
+         9, 8, false, 10},
+        {"2026-12-23T14:05:07;M1;1;9x2;1;0;500", 'M', 1, 1, Operation::times, 9, 2, 1, false, 500},
+        {"2026-12-23T14:05:07;U;3;7x8;56;1;2000", 'U', 0, 3, Operation::times, 7, 8, 56, true,
+         2000},
+        {"2026-12-23T14:05:07;U0;4;56:8;7;1;2000", 'U', 0, 4, Operation::divide, 56, 8, 7, true,
+         2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        HistoryAnswer a;
+        ASSERT_EQ(history_parse_line(c.line, a), "");
+        EXPECT_EQ(a.run, 20261223140507);
+        EXPECT_EQ(a.set_kind, c.kind);
+        EXPECT_EQ(a.set_number, c.number);
+        EXPECT_EQ(a.nr, c.nr);
+        EXPECT_EQ(a.operation, c.op);
+        EXPECT_EQ(a.first, c.first);
+        EXPECT_EQ(a.second, c.second);
+        EXPECT_EQ(a.typed, c.typed);
+        EXPECT_EQ(a.right, c.right);
+        EXPECT_EQ(a.ms, c.ms);
+    }
+}
+
+TEST(HistoryLine, BadLinesSayWhichField) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2026-12-23T14:05:07;M3;1;6x4;24;1", "statt 7 Feldern stehen 6"},
+        {"2026-12-23T14:05:07;M3;1;6x4;24;1;3460;x", "statt 7 Feldern stehen 8"},
+        {"2026-12-23 14:05:07;M3;1;6x4;24;1;3460", "Feld lauf"},
+        {"2026-13-23T14:05:07;M3;1;6x4;24;1;3460", "Feld lauf"},
+        {"2026-12-23T14:05:07;M5;1;6x4;24;1;3460", "Feld reihe"},
+        {"2026-12-23T14:05:07;T4;1;24:6;4;1;3460", "Feld reihe"},
+        {"2026-12-23T14:05:07;U1;1;24:6;4;1;3460", "Feld reihe"},
+        {"2026-12-23T14:05:07;M3;0;6x4;24;1;3460", "Feld nr"},
+        {"2026-12-23T14:05:07;M3;x;6x4;24;1;3460", "Feld nr"},
+        {"2026-12-23T14:05:07;M3;1234567890;6x4;24;1;3460", "Feld nr"},
+        {"2026-12-23T14:05:07;M3;1;6x1;6;1;3460", "Feld aufgabe"},
+        {"2026-12-23T14:05:07;M3;1;10x4;40;1;3460", "Feld aufgabe"},
+        {"2026-12-23T14:05:07;M3;1;25:6;4;1;3460", "Feld aufgabe"},
+        {"2026-12-23T14:05:07;U;1;10:1;10;1;3460", "Feld aufgabe"},
+        {"2026-12-23T14:05:07;T1;1;6x4;24;1;3460", "Feld aufgabe"},
+        {"2026-12-23T14:05:07;M1;1;24:6;4;1;3460", "Feld aufgabe"},
+        {"2026-12-23T14:05:07;M3;1;6x4;;0;3460", "Feld antwort"},
+        {"2026-12-23T14:05:07;M3;1;6x4;124;0;3460", "Feld antwort"},
+        {"2026-12-23T14:05:07;M3;1;6x4;24;2;3460", "Feld richtig ist weder"},
+        {"2026-12-23T14:05:07;M3;1;6x4;25;1;3460", "Feld richtig passt nicht"},
+        {"2026-12-23T14:05:07;M3;1;6x4;24;0;3460", "Feld richtig passt nicht"},
+        {"2026-12-23T14:05:07;M3;1;6x4;24;1;99001", "Feld ms"},
+        {"2026-12-23T14:05:07;M3;1;6x4;24;1;3.46", "Feld ms"},
+        {"2026-12-23T14:05:07;M3;1;6x4;24;1;", "Feld ms"},
+        {"2026-12-23T14:05:07;M3;1;6x4;24;1;34\xC3\xA4", "Zeichen"},
+    };
+    for (const auto& [line, reason] : cases) {
+        SCOPED_TRACE(line);
+        HistoryAnswer a;
+        const std::string why = history_parse_line(line, a);
+        EXPECT_NE(why.find(reason), std::string::npos) << why;
+    }
+}
+
+TEST(HistoryLine, EveryStartOfALineIsCutShortAndNothingElse) {
+    for (const std::string line :
+         {"2026-12-23T14:05:07;M3;12;6x4;24;1;3460", "2026-12-23T14:05:07;T2;3;24:6;5;0;99000",
+          "2026-12-23T14:05:07;U;1;7x8;56;1;0"}) {
+        for (std::size_t size = 1; size < line.size(); ++size) {
+            SCOPED_TRACE(line.substr(0, size));
+            EXPECT_TRUE(history_line_cut_short(line.substr(0, size)));
+        }
+    }
+    for (const char* line : {
+             "",
+             "x",
+             "lauf;reihe",
+             "2026-12-23 14",
+             "2026-12-23T14:05:07;M5",
+             "2026-12-23T14:05:07;M3;0;",
+             "2026-12-23T14:05:07;M3;1;6y",
+             "2026-12-23T14:05:07;M3;1;24:6;",
+             "2026-12-23T14:05:07;M3;1;6x4;124",
+             "2026-12-23T14:05:07;M3;1;6x4;25;1;",
+             "2026-12-23T14:05:07;M3;1;6x4;24;1;99001",
+             "2026-12-23T14:05:07;M3;1;6x4;24;1;3460;",
+             "2026-12-23T14:05:07;M3;1;6x4;2\xC3\xA4",
+         }) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(history_line_cut_short(line));
+    }
+}
+
+// What reading `bytes` as a history met, and the answers it handed on.
+struct Reading {
+    HistoryRead read;
+    std::vector<HistoryAnswer> answers;
+};
+
+Reading read_bytes(const std::string& bytes) {
+    MemoryFiles memory;
+    memory.put("h.csv", bytes);
+    Reading r;
+    r.read = history_read_file(memory, "h.csv",
+                               [&r](const HistoryAnswer& a) { r.answers.push_back(a); });
+    return r;
+}
+
+TEST(HistoryReading, WhatIsSkippedAndWhatEndsTheReading) {
+    const std::string cut = "2026-12-23T14:05:07;M1;2;2x";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        long answers;
+        long damaged, first_damaged;
+        long cut, first_cut;
+        long stop_line;
+        const char* stop;  // the start of the reason
+    };
+    const Case cases[] = {
+        {"good", kHeader + kGood + kGood, 2, 0, 0, 0, 0, 0, ""},
+        {"lines ended by 13 10, with a byte order mark",
+         "\xEF\xBB\xBFlauf;reihe;nr;aufgabe;antwort;richtig;ms\r\n" +
+             std::string("2026-12-23T14:05:07;M1;1;2x2;4;1;1500\r\n"),
+         1, 0, 0, 0, 0, 0, ""},
+        {"empty lines", kHeader + "\n" + kGood + "\n", 1, 0, 0, 0, 0, 0, ""},
+        {"header only", kHeader, 0, 0, 0, 0, 0, 0, ""},
+        {"the header written twice", kHeader + kHeader + kGood + kHeader + kGood, 2, 0, 0, 0, 0, 0,
+         ""},
+        {"a hand-edited line",
+         kHeader + kGood + "2026-12-23T14:05:07;M1;2;2x2;vier;1;1500\n" + kGood, 2, 1, 3, 0, 0, 0,
+         ""},
+        {"three bad lines", kHeader + "x\n" + kGood + "y\n" + "z\n", 1, 3, 2, 0, 0, 0, ""},
+        {"an answer cut short, the next one after it", kHeader + kGood + cut + "\n" + kGood, 2, 0,
+         0, 1, 3, 0, ""},
+        {"cut short at the end", kHeader + kGood + cut, 1, 0, 0, 1, 3, 0, ""},
+        {"a whole line without its line end", kHeader + kGood + kGood.substr(0, kGood.size() - 1),
+         1, 0, 0, 1, 3, 0, ""},
+        {"a bad last line without its line end", kHeader + kGood + "x", 1, 1, 3, 0, 0, 0, ""},
+        {"a line too long ends the reading", kHeader + kGood + std::string(201, 'a') + "\n" + kGood,
+         1, 0, 0, 0, 0, 3, "die Zeile ist zu lang"},
+        {"the longest line kept", kHeader + std::string(200, 'a') + "\n" + kGood, 1, 1, 2, 0, 0, 0,
+         ""},
+        {"control bytes end the reading", kHeader + kGood + std::string("\0\0\0\n", 4) + kGood, 1,
+         0, 0, 0, 0, 3, "die Zeile enthält Steuerzeichen"},
+        {"no history",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\0\n",
+                     11) +
+             kHeader + kGood,
+         0, 0, 0, 0, 0, 1, "das ist kein ZOLM-Verlauf"},
+        {"zeros", std::string(100000, '\0'), 0, 0, 0, 0, 0, 1, "die Zeile ist zu lang"},
+        {"empty", "", 0, 0, 0, 0, 0, 1, "die Datei ist leer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading r = read_bytes(c.bytes);
+        EXPECT_EQ(r.read.answers, c.answers);
+        EXPECT_EQ(static_cast<long>(r.answers.size()), c.answers);
+        EXPECT_EQ(r.read.damaged.count, c.damaged);
+        EXPECT_EQ(r.read.damaged.first_line, c.first_damaged) << r.read.damaged.first_reason;
+        EXPECT_EQ(r.read.cut.count, c.cut);
+        EXPECT_EQ(r.read.cut.first_line, c.first_cut);
+        EXPECT_EQ(r.read.stop_line, c.stop_line);
+        EXPECT_EQ(r.read.stop.rfind(c.stop, 0), 0U) << r.read.stop;
+        EXPECT_EQ(r.read.empty, c.bytes.empty());
+    }
+}
+
+TEST(HistoryReading, LinesAcrossBlockEndsAreReadWhole) {
+    // Enough lines that many straddle the reader's blocks.
+    std::string bytes = kHeader;
+    for (int i = 0; i < 5000; ++i)
+        bytes += "2026-12-23T14:05:07;M3;" + std::to_string(i + 1) + ";7x8;56;1;" +
+                 std::to_string(1000 + i % 7 * 10) + "\n";
+    const Reading r = read_bytes(bytes);
+    EXPECT_TRUE(r.read.stop.empty()) << r.read.stop;
+    EXPECT_EQ(r.read.damaged.count, 0);
+    ASSERT_EQ(r.answers.size(), 5000U);
+    EXPECT_EQ(r.answers.back().nr, 5000U);
+    EXPECT_EQ(r.answers.back().ms, 1000U + 4999 % 7 * 10);
+}
+
+// A sparse file of zeros takes no room on the medium, yet reading it
+// through would take hours: its first block ends the reading.
+TEST(HistoryReading, AHugeFileWithoutLinesIsNotReadThrough) {
+    constexpr std::size_t kSize = std::size_t{20} << 30;
+    for (const std::string& head : {std::string(), kHeader + kGood}) {
+        SCOPED_TRACE(head.empty() ? "zeros" : "a history, then zeros");
+        MemoryFiles memory;
+        memory.generate("h.csv", kSize,
+                        [&head](std::size_t at) { return at < head.size() ? head[at] : '\0'; });
+        FaultFileLayer layer(memory);
+        long answers = 0;
+        const HistoryRead read =
+            history_read_file(layer, "h.csv", [&answers](const HistoryAnswer&) { ++answers; });
+        EXPECT_EQ(answers, head.empty() ? 0 : 1);
+        EXPECT_NE(read.stop, "");
+        EXPECT_EQ(layer.count(FileCall::read), 1);
+        EXPECT_EQ(layer.count(FileCall::close), 1);
+    }
+}
+
+TEST(HistoryReading, AFileThatCannotBeReadSaysWhy) {
+    struct Case {
+        const char* name;
+        FileCall call;
+        int error;
+        long stop_line;
+        std::string stop;
+    };
+    const Case cases[] = {
+        {"no right to open it", FileCall::open_read, EACCES, 0, "der Zugriff ist nicht erlaubt"},
+        {"not a regular file", FileCall::open_read, EPERM, 0, "es ist keine gewöhnliche Datei"},
+        {"too many open files", FileCall::open_read, EMFILE, 0, "zu viele offene Dateien"},
+        {"the medium fails", FileCall::read, EIO, 1,
+         "kann nicht gelesen werden: Ein-/Ausgabefehler des Datenträgers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFiles memory;
+        memory.put("h.csv", kHeader + kGood);
+        FaultFileLayer layer(memory);
+        layer.fail_next[c.call] = c.error;
+        const HistoryRead read = history_read_file(layer, "h.csv", [](const HistoryAnswer&) {});
+        EXPECT_EQ(read.stop, c.stop);
+        EXPECT_EQ(read.stop_line, c.stop_line);
+        EXPECT_EQ(read.answers, 0);
+        EXPECT_EQ(layer.count(FileCall::close),
+                  layer.count(FileCall::open_read) - (c.call == FileCall::open_read ? 1 : 0));
+    }
+}
+
+}  // namespace
+}  // namespace zolm::test
