@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_layer.hpp"
 #include "history/history.hpp"
 #include "report/report_inputs.hpp"
 #include "report/report_output.hpp"
@@ -74,7 +75,7 @@ void report_class(benchmark::State& state, int pupils, int runs, int answers) {
     for (auto _ : state) {
         std::vector<zolm::report::Pupil> read;
         std::vector<std::string> messages;
-        const bool all = zolm::report::report_read(paths, read, messages);
+        const bool all = zolm::report::report_read(zolm::posix_file_layer(), paths, read, messages);
         const std::string text = zolm::report::report_text(read, false);
         bytes = text.size();
         if (!all || read.size() != static_cast<std::size_t>(pupils))

@@ -3,7 +3,80 @@
 #include <cstdio>
 #include <map>
 
+#include "text/locale_text.hpp"
+
 namespace zolm::report {
+
+namespace {
+
+// The length of the valid UTF-8 sequence at the start of `text` and its
+// code point, or 0 when it does not start with one.
+std::size_t utf8_sequence(std::string_view text, char32_t& code) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t size = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        size = 2;
+        code = lead & 0x1F;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        size = 3;
+        code = lead & 0x0F;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        size = 4;
+        code = lead & 0x07;
+        least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() < size) return 0;
+    for (std::size_t i = 1; i < size; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return size;
+}
+
+// True for the code points that steer a terminal or the direction of text.
+bool steering(char32_t code) {
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x061C || code == 0x200E ||
+           code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
+           (code >= 0x2066 && code <= 0x2069);
+}
+
+}  // namespace
+
+std::string report_printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t code = 0;
+        const std::size_t size = utf8_sequence(text.substr(at), code);
+        if (size == 0 || steering(code)) {
+            out += '?';
+            at += size == 0 ? 1 : size;
+            continue;
+        }
+        out.append(text.substr(at, size));
+        at += size;
+    }
+    return out;
+}
+
+std::string report_for_locale(std::string_view text, bool utf8_locale) {
+    if (utf8_locale) return std::string(text);
+    std::string out = locale_spelled(text, false);
+    for (char& ch : out)
+        if (static_cast<unsigned char>(ch) >= 0x80) ch = '?';
+    return out;
+}
 
 std::string format_start(std::int64_t s) {
     char buf[32];

@@ -1,5 +1,5 @@
-// Figures as both report outputs print them (German, UTF-8), and the
-// trend of a pupil's MI per task set.
+// Figures and names as both report outputs print them (German, UTF-8),
+// and the trend of a pupil's MI per task set.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,18 @@
 #include "report/report_model.hpp"
 
 namespace zolm::report {
+
+// `text` (a name, a path, a message quoting a file) fit to be shown: every
+// byte that could steer a terminal or turn the text round becomes "?":
+// control characters (C0, DEL, C1, also as UTF-8), the bidirectional
+// controls, and bytes that are not valid UTF-8. The one filter of what
+// reaches the teacher's screen from a name or a file.
+std::string report_printable(std::string_view text);
+
+// `text` (UTF-8) for a terminal of the locale: in UTF-8 as it is, else
+// with the German letters spelled out and anything else beyond ASCII as
+// "?", since such a terminal may read those bytes as controls.
+std::string report_for_locale(std::string_view text, bool utf8_locale);
 
 // A run start YYYYMMDDhhmmss as "23.12.2026 14:05".
 std::string format_start(std::int64_t start);

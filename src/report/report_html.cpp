@@ -37,10 +37,12 @@ svg { max-width: 100%; }
 @media print { body { margin: 0; max-width: none; } section { margin-bottom: 0; } }
 )";
 
-// `text` with the characters that HTML gives a meaning escaped.
+// `text` with the characters that HTML gives a meaning escaped, after the
+// filter of the text report: a bidirectional override would turn the
+// page's text round as it does a terminal's.
 std::string esc(const std::string& text) {
     std::string out;
-    for (const char ch : text) {
+    for (const char ch : report_printable(text)) {
         switch (ch) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;

@@ -1,12 +1,21 @@
+// The layout of pupils' folders. A folder is a class folder when some of
+// its sub-folders hold a pupil's file, else a pupil's folder when it holds
+// one itself; nothing is left out without a word: a sub-folder that cannot
+// be looked into, and the files of a class folder itself, are named.
 #include "report/report_inputs.hpp"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string_view>
 
 #include "history/history.hpp"
 #include "report/report_input.hpp"
+#include "text/error_reason.hpp"
 
 namespace zolm::report {
 
@@ -16,93 +25,210 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kResultsFile = "ZOLM.TXT";
 
-// The folder name that names the pupil of `file`, fit to be shown.
-std::string pupil_name(const fs::path& file) {
+// "zolm-report: PATH: text".
+std::string path_message(const std::string& path, const std::string& text) {
+    return "zolm-report: " + path + ": " + text;
+}
+
+// Whether `path` names an entry, a link not followed: 0 when it does,
+// ENOENT when it does not, or why it cannot be told.
+int entry_error(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? 0 : errno;
+}
+
+// `folder`/`name`, without a doubled "/".
+std::string folder_entry(const std::string& folder, std::string_view name) {
+    if (!folder.empty() && folder.back() == '/') return folder + std::string(name);
+    return folder + "/" + std::string(name);
+}
+
+// A folder's own pupil files: the history and the results file, each
+// empty when missing; `error` is why the folder could not be looked into.
+struct FolderFiles {
+    std::string history;
+    std::string results;
+    int error = 0;
+    bool any() const { return !history.empty() || !results.empty(); }
+};
+
+FolderFiles folder_files(const std::string& folder) {
+    FolderFiles files;
+    for (const std::string_view name : {kHistoryFile, kResultsFile}) {
+        const std::string path = folder_entry(folder, name);
+        const int error = entry_error(path);
+        if (error == 0) (name == kHistoryFile ? files.history : files.results) = path;
+        if (error != 0 && error != ENOENT && files.error == 0) files.error = error;
+    }
+    return files;
+}
+
+// The folder that holds `file`, its links resolved, and the file's own name
+// beside it: the same pupil's file however it is named, while two pupils
+// whose files are links to one file stay two.
+fs::path file_key(const std::string& file) {
     std::error_code ec;
-    const fs::path folder = fs::weakly_canonical(fs::absolute(file, ec), ec).parent_path();
+    const fs::path path(file);
+    const fs::path folder = fs::weakly_canonical(fs::absolute(path, ec).parent_path(), ec);
+    return folder / path.filename();
+}
+
+// The name of the pupil whose file `key` is: its folder's name.
+std::string pupil_name(const fs::path& key) {
+    const fs::path folder = key.parent_path();
     const std::string name = folder.filename().string();
-    return report_printable(name.empty() ? folder.string() : name);
+    return name.empty() ? folder.string() : name;
 }
 
-// True when `path` names an existing entry (a link counts, to be refused
-// by the reader with a message).
-bool entry_exists(const fs::path& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
+struct Reading {
+    FileLayer& files;
+    std::vector<Pupil>& pupils;
+    std::vector<std::string>& messages;
+    std::set<fs::path> seen;
+    bool all = true;
+};
 
-// Read one pupil's file.
-bool read_file(const fs::path& file, std::set<fs::path>& seen, std::vector<Pupil>& pupils,
-               std::vector<std::string>& messages) {
-    std::error_code ec;
-    const fs::path key = fs::weakly_canonical(fs::absolute(file, ec), ec);
-    if (!seen.insert(key).second) return true;
+// Read one pupil's file; `results` is the folder's results file to read
+// as well when the history gives no answer ("" when there is none).
+void read_pupil(Reading& r, const std::string& file, const std::string& results = {}) {
+    const fs::path key = file_key(file);
+    if (!r.seen.insert(key).second) return;
     Pupil p;
-    p.name = pupil_name(file);
-    p.source = file.string();
-    const bool history = file.filename() != kResultsFile;
-    const bool read =
-        history ? history_read(p.source, p, messages) : results_read(p.source, p, messages);
-    // A history that is no history at all gives no pupil; one with bad
-    // lines gives the pupil from its good lines.
-    if (read || pupil_run_count(p) > 0) pupils.push_back(std::move(p));
-    return read;
+    p.name = pupil_name(key);
+    p.source = file;
+    bool whole = true;
+    if (fs::path(file).filename() == kResultsFile) {
+        whole = results_read(r.files, file, p, r.messages);
+    } else {
+        std::vector<std::string> told;
+        const HistoryRead read = history_read(r.files, file, p, told);
+        // An empty history (a full disk as it was made) tells nothing and
+        // hides nothing; a damaged one is told about.
+        if (!(read.empty && !results.empty())) {
+            r.messages.insert(r.messages.end(), told.begin(), told.end());
+            whole = history_read_whole(read);
+        }
+        if (read.answers == 0 && !results.empty()) {
+            r.seen.insert(file_key(results));
+            p.source = results;
+            whole = results_read(r.files, results, p, r.messages) && whole;
+        }
+    }
+    r.all = whole && r.all;
+    // A file that is no history at all gives no pupil; one with bad lines
+    // gives the pupil from its good lines.
+    if (whole || pupil_run_count(p) > 0) r.pupils.push_back(std::move(p));
 }
 
-// The pupil's file in `folder`: the history, else the results file; empty
-// when there is neither.
-fs::path folder_file(const fs::path& folder) {
-    if (entry_exists(folder / kHistoryFile)) return folder / kHistoryFile;
-    if (entry_exists(folder / kResultsFile)) return folder / kResultsFile;
-    return {};
+// Read the pupil's folder `folder` with its own `files`.
+void read_folder_pupil(Reading& r, const FolderFiles& files) {
+    if (!files.history.empty()) {
+        read_pupil(r, files.history, files.results);
+    } else {
+        read_pupil(r, files.results);
+    }
+}
+
+// The sub-folders of `folder`, by name; false with `error` set when it
+// cannot be listed.
+bool sub_folders(const std::string& folder, std::vector<std::string>& found, int& error) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        error = errno;
+        return false;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            error = errno;
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = folder_entry(folder, name);
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) found.push_back(path);
+    }
+    ::closedir(dir);
+    std::sort(found.begin(), found.end());
+    return error == 0;
+}
+
+// Read the folder given as `arg`.
+void read_folder(Reading& r, const std::string& arg) {
+    const FolderFiles own = folder_files(arg);
+    if (own.error != 0) {
+        r.messages.push_back(
+            path_message(arg, "kann nicht gelesen werden: " + error_reason(own.error)));
+        r.all = false;
+        return;
+    }
+    std::vector<std::string> folders;
+    int list_error = 0;
+    if (!sub_folders(arg, folders, list_error) && !own.any()) {
+        r.messages.push_back(
+            path_message(arg, "kann nicht gelesen werden: " + error_reason(list_error)));
+        r.all = false;
+        return;
+    }
+    // The sub-folders that hold a pupil's file, and those that cannot be
+    // looked into, which may be pupils' folders.
+    std::vector<FolderFiles> pupils;
+    for (const std::string& folder : folders) {
+        FolderFiles files = folder_files(folder);
+        if (files.error != 0) {
+            r.messages.push_back(
+                path_message(folder, "kann nicht gelesen werden: " + error_reason(files.error)));
+            r.all = false;
+        } else if (files.any()) {
+            pupils.push_back(std::move(files));
+        }
+    }
+    if (pupils.empty()) {
+        if (own.any()) {
+            read_folder_pupil(r, own);
+        } else if (r.all) {
+            r.messages.push_back(path_message(
+                arg, "weder " + std::string(kHistoryFile) + " noch " + std::string(kResultsFile) +
+                         " gefunden, auch nicht in einem Unterordner"));
+            r.all = false;
+        }
+        return;
+    }
+    // A class folder's own files belong to no pupil of it: named, not read.
+    for (const std::string& stray : {own.history, own.results}) {
+        if (stray.empty()) continue;
+        r.messages.push_back(path_message(
+            stray,
+            "nicht gelesen: " + arg +
+                " ist ein Klassenordner; die Dateien eines Kindes gehören in seinen Ordner"));
+        r.all = false;
+    }
+    for (const FolderFiles& files : pupils) read_folder_pupil(r, files);
 }
 
 }  // namespace
 
-bool report_read(const std::vector<std::string>& paths, std::vector<Pupil>& pupils,
-                 std::vector<std::string>& messages) {
-    bool all = true;
-    std::set<fs::path> seen;
+bool report_read(FileLayer& files, const std::vector<std::string>& paths,
+                 std::vector<Pupil>& pupils, std::vector<std::string>& messages) {
+    Reading r{files, pupils, messages, {}, true};
     for (const std::string& arg : paths) {
-        const fs::path path(arg);
-        std::error_code ec;
-        if (!fs::is_directory(path, ec)) {
-            if (!entry_exists(path)) {
-                messages.push_back("zolm-report: " + arg + ": gibt es nicht");
-                all = false;
-                continue;
-            }
-            all = read_file(path, seen, pupils, messages) && all;
-            continue;
+        struct stat info {};
+        if (::stat(arg.c_str(), &info) != 0) {
+            const int error = errno;
+            r.messages.push_back(
+                path_message(arg, error == ENOENT && entry_error(arg) == ENOENT
+                                      ? "gibt es nicht"
+                                      : "kann nicht gelesen werden: " + error_reason(error)));
+            r.all = false;
+        } else if (S_ISDIR(info.st_mode)) {
+            read_folder(r, arg);
+        } else {
+            read_pupil(r, arg);
         }
-        if (const fs::path file = folder_file(path); !file.empty()) {
-            all = read_file(file, seen, pupils, messages) && all;
-            continue;
-        }
-        // A class folder: its sub-folders that hold a pupil's file.
-        std::vector<fs::path> folders;
-        for (const fs::directory_entry& e : fs::directory_iterator(path, ec))
-            if (e.is_directory(ec) && !folder_file(e.path()).empty()) folders.push_back(e.path());
-        std::sort(folders.begin(), folders.end());
-        if (folders.empty()) {
-            messages.push_back("zolm-report: " + arg + ": weder " + std::string(kHistoryFile) +
-                               " noch " + std::string(kResultsFile) +
-                               " gefunden, auch nicht in einem Unterordner");
-            all = false;
-        }
-        for (const fs::path& folder : folders)
-            all = read_file(folder_file(folder), seen, pupils, messages) && all;
     }
-    return all;
-}
-
-std::string report_printable(std::string_view text) {
-    std::string out(text);
-    for (char& ch : out) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte < 0x20 || byte == 0x7f) ch = '?';
-    }
-    return out;
+    return r.all;
 }
 
 }  // namespace zolm::report

@@ -1,7 +1,7 @@
 // Which files a report reads: a PATH is a pupil's folder (its history, or
-// its results file where there is none), a history or results file, or a
-// class folder whose sub-folders are pupils' folders. A pupil is named
-// after the folder that holds the file.
+// its results file where the history gives no answer), a history or
+// results file, or a class folder whose sub-folders are pupils' folders.
+// A pupil is named after the folder that holds the file.
 #pragma once
 
 #include <string>
@@ -9,16 +9,16 @@
 
 #include "report/report_model.hpp"
 
+namespace zolm {
+struct FileLayer;  // files/file_layer.hpp
+}  // namespace zolm
+
 namespace zolm::report {
 
-// Read the pupils of `paths`, in the order given (a class folder's pupils
-// by name). Problems go to `messages`; false when some input could not be
-// read.
-bool report_read(const std::vector<std::string>& paths, std::vector<Pupil>& pupils,
-                 std::vector<std::string>& messages);
-
-// `text` (a folder or file name) with every control character shown as
-// "?", so that a name cannot send a terminal escape sequences.
-std::string report_printable(std::string_view text);
+// Read the pupils of `paths` through `files`, in the order given (a class
+// folder's pupils by name). Problems and notes go to `messages`; false
+// when some input could not be read, or not whole.
+bool report_read(FileLayer& files, const std::vector<std::string>& paths,
+                 std::vector<Pupil>& pupils, std::vector<std::string>& messages);
 
 }  // namespace zolm::report

@@ -2,21 +2,26 @@
 //
 //   zolm-report [--html FILE] PATH...
 //
-// Exit status 0 when every input was read, 1 when some could not be (each
-// told on stderr), 2 for a usage error.
+// Exit status 0 when every input was read, 1 when some could not be or the
+// report could not be written (each told on stderr), 2 for a usage error.
+// Whatever comes from a name or a file passes report_printable on its way
+// to the terminal.
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "files/file_layer.hpp"
+#include "report/report_format.hpp"
 #include "report/report_inputs.hpp"
 #include "report/report_output.hpp"
+#include "text/error_reason.hpp"
 #include "text/locale_text.hpp"
 
 namespace {
@@ -26,7 +31,6 @@ constexpr std::string_view kVersion = "zolm-report (ZOLM V 1.0a)";
 constexpr std::string_view kUsage =
     "Aufruf: zolm-report [--html DATEI] PFAD...\n"
     "        zolm-report [-h | --help | -V | --version]\n"
-    "        zolm-report [--help | --version]\n"
     "\n"
     "Zeigt, welche Aufgaben des kleinen Einmaleins ein Kind sicher kann,\n"
     "welche langsam gehen und welche immer wieder falsch sind: aus dem\n"
@@ -41,21 +45,40 @@ constexpr std::string_view kUsage =
     "  -h, --help    diese Hilfe zeigen\n"
     "  -V, --version die Version zeigen\n"
     "\n"
-    "Status: 0, wenn alles gelesen wurde; 1, wenn etwas nicht gelesen werden\n"
+    "Status: 0, wenn alles gelesen und der Bericht geschrieben wurde; 1, wenn\n"
+    "etwas nicht (ganz) gelesen oder der Bericht nicht geschrieben werden\n"
     "konnte; 2 bei falschem Aufruf.\n";
 
 bool g_utf8 = false;
+int g_stdout_error = 0;  // the first reason writing standard output failed
 
 // Print `text` (UTF-8) on `stream` for the locale.
 void print(std::FILE* stream, const std::string& text) {
-    const std::string out = zolm::locale_spelled(text, g_utf8);
-    std::fwrite(out.data(), 1, out.size(), stream);
+    const std::string out = zolm::report::report_for_locale(text, g_utf8);
+    errno = 0;
+    if (std::fwrite(out.data(), 1, out.size(), stream) != out.size() && stream == stdout &&
+        g_stdout_error == 0)
+        g_stdout_error = errno != 0 ? errno : EIO;
 }
+
+// Tell `text` (one line, made of names and files too) on standard error.
+void tell(const std::string& text) { print(stderr, zolm::report::report_printable(text) + "\n"); }
 
 // A usage error: the message, the usage, status 2.
 int usage_error(const std::string& message) {
-    print(stderr, "zolm-report: " + message + "\n\n" + std::string(kUsage));
+    tell("zolm-report: " + message);
+    print(stderr, "\n" + std::string(kUsage));
     return 2;
+}
+
+// `status`, once all of standard output is written; else 1 with the reason.
+int finish(int status) {
+    errno = 0;
+    if (std::fflush(stdout) != 0 && g_stdout_error == 0) g_stdout_error = errno != 0 ? errno : EIO;
+    if (g_stdout_error == 0) return status;
+    tell("zolm-report: der Bericht konnte nicht ausgegeben werden: " +
+         zolm::error_reason(g_stdout_error));
+    return 1;
 }
 
 // True when stdout is a terminal that shows colours.
@@ -79,7 +102,7 @@ int main(int argc, char** argv) {
         if (options && (help || arg == "--version" || arg == "-V")) {
             if (argc != 2) return usage_error("zu viele Argumente");
             print(stdout, help ? std::string(kUsage) : std::string(kVersion) + "\n");
-            return 0;
+            return finish(0);
         }
         if (options && arg == "--html") {
             if (i + 1 >= argc) return usage_error("--html braucht einen Dateinamen");
@@ -96,30 +119,36 @@ int main(int argc, char** argv) {
             paths.emplace_back(arg);
         }
     }
+    // `--html *` in a pupil's folder names the pupil's own file.
+    if (!html.empty()) {
+        if (const std::string refused = zolm::report::report_output_refused(html, paths);
+            !refused.empty())
+            return usage_error(refused);
+    }
     if (paths.empty()) return usage_error("kein PFAD angegeben");
 
+    zolm::FileLayer& files = zolm::posix_file_layer();
     std::vector<zolm::report::Pupil> pupils;
     std::vector<std::string> messages;
-    bool all = zolm::report::report_read(paths, pupils, messages);
-    for (const std::string& m : messages) print(stderr, zolm::report::report_printable(m) + "\n");
+    const bool all = zolm::report::report_read(files, paths, pupils, messages);
+    for (const std::string& m : messages) tell(m);
     if (pupils.empty()) {
-        print(stderr, "zolm-report: nichts zu berichten\n");
+        tell("zolm-report: nichts zu berichten");
         return 1;
     }
     if (html.empty()) {
         print(stdout, zolm::report::report_text(pupils, stdout_colour()));
-        return all ? 0 : 1;
+        return finish(all ? 0 : 1);
     }
-    std::ofstream out(html, std::ios::binary | std::ios::trunc);
-    const std::string page = zolm::report::report_html(pupils);
-    out.write(page.data(), static_cast<std::streamsize>(page.size()));
-    if (!out.flush()) {
-        print(stderr, "zolm-report: " + html +
-                          ": kann nicht geschrieben werden: " + std::strerror(errno) + "\n");
+    const std::string failed =
+        zolm::report::report_write_file(files, html, zolm::report::report_html(pupils));
+    if (!failed.empty()) {
+        tell("zolm-report: " + html + ": kann nicht geschrieben werden: " + failed);
         return 1;
     }
     const std::string count =
         pupils.size() == 1 ? "1 Kind" : std::to_string(pupils.size()) + " Kinder";
-    print(stdout, "Bericht über " + count + " in " + html + " geschrieben.\n");
-    return all ? 0 : 1;
+    print(stdout, "Bericht über " + count + " in " + zolm::report::report_printable(html) +
+                      " geschrieben.\n");
+    return finish(all ? 0 : 1);
 }

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "history/history_answer.hpp"
+
 namespace zolm::report {
 
 // How well a fact is known, weakest last but one; "not practised" says
@@ -41,7 +43,7 @@ inline constexpr std::array<BandInfo, 6> kBands = {{
 // The table row of `band`.
 const BandInfo& band_info(Band band);
 
-enum class Operation { times, divide };
+using Operation = zolm::Operation;
 
 // A fact: a x b (a <= b), or (quotient * divisor) : divisor.
 struct Fact {

@@ -4,9 +4,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/report_model.hpp"
+
+namespace zolm {
+struct FileLayer;  // files/file_layer.hpp
+}  // namespace zolm
 
 namespace zolm::report {
 
@@ -16,5 +21,16 @@ std::string report_text(const std::vector<Pupil>& pupils, bool colour);
 
 // The HTML page of `pupils` (UTF-8).
 std::string report_html(const std::vector<Pupil>& pupils);
+
+// Why the page may not go to `output`: it names a pupil's file (whatever
+// its folder) or one of the `inputs`; "" when it may.
+std::string report_output_refused(const std::string& output,
+                                  const std::vector<std::string>& inputs);
+
+// Write `bytes` as the file `name` through `files`: into a new file beside
+// it, synced, then put in its place in one step; a link named `name` is
+// replaced, never followed. "" when done, else why not (German), the new
+// file removed and the old one untouched.
+std::string report_write_file(FileLayer& files, const std::string& name, std::string_view bytes);
 
 }  // namespace zolm::report

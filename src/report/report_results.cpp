@@ -2,14 +2,20 @@
 // file channel, exactly as the results viewer reads them, and each item is
 // one line of the file the drill program wrote: N task lines, an empty
 // line, then the solved, attempts, duration, average and date lines.
+//
+// Its figures are read as the program writes them, a point before the
+// decimals whatever the locale, and each must lie in the range a run can
+// give; anything else is a damaged file.
+#include <cerrno>
 #include <cmath>
-#include <cstdlib>
+#include <optional>
 
 #include "files/channel.hpp"
 #include "files/file_layer.hpp"
 #include "grid/cp437.hpp"
 #include "platform/error.hpp"
 #include "report/report_input.hpp"
+#include "text/error_reason.hpp"
 
 namespace zolm::report {
 
@@ -17,6 +23,7 @@ namespace {
 
 constexpr std::size_t kItemBytes = 256;
 constexpr long kMostLines = 70;  // 64 task lines and six more
+constexpr std::size_t kMostBytes = 16 * 1024;
 const std::string kPrefix(3, '\xFF');
 
 // The two-digit number of a task text field (" 6", "24"), or -1.
@@ -49,12 +56,69 @@ bool results_task(std::string_view text, Fact& fact) {
     return false;
 }
 
-// The number at the start of `text` after blanks, or -1.
-double results_number(std::string_view text) {
-    const std::string copy(text);
-    char* end = nullptr;
-    const double value = std::strtod(copy.c_str(), &end);
-    if (end == copy.c_str() || value < 0) return -1;
+// A figure as the program writes it: blanks, up to `whole_digits` digits,
+// and up to two decimals after a point; `rest` is the text after it.
+// Nothing when `text` does not start so.
+std::optional<double> results_figure(std::string_view text, std::string_view& rest,
+                                     std::size_t whole_digits = 5) {
+    std::size_t at = text.find_first_not_of(' ');
+    if (at == std::string_view::npos) return std::nullopt;
+    const auto digits_from = [&](std::size_t from, std::size_t most, long& value) {
+        std::size_t end = from;
+        value = 0;
+        while (end < text.size() && end - from < most && text[end] >= '0' && text[end] <= '9')
+            value = value * 10 + (text[end++] - '0');
+        return end - from;
+    };
+    long whole = 0;
+    const std::size_t whole_count = digits_from(at, whole_digits, whole);
+    if (whole_count == 0) return std::nullopt;
+    at += whole_count;
+    double value = static_cast<double>(whole);
+    if (at < text.size() && text[at] == '.') {
+        long decimals = 0;
+        const std::size_t count = digits_from(at + 1, 2, decimals);
+        if (count == 0) return std::nullopt;
+        value += static_cast<double>(decimals) / (count == 1 ? 10.0 : 100.0);
+        at += 1 + count;
+    }
+    if (at < text.size() && text[at] >= '0' && text[at] <= '9') return std::nullopt;
+    rest = text.substr(at);
+    return value;
+}
+
+// True when `text` holds nothing but blanks.
+bool results_blank(std::string_view text) {
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// A whole number from 0 to `most` at the start of `text`; -1 otherwise.
+long results_count(std::string_view text, std::string_view& rest, long most) {
+    const std::optional<double> value = results_figure(text, rest);
+    if (!value || *value != std::floor(*value) || *value > static_cast<double>(most)) return -1;
+    return static_cast<long>(*value);
+}
+
+// The start of the run from the date line's "15.06.1993" and "10:05:07"
+// as YYYYMMDDhhmmss, or -1.
+std::int64_t results_start(std::string_view day, std::string_view clock) {
+    if (day.size() != 10 || day[2] != '.' || day[5] != '.' || clock.size() != 8 ||
+        clock[2] != ':' || clock[5] != ':')
+        return -1;
+    std::int64_t value = 0;
+    for (const std::string_view part :
+         {day.substr(6, 4), day.substr(3, 2), day.substr(0, 2), clock.substr(0, 2),
+          clock.substr(3, 2), clock.substr(6, 2)}) {
+        for (const char ch : part) {
+            if (ch < '0' || ch > '9') return -1;
+            value = value * 10 + (ch - '0');
+        }
+    }
+    const std::int64_t month = value / 100000000 % 100;
+    const std::int64_t date = value / 1000000 % 100;
+    if (month < 1 || month > 12 || date < 1 || date > 31 || value / 10000 % 100 > 23 ||
+        value / 100 % 100 > 59 || value % 100 > 59)
+        return -1;
     return value;
 }
 
@@ -86,10 +150,36 @@ std::vector<std::string> results_items(FileChannel& files, const std::string& pa
 
 }  // namespace
 
-bool results_read(const std::string& path, Pupil& p, std::vector<std::string>& messages) {
+bool results_read(FileLayer& layer, const std::string& path, Pupil& p,
+                  std::vector<std::string>& messages) {
+    // The channel tells its own error numbers; the system's reason why the
+    // file cannot be opened is asked for first.
+    FileHandle probe = -1;
+    if (const int error = layer.open_read(path, probe); error != 0) {
+        messages.push_back("zolm-report: " + path + ": kann nicht gelesen werden: " +
+                           error_reason(error == EPERM ? ENXIO : error));
+        return false;
+    }
+    // A results file is a few kilobytes; a larger one is not read through.
+    std::size_t size = 0;
+    int error = 0;
+    char block[4096];
+    for (std::size_t got = 1; got > 0 && size <= kMostBytes && error == 0; size += got)
+        error = layer.read(probe, block, sizeof block, got);
+    layer.close(probe);
+    if (error != 0) {
+        messages.push_back("zolm-report: " + path +
+                           ": kann nicht gelesen werden: " + error_reason(error));
+        return false;
+    }
+    if (size > kMostBytes) {
+        messages.push_back("zolm-report: " + path +
+                           ": die Datei ist zu groß für eine Ergebnisdatei von ZOLM");
+        return false;
+    }
     std::vector<std::string> items;
     try {
-        FileChannel files{posix_file_layer()};
+        FileChannel files{layer};
         items = results_items(files, path);
     } catch (const Error& e) {
         messages.push_back("zolm-report: " + path + ": kann nicht gelesen werden (Fehler " +
@@ -119,9 +209,12 @@ bool results_read(const std::string& path, Pupil& p, std::vector<std::string>& m
         }
         double time = 0;
         if (item.size() > 10) {
-            time = results_number(std::string_view(item).substr(10));
-            if (time < 0 || time > 99 || item.compare(item.size() - 2, 2, " s") != 0)
+            std::string_view rest;
+            const std::optional<double> figure =
+                results_figure(std::string_view(item).substr(10), rest, 3);
+            if (!figure || *figure > 99 || rest != " s")
                 return bad(at, "die Zeit der Aufgabe ist keine Zahl von 0 bis 99 mit \" s\"");
+            time = *figure;
         }
         tasks.push_back(item.substr(3, 7));
         times.push_back(time);
@@ -142,22 +235,35 @@ bool results_read(const std::string& path, Pupil& p, std::vector<std::string>& m
         return bad(summary, "keine Zeile \"Gelöste Aufgaben\"");
     if (attempts.compare(0, 3 + 17, kPrefix + " Anzahl Versuche:") != 0)
         return bad(summary + 1, "keine Zeile \"Anzahl Versuche\"");
+    std::string_view rest;
+    const long solved_count = results_count(std::string_view(solved).substr(3 + 18), rest,
+                                            static_cast<long>(tasks.size()));
+    std::string_view of;
+    if (solved_count < 0 || rest.substr(0, 2) != " /" ||
+        results_count(rest.substr(2), of, 64) != static_cast<long>(tasks.size()) ||
+        !results_blank(of))
+        return bad(summary, "die gelösten Aufgaben sind keine Zahl von 0 bis " +
+                                std::to_string(tasks.size()) + " von " +
+                                std::to_string(tasks.size()));
+    const long attempt_count = results_count(std::string_view(attempts).substr(3 + 17), rest, 9999);
+    if (attempt_count < solved_count || !results_blank(rest))
+        return bad(summary + 1, "die Anzahl der Versuche ist keine Zahl von " +
+                                    std::to_string(solved_count) + " bis 9999");
     const std::size_t mi_at = average.find("(MI):");
-    if (mi_at == std::string::npos || results_number(average.substr(mi_at + 5)) < 0)
+    std::optional<double> mi;
+    if (mi_at != std::string::npos)
+        mi = results_figure(std::string_view(average).substr(mi_at + 5), rest);
+    if (!mi || *mi > 9999.99 || !results_blank(rest))
         return bad(summary + 3, "keine Zeile mit dem ZOLM-Index (MI)");
-    const std::string day = date.size() >= 22 ? date.substr(4, 10) : "";
-    const std::string clock = date.size() >= 29 ? date.substr(21, 8) : "";
-    if (day.size() != 10 || day[2] != '.' || day[5] != '.' || clock[2] != ':' || clock[5] != ':')
-        return bad(summary + 4, "keine Zeile mit Datum und Uhrzeit");
+    const std::int64_t start =
+        results_start(date.size() >= 14 ? std::string_view(date).substr(4, 10) : "",
+                      date.size() >= 29 ? std::string_view(date).substr(21, 8) : "");
+    if (start < 0) return bad(summary + 4, "keine Zeile mit Datum und Uhrzeit");
 
-    Run& run = pupil_run(p,
-                         std::atoll((day.substr(6, 4) + day.substr(3, 2) + day.substr(0, 2) +
-                                     clock.substr(0, 2) + clock.substr(3, 2) + clock.substr(6, 2))
-                                        .c_str()),
-                         set);
-    run.results_mi = static_cast<float>(results_number(average.substr(mi_at + 5)));
-    run.right = static_cast<std::uint32_t>(results_number(solved.substr(3 + 18)));
-    run.answers = static_cast<std::uint32_t>(results_number(attempts.substr(3 + 17)));
+    Run& run = pupil_run(p, start, set);
+    run.results_mi = static_cast<float>(*mi);
+    run.right = static_cast<std::uint32_t>(solved_count);
+    run.answers = static_cast<std::uint32_t>(attempt_count);
     for (std::size_t i = 0; i < tasks.size(); ++i) {
         if (times[i] == 0) continue;  // not answered in the run
         Fact fact;

@@ -158,8 +158,8 @@ void legend(Writer& w) {
 
 // One pupil: grids, facts to practise, runs and trend.
 void pupil_section(Writer& w, const Pupil& p) {
-    heading(w, p.name);
-    w.out += "Quelle: " + p.source + "\n";
+    heading(w, report_printable(p.name));
+    w.out += "Quelle: " + report_printable(p.source) + "\n";
     if (p.results_only) w.out += "nur letzter Lauf, ohne richtig/falsch\n";
     w.out += "\n";
     grid(w, p, Operation::times);
@@ -211,7 +211,8 @@ void class_section(Writer& w, const std::vector<Pupil>& pupils) {
         std::string names;
         for (std::size_t i = 0; i < weak.size() && i < 3; ++i)
             names += (i > 0 ? ", " : "") + fact_name(weak[i].fact);
-        w.out += pad(p.name, 16) + " " + right(std::to_string(pupil_run_count(p)), 5) + "  " +
+        w.out += pad(report_printable(p.name), 16) + " " +
+                 right(std::to_string(pupil_run_count(p)), 5) + "  " +
                  right(format_mi(pupil_latest_mi(p)), 10) + "  " +
                  right(std::to_string(pupil_secure_cells(p)) + "/128", 7) + "  " + names + "\n";
     }

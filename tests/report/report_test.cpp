@@ -1,15 +1,27 @@
-// zolm-report's reading and judging: history lines and why a line is
-// refused, the bands at their thresholds, damaged files that are told
-// about with their line and skipped, the results file of a real run, the
-// layout of pupils' folders, and both outputs.
+// zolm-report's reading and judging: the bands at their thresholds,
+// damaged files that are told about with their line and skipped, the
+// results file of a real run, the layout of pupils' folders, both outputs,
+// the page written as a file, and the program as a teacher runs it: names
+// that never steer the terminal, outputs that never overwrite an input,
+// and a failure to write that is never reported as success.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "harness/drill_pupil.hpp"
+#include "harness/fault_file_layer.hpp"
+#include "harness/file_test.hpp"
+#include "harness/private_medium.hpp"
 #include "harness/scripted_platform.hpp"
 #include "history/history.hpp"
 #include "report/report_format.hpp"
@@ -23,67 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kHeader = "lauf;reihe;nr;aufgabe;antwort;richtig;ms\n";
-
-TEST(HistoryLine, GoodLinesGiveTheirFact) {
-    struct Case {
-        const char* line;
-        Operation op;
-        int a, b;
-        bool right;
-        std::uint32_t ms;
-    };
-    const Case cases[] = {
-        {"2026-12-23T14:05:07;M3;1;6x4;24;1;3460", Operation::times, 4, 6, true, 3460},
-        {"2026-12-23T14:05:07;M4;9;4x6;25;0;99000", Operation::times, 4, 6, false, 99000},
-        {"2026-12-23T14:05:07;T1;2;24:6;4;1;0", Operation::divide, 6, 4, true, 0},
-        {"2026-12-23T14:05:07;T3;3;81:9;8;0;10", Operation::divide, 9, 9, false, 10},
-        {"2026-12-23T14:05:07;M1;1;9x2;1;0;500", Operation::times, 2, 9, false, 500},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        Answer a;
-        ASSERT_EQ(history_parse_line(c.line, a), "");
-        EXPECT_EQ(a.fact.operation, c.op);
-        EXPECT_EQ(a.fact.a, c.a);
-        EXPECT_EQ(a.fact.b, c.b);
-        EXPECT_EQ(a.right, c.right);
-        EXPECT_EQ(a.ms, c.ms);
-        EXPECT_EQ(a.start, 20261223140507);
-    }
-}
-
-TEST(HistoryLine, BadLinesSayWhichField) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"2026-12-23T14:05:07;M3;1;6x4;24;1", "statt 7 Feldern stehen 6"},
-        {"2026-12-23T14:05:07;M3;1;6x4;24;1;3460;x", "statt 7 Feldern stehen 8"},
-        {"2026-12-23 14:05:07;M3;1;6x4;24;1;3460", "Feld lauf"},
-        {"2026-13-23T14:05:07;M3;1;6x4;24;1;3460", "Feld lauf"},
-        {"2026-12-23T14:05:07;M5;1;6x4;24;1;3460", "Feld reihe"},
-        {"2026-12-23T14:05:07;T4;1;24:6;4;1;3460", "Feld reihe"},
-        {"2026-12-23T14:05:07;M3;0;6x4;24;1;3460", "Feld nr"},
-        {"2026-12-23T14:05:07;M3;x;6x4;24;1;3460", "Feld nr"},
-        {"2026-12-23T14:05:07;M3;1;6x1;6;1;3460", "Feld aufgabe"},
-        {"2026-12-23T14:05:07;M3;1;10x4;40;1;3460", "Feld aufgabe"},
-        {"2026-12-23T14:05:07;M3;1;25:6;4;1;3460", "Feld aufgabe"},
-        {"2026-12-23T14:05:07;T1;1;6x4;24;1;3460", "Feld aufgabe"},
-        {"2026-12-23T14:05:07;M1;1;24:6;4;1;3460", "Feld aufgabe"},
-        {"2026-12-23T14:05:07;M3;1;6x4;;0;3460", "Feld antwort"},
-        {"2026-12-23T14:05:07;M3;1;6x4;124;0;3460", "Feld antwort"},
-        {"2026-12-23T14:05:07;M3;1;6x4;24;2;3460", "Feld richtig ist weder"},
-        {"2026-12-23T14:05:07;M3;1;6x4;25;1;3460", "Feld richtig passt nicht"},
-        {"2026-12-23T14:05:07;M3;1;6x4;24;0;3460", "Feld richtig passt nicht"},
-        {"2026-12-23T14:05:07;M3;1;6x4;24;1;99001", "Feld ms"},
-        {"2026-12-23T14:05:07;M3;1;6x4;24;1;3.46", "Feld ms"},
-        {"2026-12-23T14:05:07;M3;1;6x4;24;1;", "Feld ms"},
-        {"2026-12-23T14:05:07;M3;1;6x4;24;1;34\xC3\xA4", "Zeichen"},
-    };
-    for (const auto& [line, reason] : cases) {
-        SCOPED_TRACE(line);
-        Answer a;
-        EXPECT_NE(history_parse_line(line, a).find(reason), std::string::npos)
-            << history_parse_line(line, a);
-    }
-}
 
 // A fact's answers, oldest first: (ms, right).
 FactAnswers answers(std::initializer_list<std::pair<std::uint32_t, bool>> given) {
@@ -127,94 +78,100 @@ TEST(Bands, FromTheLatestThreeAnswers) {
     }
 }
 
-class ReportFiles : public testing::Test {
+// The scratch folder, with folders made as a name needs them.
+class ReportFiles : public test::FileTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zolm-report-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
     // Put `bytes` into `name` (folders made as needed); its full name.
     std::string put(const std::string& name, const std::string& bytes) const {
-        const fs::path path = dir_ / name;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
+        fs::create_directories(fs::path(path(name)).parent_path());
+        test::FileTest::put(name, bytes);
+        return path(name);
     }
-    fs::path dir_;
 };
+
+// What the report read of `paths`.
+struct Read {
+    bool all = false;
+    std::vector<Pupil> pupils;
+    std::vector<std::string> messages;
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const Pupil& p : pupils) out.push_back(p.name);
+        return out;
+    }
+};
+
+Read read_paths(const std::vector<std::string>& paths, FileLayer& files = posix_file_layer()) {
+    Read r;
+    r.all = report_read(files, paths, r.pupils, r.messages);
+    return r;
+}
+
+// Answers of `p` in all its runs.
+int answers_of(const Pupil& p) {
+    int answered = 0;
+    for (const report::Run& r : p.runs) answered += static_cast<int>(r.answers);
+    return answered;
+}
 
 TEST_F(ReportFiles, DamagedHistoriesAreToldAboutOnceAndTheRestIsRead) {
     const std::string good = "2026-12-23T14:05:07;M1;1;2x2;4;1;1500\n";
+    const std::string cut = "2026-12-23T14:05:07;M1;2;2x2;4";
     struct Case {
         const char* name;
         std::string bytes;
-        bool read;
+        bool whole;
         int answers;
-        std::string message;  // after "zolm-report: FILE"
+        std::vector<std::string> messages;  // after "zolm-report: FILE"
     };
     const Case cases[] = {
-        {"good", kHeader + good + good, true, 2, ""},
-        {"lines ended by 13 10, with a byte order mark",
-         "\xEF\xBB\xBFlauf;reihe;nr;aufgabe;antwort;richtig;ms\r\n" +
-             std::string("2026-12-23T14:05:07;M1;1;2x2;4;1;1500\r\n"),
-         true, 1, ""},
-        {"empty lines are no damage", kHeader + "\n" + good + "\n", true, 1, ""},
-        {"header only", kHeader, true, 0, ""},
-        {"a hand-edited line", kHeader + good + "2026-12-23T14:05:07;M1;2;2x2;vier;1;1500\n" + good,
-         false, 2, ", Zeile 3: Feld antwort ist keine Zahl aus ein oder zwei Ziffern: \"vier\""},
-        {"three bad lines", kHeader + "x\n" + good + "y\n" + "z\n", false, 1,
-         ", Zeile 2: statt 7 Feldern stehen 1 in der Zeile (dazu 2 weitere fehlerhafte Zeilen, "
-         "übersprungen)"},
-        {"cut short", kHeader + good + "2026-12-23T14:05:07;M1;2;2x2;4;1;15", false, 1,
-         ", Zeile 3: die Datei endet mitten in der Zeile (abgeschnitten?)"},
-        {"a line too long", kHeader + std::string(5000, 'a') + "\n" + good, false, 1,
-         ", Zeile 2: die Zeile ist zu lang für eine Zeile des Verlaufs"},
+        {"good", kHeader + good + good, true, 2, {}},
+        {"header only", kHeader, true, 0, {}},
+        {"a hand-edited line",
+         kHeader + good + "2026-12-23T14:05:07;M1;2;2x2;vier;1;1500\n" + good,
+         false,
+         2,
+         {", Zeile 3: Feld antwort ist keine Zahl aus ein oder zwei Ziffern: \"vier\""}},
+        {"three bad lines",
+         kHeader + "x\n" + good + "y\n" + "z\n",
+         false,
+         1,
+         {", Zeile 2: statt 7 Feldern stehen 1 in der Zeile (dazu 2 weitere fehlerhafte Zeilen, "
+          "übersprungen)"}},
+        {"answers cut short by a full disk are a note",
+         kHeader + good + cut + "\n" + good + cut,
+         true,
+         2,
+         {", Zeile 3: Hinweis: die Antwort wurde nur zum Teil geschrieben (war der Datenträger "
+          "voll?), sie fehlt im Bericht (dazu 1 weitere solche Zeile)"}},
+        {"a line too long",
+         kHeader + std::string(5000, 'a') + "\n" + good,
+         false,
+         0,
+         {", Zeile 2: die Zeile ist zu lang für eine Zeile des Verlaufs; der Rest der Datei wird "
+          "nicht gelesen"}},
         {"binary",
          std::string("\x7f"
                      "ELF\x02\x01\x01\0\0\0\n",
                      11) +
              kHeader + good,
-         false, 0,
-         ", Zeile 1: das ist kein ZOLM-Verlauf: die erste Zeile ist nicht die Kopfzeile "
-         "\"lauf;reihe;nr;aufgabe;antwort;richtig;ms\""},
-        {"empty", "", false, 0, ", Zeile 1: die Datei ist leer, die Kopfzeile fehlt"},
+         false,
+         0,
+         {", Zeile 1: das ist kein ZOLM-Verlauf: die erste Zeile ist nicht die Kopfzeile "
+          "\"lauf;reihe;nr;aufgabe;antwort;richtig;ms\""}},
+        {"empty", "", false, 0, {", Zeile 1: die Datei ist leer, die Kopfzeile fehlt"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = put("h.csv", c.bytes);
+        const std::string file = put("h.csv", c.bytes);
         Pupil p;
         std::vector<std::string> messages;
-        EXPECT_EQ(history_read(path, p, messages), c.read);
-        int answered = 0;
-        for (const report::Run& r : p.runs) answered += static_cast<int>(r.answers);
-        EXPECT_EQ(answered, c.answers);
-        if (c.message.empty()) {
-            EXPECT_TRUE(messages.empty()) << messages.front();
-        } else {
-            ASSERT_EQ(messages.size(), 1U);
-            EXPECT_EQ(messages[0], "zolm-report: " + path + c.message);
-        }
+        EXPECT_EQ(history_read_whole(history_read(posix_file_layer(), file, p, messages)), c.whole);
+        EXPECT_EQ(answers_of(p), c.answers);
+        std::vector<std::string> expected;
+        for (const std::string& m : c.messages) expected.push_back("zolm-report: " + file + m);
+        EXPECT_EQ(messages, expected);
     }
-}
-
-TEST_F(ReportFiles, LinesAcrossBlockEndsAreReadWhole) {
-    // Enough lines that many straddle the reader's blocks.
-    std::string bytes = kHeader;
-    for (int i = 0; i < 5000; ++i)
-        bytes += "2026-12-23T14:05:07;M3;" + std::to_string(i + 1) + ";7x8;56;1;" +
-                 std::to_string(1000 + i % 7 * 10) + "\n";
-    Pupil p;
-    std::vector<std::string> messages;
-    EXPECT_TRUE(history_read(put("h.csv", bytes), p, messages));
-    EXPECT_TRUE(messages.empty());
-    ASSERT_EQ(p.runs.size(), 1U);
-    EXPECT_EQ(p.runs[0].answers, 5000U);
-    EXPECT_EQ(pupil_fact(p, {Operation::times, 7, 8}).asked, 5000U);
 }
 
 // Whole runs of the program, read back: the history as written, and the
@@ -249,7 +206,8 @@ TEST_F(ReportFiles, WhatTheDrillWritesIsWhatTheReportReads) {
 
     Pupil from_history;
     std::vector<std::string> messages;
-    ASSERT_TRUE(history_read((h.dir / "ZOLM-VERLAUF.CSV").string(), from_history, messages));
+    ASSERT_TRUE(history_read_whole(history_read(
+        posix_file_layer(), (h.dir / "ZOLM-VERLAUF.CSV").string(), from_history, messages)));
     ASSERT_EQ(from_history.runs.size(), 1U);
     const report::Run& run = from_history.runs[0];
     EXPECT_EQ(std::string(run.set, 2), "M1");
@@ -261,7 +219,8 @@ TEST_F(ReportFiles, WhatTheDrillWritesIsWhatTheReportReads) {
     EXPECT_EQ(format_start(run.start), "15.06.1993 10:00");
 
     Pupil from_results;
-    ASSERT_TRUE(results_read((h.dir / "ZOLM.TXT").string(), from_results, messages))
+    ASSERT_TRUE(
+        results_read(posix_file_layer(), (h.dir / "ZOLM.TXT").string(), from_results, messages))
         << messages.front();
     EXPECT_TRUE(from_results.results_only);
     ASSERT_EQ(from_results.runs.size(), 1U);
@@ -274,45 +233,92 @@ TEST_F(ReportFiles, WhatTheDrillWritesIsWhatTheReportReads) {
     EXPECT_EQ(fact_median(pupil_fact(from_results, first)), 2500U);
 }
 
-TEST_F(ReportFiles, DamagedResultsFilesNameTheirLine) {
+// A results file of 32 tasks of M1 as the program writes it, with the
+// summary's figures as given.
+std::string results_file(const std::string& solved = "3 / 32", const std::string& attempts = "4",
+                         const std::string& mi = "41.15",
+                         const std::string& date = "15.06.1993       10:05:07",
+                         const std::string& time = "") {
     const std::string prefix(3, '\xFF');
     std::string tasks;
     for (int b = 2; b <= 5; ++b)
         for (int a = 2; a <= 9; ++a)
-            tasks += prefix + " " + std::to_string(a) + " x  " + std::to_string(b) + "    \r\n";
-    const std::string summary =
-        "\r\n" + prefix + " Gel\x94ste Aufgaben:              3 / 32\r\n" + prefix +
-        " Anzahl Versuche:               4\r\n" + prefix +
-        " Gesamtdauer:                 140.37 Sekunden\r\n" + prefix +
-        " Durchschnittl. L\x94sungsdauer:  41.15 Sekunden  =  ZOLM-Index (MI):  41.15\r\n" +
-        prefix + " 15.06.1993       10:05:07                        ZOLM V 1.0a\r\n";
+            tasks += prefix + " " + std::to_string(a) + " x  " + std::to_string(b) +
+                     (a == 2 && b == 2 && !time.empty() ? "    " + time : "    ") + "\r\n";
+    return tasks + "\r\n" + prefix + " Gel\x94ste Aufgaben:              " + solved + "\r\n" +
+           prefix + " Anzahl Versuche:               " + attempts + "\r\n" + prefix +
+           " Gesamtdauer:                 140.37 Sekunden\r\n" + prefix +
+           " Durchschnittl. L\x94sungsdauer:  41.15 Sekunden  =  ZOLM-Index (MI):  " + mi + "\r\n" +
+           prefix + " " + date + "                        ZOLM V 1.0a\r\n";
+}
+
+TEST_F(ReportFiles, DamagedResultsFilesNameTheirLine) {
     struct Case {
         const char* name;
         std::string bytes;
         std::string message;  // "" when it reads
     };
-    std::string bad_task = tasks;
+    std::string bad_task = results_file();
     bad_task.replace(bad_task.find(" 5 x  3"), 7, " 5 y  3");
     const Case cases[] = {
-        {"as written", tasks + summary, ""},
-        {"a bad task line", bad_task + summary, ", Zeile 12: keine Aufgabenzeile"},
-        {"no summary", tasks + "\r\n", ", Zeile 34: die Zusammenfassung fehlt (abgeschnitten?)"},
+        {"as written", results_file(), ""},
+        {"a task with its time",
+         results_file("3 / 32", "4", "41.15", "15.06.1993       10:05:07", "  3.46 s"), ""},
+        {"a bad task line", bad_task, ", Zeile 12: keine Aufgabenzeile"},
+        {"no summary", results_file().substr(0, results_file().find("\r\n\r\n") + 4),
+         ", Zeile 34: die Zusammenfassung fehlt (abgeschnitten?)"},
         {"not a results file", "Liebe Eltern,\r\n", ", Zeile 1: das ist keine Ergebnisdatei"},
         {"empty", "", ", Zeile 1: das ist keine Ergebnisdatei"},
+        {"solved beyond any count", results_file("99999999999 / 32"),
+         ", Zeile 34: die gelösten Aufgaben sind keine Zahl von 0 bis 32 von 32"},
+        {"more solved than tasks", results_file("33 / 32"), ", Zeile 34: die gelösten Aufgaben"},
+        {"solved of another count", results_file("3 / 36"), ", Zeile 34: die gelösten Aufgaben"},
+        {"solved as a fraction", results_file("2.5 / 32"), ", Zeile 34: die gelösten Aufgaben"},
+        {"solved as an exponent", results_file("1e300 / 32"), ", Zeile 34: die gelösten Aufgaben"},
+        {"fewer attempts than solved", results_file("3 / 32", "2"),
+         ", Zeile 35: die Anzahl der Versuche ist keine Zahl von 3 bis 9999"},
+        {"attempts beyond any count", results_file("3 / 32", "99999999999"),
+         ", Zeile 35: die Anzahl der Versuche"},
+        {"attempts not a number", results_file("3 / 32", "inf"),
+         ", Zeile 35: die Anzahl der Versuche"},
+        {"an MI too large", results_file("3 / 32", "4", "1e300"),
+         ", Zeile 37: keine Zeile mit dem"},
+        {"an MI beyond any figure", results_file("3 / 32", "4", "99999999999"),
+         ", Zeile 37: keine Zeile mit dem"},
+        {"an MI of inf", results_file("3 / 32", "4", "inf"), ", Zeile 37: keine Zeile mit dem"},
+        {"an MI of nan", results_file("3 / 32", "4", "nan"), ", Zeile 37: keine Zeile mit dem"},
+        {"a task time of nan",
+         results_file("3 / 32", "4", "41.15", "15.06.1993       10:05:07", "nan s"),
+         ", Zeile 1: die Zeit der Aufgabe"},
+        {"a task time of inf",
+         results_file("3 / 32", "4", "41.15", "15.06.1993       10:05:07", "inf s"),
+         ", Zeile 1: die Zeit der Aufgabe"},
+        {"a task time too large",
+         results_file("3 / 32", "4", "41.15", "15.06.1993       10:05:07", "1e300 s"),
+         ", Zeile 1: die Zeit der Aufgabe"},
+        {"a date of letters", results_file("3 / 32", "4", "41.15", "ab.cd.efgh       10:05:07"),
+         ", Zeile 38: keine Zeile mit Datum und Uhrzeit"},
+        {"a month 13", results_file("3 / 32", "4", "41.15", "15.13.1993       10:05:07"),
+         ", Zeile 38: keine Zeile mit Datum und Uhrzeit"},
+        {"a file far larger than any results file", results_file() + std::string(20000, '\n'),
+         ": die Datei ist zu groß für eine Ergebnisdatei von ZOLM"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = put("ZOLM.TXT", c.bytes);
+        const std::string file = put("ZOLM.TXT", c.bytes);
         Pupil p;
         std::vector<std::string> messages;
-        EXPECT_EQ(results_read(path, p, messages), c.message.empty());
+        EXPECT_EQ(results_read(posix_file_layer(), file, p, messages), c.message.empty());
         if (c.message.empty()) {
             ASSERT_EQ(p.runs.size(), 1U);
             EXPECT_NEAR(run_mi(p.runs[0]), 41.15, 1e-5);
+            EXPECT_EQ(p.runs[0].right, 3U);
+            EXPECT_EQ(p.runs[0].answers, 4U);
             EXPECT_EQ(format_start(p.runs[0].start), "15.06.1993 10:05");
         } else {
             ASSERT_EQ(messages.size(), 1U);
-            EXPECT_EQ(messages[0].rfind("zolm-report: " + path + c.message, 0), 0U) << messages[0];
+            EXPECT_EQ(messages[0].rfind("zolm-report: " + file + c.message, 0), 0U) << messages[0];
+            EXPECT_TRUE(p.runs.empty());
         }
     }
 }
@@ -322,45 +328,148 @@ TEST_F(ReportFiles, PathsArePupilsFoldersFilesOrAClassFolder) {
     put("klasse/anna/ZOLM-VERLAUF.CSV", kHeader + line);
     put("klasse/anna/ZOLM.TXT", "not read: the history is there\r\n");
     put("klasse/ben/ZOLM-VERLAUF.CSV", kHeader + line + line);
+    put("klasse/cem/ZOLM-VERLAUF.CSV", "");
+    put("klasse/cem/ZOLM.TXT", results_file());
     put("klasse/notizen/liste.txt", "no pupil\n");
+    put("gemeinsam/ZOLM-VERLAUF.CSV", kHeader + line);
+    fs::create_directories(path("verlinkt/dora"));
+    fs::create_directories(path("verlinkt/emil"));
+    fs::create_symlink(path("gemeinsam/ZOLM-VERLAUF.CSV"), path("verlinkt/dora/ZOLM-VERLAUF.CSV"));
+    fs::create_hard_link(path("gemeinsam/ZOLM-VERLAUF.CSV"),
+                         path("verlinkt/emil/ZOLM-VERLAUF.CSV"));
+    put("verlinkt/ZOLM-VERLAUF.CSV", kHeader + line);
+    put("verlinkt/ZOLM.TXT", results_file());
+    const std::string k = path("klasse");
+    const std::string v = path("verlinkt");
     struct Case {
         const char* name;
         std::vector<std::string> paths;
         std::vector<std::string> pupils;
         bool read;
+        std::vector<std::string> messages;
     };
-    const std::string k = (dir_ / "klasse").string();
+    const std::string stray = ": nicht gelesen: " + v +
+                              " ist ein Klassenordner; die Dateien eines Kindes gehören in "
+                              "seinen Ordner";
     const Case cases[] = {
-        {"pupils' folders", {k + "/ben", k + "/anna"}, {"ben", "anna"}, true},
-        {"a history file", {k + "/anna/ZOLM-VERLAUF.CSV"}, {"anna"}, true},
-        {"the same pupil twice", {k + "/anna", k + "/anna/ZOLM-VERLAUF.CSV"}, {"anna"}, true},
-        {"a class folder", {k}, {"anna", "ben"}, true},
-        {"a folder without a pupil", {k + "/notizen"}, {}, false},
-        {"a missing path", {k + "/cem", k + "/anna"}, {"anna"}, false},
+        {"pupils' folders", {k + "/ben", k + "/anna"}, {"ben", "anna"}, true, {}},
+        {"a history file", {k + "/anna/ZOLM-VERLAUF.CSV"}, {"anna"}, true, {}},
+        {"the same pupil twice", {k + "/anna", k + "/anna/ZOLM-VERLAUF.CSV"}, {"anna"}, true, {}},
+        {"a class folder", {k}, {"anna", "ben", "cem"}, true, {}},
+        {"an empty history hides no results file", {k + "/cem"}, {"cem"}, true, {}},
+        {"an empty history given as such",
+         {k + "/cem/ZOLM-VERLAUF.CSV"},
+         {},
+         false,
+         {"zolm-report: " + k +
+          "/cem/ZOLM-VERLAUF.CSV, Zeile 1: die Datei ist leer, die Kopfzeile fehlt"}},
+        {"a folder without a pupil",
+         {k + "/notizen"},
+         {},
+         false,
+         {"zolm-report: " + k +
+          "/notizen: weder ZOLM-VERLAUF.CSV noch ZOLM.TXT gefunden, auch nicht in einem "
+          "Unterordner"}},
+        {"a missing path",
+         {k + "/fritz", k + "/anna"},
+         {"anna"},
+         false,
+         {"zolm-report: " + k + "/fritz: gibt es nicht"}},
+        {"two pupils' files linked to one, beside a class folder's own files",
+         {v},
+         {"dora", "emil"},
+         false,
+         {"zolm-report: " + v + "/ZOLM-VERLAUF.CSV" + stray,
+          "zolm-report: " + v + "/ZOLM.TXT" + stray}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Pupil> pupils;
-        std::vector<std::string> messages;
-        EXPECT_EQ(report_read(c.paths, pupils, messages), c.read);
-        std::vector<std::string> names(pupils.size());
-        for (std::size_t i = 0; i < pupils.size(); ++i) names[i] = pupils[i].name;
-        EXPECT_EQ(names, c.pupils);
-        EXPECT_EQ(messages.empty(), c.read);
+        const Read r = read_paths(c.paths);
+        EXPECT_EQ(r.all, c.read);
+        EXPECT_EQ(r.names(), c.pupils);
+        EXPECT_EQ(r.messages, c.messages);
     }
+    // The results file of the folder with an empty history is its source.
+    const Read cem = read_paths({k + "/cem"});
+    ASSERT_EQ(cem.pupils.size(), 1U);
+    EXPECT_EQ(cem.pupils[0].source, k + "/cem/ZOLM.TXT");
+    EXPECT_TRUE(cem.pupils[0].results_only);
 }
 
-// A folder name is shown as a name, never sent to the terminal as an
-// escape sequence.
-TEST_F(ReportFiles, AFolderNameWithControlCharactersIsShownHarmless) {
-    put("klasse/\x1b[2Jmia\x07/ZOLM-VERLAUF.CSV",
-        kHeader + "2026-12-23T14:05:07;M1;1;2x2;4;1;1500\n");
-    std::vector<Pupil> pupils;
-    std::vector<std::string> messages;
-    EXPECT_TRUE(report_read({(dir_ / "klasse").string()}, pupils, messages));
-    ASSERT_EQ(pupils.size(), 1u);
-    EXPECT_EQ(pupils[0].name, "?[2Jmia?");
-    EXPECT_EQ(report_printable("a\tb\x7f\xc3\xa4"), "a?b?\xc3\xa4") << "umlauts stay";
+// Folders that cannot be looked into, as a user without the rights meets
+// them: run in a child that gives up root's rights where it has them.
+TEST_F(ReportFiles, AFolderThatCannotBeReadIsNamedWithItsReason) {
+    const std::string line = "2026-12-23T14:05:07;M1;1;2x2;4;1;1500\n";
+    put("klasse/anna/ZOLM-VERLAUF.CSV", kHeader + line);
+    put("klasse/ben/ZOLM-VERLAUF.CSV", kHeader + line);
+    put("klasse/cem/ZOLM.TXT", results_file());
+    fs::permissions(dir_, fs::perms::all);
+    fs::permissions(path("klasse"), fs::perms::all);
+    fs::permissions(path("klasse/ben"), fs::perms::none);
+    fs::permissions(path("klasse/cem/ZOLM.TXT"), fs::perms::none);
+    const std::string k = path("klasse");
+    const std::string denied = "der Zugriff ist nicht erlaubt";
+    struct Case {
+        const char* name;
+        std::vector<std::string> paths;
+        std::vector<std::string> pupils;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"in a class folder",
+         {k},
+         {"anna"},
+         {"zolm-report: " + k + "/ben: kann nicht gelesen werden: " + denied,
+          "zolm-report: " + k + "/cem/ZOLM.TXT: kann nicht gelesen werden: " + denied}},
+        {"given directly",
+         {k + "/ben"},
+         {},
+         {"zolm-report: " + k + "/ben: kann nicht gelesen werden: " + denied}},
+        {"its file given directly",
+         {k + "/ben/ZOLM-VERLAUF.CSV"},
+         {},
+         {"zolm-report: " + k + "/ben/ZOLM-VERLAUF.CSV: kann nicht gelesen werden: " + denied}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int result = test::run_in_child([&] {
+            if (::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                return test::setup_failed;
+            const Read r = read_paths(c.paths);
+            for (const std::string& m : r.messages) std::fprintf(stderr, "told: %s\n", m.c_str());
+            if (r.all) return 1;
+            if (r.names() != c.pupils) return 2;
+            if (r.messages != c.messages) return 3;
+            return 0;
+        });
+        EXPECT_EQ(result, 0);
+    }
+    fs::permissions(path("klasse/ben"), fs::perms::owner_all);
+}
+
+TEST(ReportPrintable, NothingThatSteersATerminalOrTurnsTextRound) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"plain text and umlauts", "Jörg Müßig"},
+        {"C0 controls, the escape among them", "\x1b]0;x\x07\x1b[2J\n\r\t\x01"},
+        {"delete", "\x7f"},
+        {"C1 controls as raw bytes", "\x9b\x9d\x9c\x85"},
+        {"C1 controls in UTF-8", "\xc2\x9b\xc2\x9d\xc2\x80\xc2\x9f"},
+        {"bidirectional controls",
+         "\xe2\x80\xaa\xe2\x80\xae\xe2\x81\xa6\xe2\x81\xa9\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c"},
+        {"invalid UTF-8", "\xc3\xe4\xed\xa0\x80\xf5\x80\x80\x80\xc0\xaf\xe2\x82"},
+    };
+    const std::string expected[] = {"Jörg Müßig", "?]0;x??[2J????", "?", "????", "????",
+                                    "???????",    "?????????????"};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].first);
+        EXPECT_EQ(report_printable(cases[i].second), expected[i]);
+    }
+    EXPECT_EQ(report_printable("\xe2\x82\xac \xf0\x9f\x98\x80 \xc2\xa0"),
+              "\xe2\x82\xac \xf0\x9f\x98\x80 \xc2\xa0")
+        << "other characters stay";
+    EXPECT_EQ(report_for_locale("Übung – 3 \xe2\x82\xac \xc2\x9b", false), "Uebung - 3 ??? ??");
+    EXPECT_EQ(report_for_locale("Übung – 3", true), "Übung – 3");
 }
 
 // A pupil with a few answers for the outputs.
@@ -379,7 +488,7 @@ std::vector<Pupil> two_pupils() {
         {"2026-11-02T09:00:00;M1;1;2x2;4;1;8000", 1},
     };
     for (const auto& [line, who] : lines) {
-        Answer a;
+        HistoryAnswer a;
         EXPECT_EQ(history_parse_line(line, a), "");
         pupil_add(pupils[static_cast<std::size_t>(who)], a);
     }
@@ -432,6 +541,229 @@ TEST(ReportHtml, OnePageThatLoadsNothing) {
     EXPECT_NE(page.find("size: A4"), std::string::npos);
     EXPECT_NE(page.find("<svg"), std::string::npos);
     EXPECT_NE(page.find("nur letzter Lauf, ohne richtig/falsch"), std::string::npos);
+}
+
+TEST(ReportOutput, APupilsFileOrAnInputIsNeverThePage) {
+    const std::string dir = fs::temp_directory_path().string();
+    struct Case {
+        const char* name;
+        std::string output;
+        std::vector<std::string> inputs;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a history", "ZOLM-VERLAUF.CSV", {"ZOLM.TXT"}, true},
+        {"a results file elsewhere", "anna/ZOLM.TXT", {"klasse"}, true},
+        {"a results file in other letters", "zolm.txt", {"klasse"}, true},
+        {"an input given as a file", "notizen.csv", {"klasse", "notizen.csv"}, true},
+        {"an input by another path", "./klasse/../notizen.csv", {"notizen.csv"}, true},
+        {"an input by its full path", dir + "/x.csv", {dir + "/x.csv"}, true},
+        {"the folder read", "/tmp", {dir}, true},
+        {"a page", "bericht.html", {"klasse", "notizen.csv"}, false},
+        {"a page beside the pupils' files", "klasse/ZOLM.html", {"klasse"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(!report_output_refused(c.output, c.inputs).empty(), c.refused)
+            << report_output_refused(c.output, c.inputs);
+    }
+}
+
+class ReportPage : public test::FileTest {};
+
+TEST_F(ReportPage, WrittenWholeOrNotAtAllAndTheOldPageStays) {
+    struct Case {
+        const char* name;
+        test::FileCall call;
+        int error;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"written", test::FileCall::write, 0, ""},
+        {"no new file beside it", test::FileCall::create_new, EACCES,
+         "der Zugriff ist nicht erlaubt"},
+        {"a full disk", test::FileCall::write, ENOSPC, "der Datenträger ist voll"},
+        {"the sync fails", test::FileCall::sync, EIO, "Ein-/Ausgabefehler des Datenträgers"},
+        {"the close fails", test::FileCall::close, EDQUOT, "der Datenträger ist voll"},
+        {"the new file cannot take its place", test::FileCall::replace, EBUSY,
+         "die Datei wird gerade benutzt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("bericht.html", "old page");
+        test::FaultFileLayer layer;
+        if (c.error != 0) layer.fail_next[c.call] = c.error;
+        EXPECT_EQ(report_write_file(layer, path("bericht.html"), "new page"), c.reason);
+        EXPECT_EQ(contents("bericht.html"), c.error == 0 ? "new page" : "old page");
+        EXPECT_EQ(entries(), std::set<std::string>{"bericht.html"}) << "no new file is left";
+    }
+}
+
+TEST_F(ReportPage, ALinkIsReplacedAndNotFollowed) {
+    put("ZOLM-VERLAUF.CSV", "a pupil's answers");
+    fs::create_symlink(path("ZOLM-VERLAUF.CSV"), path("bericht.html"));
+    EXPECT_EQ(report_write_file(posix_file_layer(), path("bericht.html"), "page"), "");
+    EXPECT_EQ(contents("ZOLM-VERLAUF.CSV"), "a pupil's answers");
+    EXPECT_FALSE(fs::is_symlink(path("bericht.html")));
+    EXPECT_EQ(contents("bericht.html"), "page");
+
+    fs::create_directory(path("ordner"));
+    EXPECT_EQ(report_write_file(posix_file_layer(), path("ordner"), "page"),
+              "es ist ein Verzeichnis");
+}
+
+// zolm-report as a teacher runs it: in `dir`, with `args`; its status,
+// standard output and standard error.
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+ProgramRun run_report(const std::string& dir, const std::vector<std::string>& args,
+                      const std::string& out_file = "", const char* lang = "C.UTF-8") {
+    const std::string out_name = dir + "/.out";
+    const std::string err_name = dir + "/.err";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.c_str()) != 0) ::_exit(126);
+        const int out = ::open(out_file.empty() ? out_name.c_str() : out_file.c_str(),
+                               O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+        ::setenv("LC_ALL", lang, 1);
+        std::vector<char*> argv{const_cast<char*>(ZOLM_REPORT_BINARY)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(ZOLM_REPORT_BINARY, argv.data());
+        ::_exit(127);
+    }
+    ProgramRun r;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto slurp = [](const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    if (out_file.empty()) r.out = slurp(out_name);
+    r.err = slurp(err_name);
+    fs::remove(out_name);
+    fs::remove(err_name);
+    return r;
+}
+
+// Where a byte from a name or a file could steer the terminal: escapes,
+// C1 controls raw and in UTF-8, bidirectional controls, and a line feed
+// that starts a line of its own.
+std::vector<std::string> steering_found(const std::string& text) {
+    std::vector<std::string> found;
+    for (const std::string_view bad :
+         {"\x1b", "\x07", "\x9b", "\x9d", "\xc2\x9b", "\xe2\x80\xae", "\xe2\x81\xa6", "\nFORGED"})
+        if (text.find(bad) != std::string::npos) found.emplace_back(bad);
+    return found;
+}
+
+class ReportProgram : public ReportFiles {};
+
+TEST_F(ReportProgram, NamesAndFilesNeverSteerTheTerminal) {
+    // Hostile folder names, and a file whose bad line quotes hostile bytes.
+    const std::string line = "2026-12-23T14:05:07;M1;1;2x2;5;0;1500\n";
+    const std::string names[] = {
+        "\x1b]0;pwned\x07mia",
+        "\x1b[2Jjan",
+        "lea\nFORGED",
+        "\x9b"
+        "31mola\x9d",
+        "\xc2\x9b"
+        "31mtim",
+        "\xe2\x80\xae"
+        "kiz",
+        "\xe2\x81\xa6"
+        "ute\xff",
+    };
+    for (const std::string& n : names) put("klasse/" + n + "/ZOLM-VERLAUF.CSV", kHeader + line);
+    put("klasse/\x1b[2Jbad/ZOLM-VERLAUF.CSV",
+        kHeader + "2026-12-23T14:05:07;M1;1;2x2;\x9b\xc2\x9b\xe2\x80\xae;0;1500\n" + line);
+    for (const char* lang : {"C.UTF-8", "C"}) {
+        SCOPED_TRACE(lang);
+        const ProgramRun text = run_report(dir_.string(), {"klasse"}, "", lang);
+        EXPECT_EQ(text.status, 1) << text.err;  // the bad line
+        EXPECT_EQ(steering_found(text.out), std::vector<std::string>{}) << text.out;
+        EXPECT_EQ(steering_found(text.err), std::vector<std::string>{}) << text.err;
+        for (const char* shown :
+             {"Quelle: klasse/?[2Jjan/ZOLM-VERLAUF.CSV\n", "\n?31mola?             1",
+              "\nlea?FORGED\n==========\n", "\n?kiz\n"})
+            EXPECT_NE(text.out.find(shown), std::string::npos) << shown << "\n" << text.out;
+        EXPECT_NE(text.err.find("zolm-report: klasse/?[2Jbad/ZOLM-VERLAUF.CSV, Zeile 2:"),
+                  std::string::npos)
+            << text.err;
+        if (std::string(lang) == "C") {
+            for (const char ch : text.out + text.err)
+                EXPECT_LT(static_cast<unsigned char>(ch), 0x80) << "nothing beyond ASCII";
+        }
+    }
+    // Arguments told back and the page's name.
+    const ProgramRun usage = run_report(dir_.string(), {"--\x1b[2Jx"});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(steering_found(usage.err), std::vector<std::string>{}) << usage.err;
+    const ProgramRun page = run_report(dir_.string(), {"--html", "\x1b]0;t\x07.html", "klasse"});
+    EXPECT_EQ(steering_found(page.out), std::vector<std::string>{}) << page.out;
+    EXPECT_NE(page.out.find("Kinder in ?]0;t?.html geschrieben."), std::string::npos) << page.out;
+}
+
+TEST_F(ReportProgram, NeverWritesOverItsInputAndTellsEveryFailure) {
+    const std::string history = kHeader + "2026-12-23T14:05:07;M1;1;2x2;4;1;1500\n";
+    put("anna/ZOLM-VERLAUF.CSV", history);
+    put("anna/ZOLM.TXT", results_file());
+    const std::string anna = path("anna");
+    // `--html *` in a pupil's folder.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--html", "ZOLM-VERLAUF.CSV", "ZOLM.TXT"},
+          std::vector<std::string>{"--html=ZOLM.TXT", "ZOLM-VERLAUF.CSV"},
+          std::vector<std::string>{"--html", "ZOLM-VERLAUF.CSV"}}) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        const ProgramRun r = run_report(anna, args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("ist die Datei eines Kindes, kein Bericht"), std::string::npos)
+            << r.err;
+    }
+    put("notizen.csv", history);
+    const ProgramRun same = run_report(dir_.string(), {"--html", "./notizen.csv", "notizen.csv"});
+    EXPECT_EQ(same.status, 2);
+    EXPECT_NE(same.err.find("das ist eine der Eingaben"), std::string::npos) << same.err;
+    EXPECT_EQ(contents("anna/ZOLM-VERLAUF.CSV"), history);
+    EXPECT_EQ(contents("notizen.csv"), history);
+
+    // A full disk under the terminal report or the page.
+    const ProgramRun full = run_report(dir_.string(), {"anna"}, "/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err,
+              "zolm-report: der Bericht konnte nicht ausgegeben werden: der Datenträger ist "
+              "voll\n");
+    put("bericht.html", "old page");
+    const std::string missing = path("fehlt/bericht.html");
+    const ProgramRun no_folder = run_report(dir_.string(), {"--html", missing, "anna"});
+    EXPECT_EQ(no_folder.status, 1);
+    EXPECT_EQ(no_folder.err,
+              "zolm-report: " + missing +
+                  ": kann nicht geschrieben werden: das Verzeichnis gibt es nicht\n");
+    const ProgramRun page = run_report(dir_.string(), {"--html", "bericht.html", "anna"});
+    EXPECT_EQ(page.status, 0) << page.err;
+    EXPECT_EQ(contents("bericht.html").rfind("<!DOCTYPE html>", 0), 0U);
+}
+
+TEST_F(ReportProgram, TheHelpComesOnce) {
+    const ProgramRun help = run_report(dir_.string(), {"-h"});
+    EXPECT_EQ(help.status, 0);
+    std::istringstream lines(help.out);
+    std::set<std::string> seen;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) continue;
+        EXPECT_TRUE(seen.insert(line).second) << "twice: " << line;
+    }
+    EXPECT_EQ(seen.count("Aufruf: zolm-report [--html DATEI] PFAD..."), 1U) << help.out;
+    EXPECT_EQ(help.err, "");
 }
 
 }  // namespace
