@@ -131,17 +131,22 @@ std::size_t split_fields(std::string_view line, std::string_view (&fields)[kFiel
     }
 }
 
-// True when `ch` is a byte of no history line (control bytes aside).
-bool foreign_byte(char ch) {
-    const auto byte = static_cast<unsigned char>(ch);
-    return byte < 32 || byte > 126;
+// What bytes `text` holds, in one pass.
+enum class LineBytes { printable, beyond_ascii, control };
+LineBytes line_bytes(std::string_view text) {
+    LineBytes found = LineBytes::printable;
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 32 || byte == 127) return LineBytes::control;
+        if (byte > 126) found = LineBytes::beyond_ascii;
+    }
+    return found;
 }
 
-// True when `ch` is a control byte, as no text file holds inside a line.
-bool control_byte(char ch) {
-    const auto byte = static_cast<unsigned char>(ch);
-    return byte < 32 || byte == 127;
-}
+constexpr const char* kForeignBytes =
+    "die Zeile enthält Zeichen, die in keinem Verlauf stehen (Binärdaten?)";
+
+std::string parse_fields(std::string_view line, HistoryAnswer& out);
 
 // Note a line passed over.
 void skipped_note(HistorySkipped& s, long line, std::string reason) {
@@ -178,14 +183,19 @@ void reader_line(LineReader& r, std::string_view text) {
         return;
     }
     if (text.empty() || text == kHistoryHeader) return;
-    if (std::any_of(text.begin(), text.end(), control_byte)) {
+    const LineBytes bytes = line_bytes(text);
+    if (bytes == LineBytes::control) {
         reader_stop(r, line,
                     "die Zeile enthält Steuerzeichen, wie sie in keinem Verlauf stehen "
                     "(Binärdaten?); der Rest der Datei wird nicht gelesen");
         return;
     }
+    if (bytes == LineBytes::beyond_ascii) {
+        skipped_note(r.result.damaged, line, kForeignBytes);
+        return;
+    }
     HistoryAnswer a;
-    std::string reason = history_parse_line(text, a);
+    std::string reason = parse_fields(text, a);
     if (reason.empty()) {
         ++r.result.answers;
         r.answer(a);
@@ -250,10 +260,16 @@ void reader_block(LineReader& r, const char* data, std::size_t size) {
 }  // namespace
 
 std::string history_parse_line(std::string_view line, HistoryAnswer& out) {
+    if (line_bytes(line) != LineBytes::printable) return kForeignBytes;
+    return parse_fields(line, out);
+}
+
+namespace {
+
+// The fields of a line of printable ASCII into `out`; "" or why not.
+std::string parse_fields(std::string_view line, HistoryAnswer& out) {
     std::string_view fields[kFields];
     const std::size_t count = split_fields(line, fields);
-    if (std::any_of(line.begin(), line.end(), foreign_byte))
-        return "die Zeile enthält Zeichen, die in keinem Verlauf stehen (Binärdaten?)";
     if (count != kFields)
         return "statt 7 Feldern stehen " + std::to_string(count) + " in der Zeile";
     out.run = run_value(fields[0]);
@@ -290,8 +306,10 @@ std::string history_parse_line(std::string_view line, HistoryAnswer& out) {
     return {};
 }
 
+}  // namespace
+
 bool history_line_cut_short(std::string_view line) {
-    if (line.empty() || std::any_of(line.begin(), line.end(), foreign_byte)) return false;
+    if (line.empty() || line_bytes(line) != LineBytes::printable) return false;
     std::string_view fields[kFields];
     const std::size_t count = split_fields(line, fields);
     if (count > kFields) return false;
