@@ -43,7 +43,7 @@ void pupil_add(Pupil& p, const HistoryAnswer& a) {
 
 HistoryRead history_read(FileLayer& files, const std::string& path, Pupil& p,
                          std::vector<std::string>& messages) {
-    const HistoryRead r =
+    HistoryRead r =
         history_read_file(files, path, [&p](const HistoryAnswer& a) { pupil_add(p, a); });
     if (std::string text =
             skipped_message(path, r.damaged, "", "", "weitere fehlerhafte Zeile, übersprungen",

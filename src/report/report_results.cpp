@@ -23,7 +23,7 @@ namespace {
 
 constexpr std::size_t kItemBytes = 256;
 constexpr long kMostLines = 70;  // 64 task lines and six more
-constexpr std::size_t kMostBytes = 16 * 1024;
+constexpr std::size_t kMostBytes = std::size_t{16} * 1024;
 const std::string kPrefix(3, '\xFF');
 
 // The two-digit number of a task text field (" 6", "24"), or -1.

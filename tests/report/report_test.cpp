@@ -169,7 +169,7 @@ TEST_F(ReportFiles, DamagedHistoriesAreToldAboutOnceAndTheRestIsRead) {
         EXPECT_EQ(history_read_whole(history_read(posix_file_layer(), file, p, messages)), c.whole);
         EXPECT_EQ(answers_of(p), c.answers);
         std::vector<std::string> expected;
-        for (const std::string& m : c.messages) expected.push_back("zolm-report: " + file + m);
+        for (const std::string& m : c.messages) expected.push_back("zolm-report: " + (file + m));
         EXPECT_EQ(messages, expected);
     }
 }
@@ -670,17 +670,8 @@ TEST_F(ReportProgram, NamesAndFilesNeverSteerTheTerminal) {
     // Hostile folder names, and a file whose bad line quotes hostile bytes.
     const std::string line = "2026-12-23T14:05:07;M1;1;2x2;5;0;1500\n";
     const std::string names[] = {
-        "\x1b]0;pwned\x07mia",
-        "\x1b[2Jjan",
-        "lea\nFORGED",
-        "\x9b"
-        "31mola\x9d",
-        "\xc2\x9b"
-        "31mtim",
-        "\xe2\x80\xae"
-        "kiz",
-        "\xe2\x81\xa6"
-        "ute\xff",
+        "\x1b]0;pwned\x07mia", "\x1b[2Jjan",      "lea\nFORGED",         "\23331mola\235",
+        "\302\23331mtim",      "\342\200\256kiz", "\342\201\246ute\377",
     };
     for (const std::string& n : names) put("klasse/" + n + "/ZOLM-VERLAUF.CSV", kHeader + line);
     put("klasse/\x1b[2Jbad/ZOLM-VERLAUF.CSV",
