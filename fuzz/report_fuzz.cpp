@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         });
     if (read.answers != answers || answers > read.lines) std::abort();
     if (read.damaged.count + read.cut.count + answers > read.lines) std::abort();
-    if (layer.count(test::FileCall::read) > static_cast<long long>(size / 65536 + 2)) std::abort();
+    if (layer.count(test::FileCall::read) > static_cast<long long>(size / 65536) + 2) std::abort();
     report::history_read(layer, "ZOLM-VERLAUF.CSV", pupils[0], messages);
     report::results_read(layer, "ZOLM.TXT", pupils[1], messages);
     if (layer.count(test::FileCall::open_read) != layer.count(test::FileCall::close)) std::abort();
