@@ -78,7 +78,7 @@ std::string posix_hidden_name(const std::string& target, int attempt) {
 }
 
 // Seconds after which a hidden file is taken as left by a killed program.
-constexpr time_t kLeftOverAge = 24 * 60 * 60;
+constexpr time_t kLeftOverAge = time_t{24} * 60 * 60;
 
 // True when `tail` is digits, a '-' and digits.
 bool posix_process_attempt(std::string_view tail) {
@@ -229,13 +229,10 @@ struct PosixFileLayer final : FileLayer {
         if (fd < 0) return errno;
         struct stat info {};
         int error = 0;
-        if (::fstat(fd, &info) != 0) {
+        if (::fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && ::fcntl(fd, F_SETFL, 0) != 0))
             error = errno;
-        } else if (!S_ISREG(info.st_mode)) {
+        else if (!S_ISREG(info.st_mode))
             error = S_ISDIR(info.st_mode) ? EISDIR : EPERM;
-        } else if (::fcntl(fd, F_SETFL, 0) != 0) {
-            error = errno;
-        }
         if (error != 0) {
             ::close(fd);
             return error;
