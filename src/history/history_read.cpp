@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "files/file_layer.hpp"
@@ -131,9 +132,27 @@ std::size_t split_fields(std::string_view line, std::string_view (&fields)[kFiel
     }
 }
 
-// What bytes `text` holds, in one pass.
+// True when none of the eight bytes in `word` is below 32 or above 126:
+// subtracting 32 from a byte below 32 borrows into its top bit, adding 1
+// to 127 or more carries into it, and a byte from 128 has it set already.
+bool word_printable(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kTops = 0x8080808080808080u;
+    const std::uint64_t below_blank = (word - kOnes * 32) & ~word & kTops;
+    const std::uint64_t above_tilde = ((word & ~kTops) + kOnes) | word;
+    return (below_blank | (above_tilde & kTops)) == 0;
+}
+
+// What bytes `text` holds, in one pass; eight at a time while they are
+// all printable, as nearly every line is.
 enum class LineBytes { printable, beyond_ascii, control };
 LineBytes line_bytes(std::string_view text) {
+    while (text.size() >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data(), 8);
+        if (!word_printable(word)) break;
+        text.remove_prefix(8);
+    }
     LineBytes found = LineBytes::printable;
     for (const char ch : text) {
         const auto byte = static_cast<unsigned char>(ch);

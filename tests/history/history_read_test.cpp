@@ -96,6 +96,25 @@ TEST(HistoryLine, BadLinesSayWhichField) {
     }
 }
 
+TEST(HistoryLine, AByteOutsideAsciiTextIsFoundAtEveryPlace) {
+    // The bytes just outside the printable range and the range's own ends,
+    // at every place of a line, so that each of eight bytes read at once
+    // and the tail after them are looked at.
+    const std::string good = "2026-12-23T14:05:07;M1;1;2x2;4;1;1500";
+    const unsigned char outside[] = {0x00, 0x01, 0x1F, 0x7F, 0x80, 0xA0, 0xFF};
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (const unsigned char byte : outside) {
+            std::string line = good;
+            line[at] = static_cast<char>(byte);
+            SCOPED_TRACE(testing::Message() << "byte " << int{byte} << " at " << at);
+            HistoryAnswer a;
+            EXPECT_NE(history_parse_line(line, a).find("Zeichen"), std::string::npos);
+        }
+    }
+    HistoryAnswer a;
+    EXPECT_EQ(history_parse_line(good, a), "");
+}
+
 TEST(HistoryLine, EveryStartOfALineIsCutShortAndNothingElse) {
     for (const std::string line :
          {"2026-12-23T14:05:07;M3;12;6x4;24;1;3460", "2026-12-23T14:05:07;T2;3;24:6;5;0;99000",
