@@ -109,13 +109,30 @@ wchar_t terminal_glyph(unsigned char byte) {
     return static_cast<wchar_t>(look_ascii(byte));
 }
 
+// The curses colour that draws each text colour on a terminal of
+// `colours`, worked out once: the nearest palette entry is a search.
+std::array<short, 16> terminal_palette(TerminalColours colours) {
+    std::array<short, 16> palette{};
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const TextColour& c = kTextColours[i];
+        switch (colours) {
+        case TerminalColours::none: break;
+        case TerminalColours::eight: palette[i] = static_cast<short>(c.ansi & 7); break;
+        case TerminalColours::sixteen: palette[i] = c.ansi; break;
+        case TerminalColours::xterm256: palette[i] = look_nearest_256(c.rgb); break;
+        }
+    }
+    return palette;
+}
+
 // The colour pair for text colour fg on bg, made when first needed. Should
 // the terminal run out of pairs, the last one made stands in.
-short terminal_pair(Terminal& t, int fg, int bg, short curses_fg, short curses_bg) {
+short terminal_pair(Terminal& t, int fg, int bg) {
     short& pair = t.pairs[static_cast<std::size_t>(fg)][static_cast<std::size_t>(bg)];
     if (pair != 0) return pair;
     if (t.next_pair >= COLOR_PAIRS) return static_cast<short>(t.next_pair - 1);
-    init_pair(t.next_pair, curses_fg, curses_bg);
+    init_pair(t.next_pair, t.palette[static_cast<std::size_t>(fg)],
+              t.palette[static_cast<std::size_t>(bg)]);
     pair = t.next_pair++;
     return pair;
 }
@@ -124,24 +141,16 @@ short terminal_pair(Terminal& t, int fg, int bg, short curses_fg, short curses_b
 void terminal_colour_of(Terminal& t, int fg, int bg, attr_t& attrs, short& pair) {
     attrs = A_NORMAL;
     pair = 0;
-    const TextColour& f = kTextColours[static_cast<std::size_t>(fg)];
-    const TextColour& b = kTextColours[static_cast<std::size_t>(bg)];
-    switch (t.colours) {
-    case TerminalColours::none:
+    if (t.colours == TerminalColours::none) {
         // Black on light grey is the usual screen: reversed, like the
         // light background; any other colour of text stands out in bold.
         if (bg != 0) attrs |= A_REVERSE;
         if (fg != 0 && fg != 7) attrs |= A_BOLD;
         return;
-    case TerminalColours::eight:
-        if (fg >= 8) attrs |= A_BOLD;
-        pair = terminal_pair(t, fg, bg, static_cast<short>(f.ansi & 7), b.ansi);
-        return;
-    case TerminalColours::sixteen: pair = terminal_pair(t, fg, bg, f.ansi, b.ansi); return;
-    case TerminalColours::xterm256:
-        pair = terminal_pair(t, fg, bg, look_nearest_256(f.rgb), look_nearest_256(b.rgb));
-        return;
     }
+    // Eight colours show the bright ones as bold.
+    if (t.colours == TerminalColours::eight && fg >= 8) attrs |= A_BOLD;
+    pair = terminal_pair(t, fg, bg);
 }
 
 // Draw one cell of the grid; rows and columns from 1.
@@ -347,6 +356,7 @@ void terminal_start(Terminal& t) {
                     : COLORS >= 8  ? TerminalColours::eight
                                    : TerminalColours::none;
     }
+    t.palette = terminal_palette(t.colours);
     for (int b = 0; b < 256; ++b)
         t.glyphs[static_cast<std::size_t>(b)] = terminal_glyph(static_cast<unsigned char>(b));
     t.pairs = {};

@@ -56,6 +56,7 @@ struct Terminal final : Platform {
     bool shown_valid = false;                      // false: the terminal shows something else
     bool notice_shown = false;                     // the too-small notice is on the terminal
     std::array<wchar_t, 256> glyphs{};             // what each byte is drawn as
+    std::array<short, 16> palette{};               // the curses colour of each text colour
     std::array<std::array<short, 8>, 16> pairs{};  // colour pair by fg, bg; 0: none yet
     short next_pair = 1;
 };
