@@ -40,6 +40,10 @@
 #define NCURSES_NOMACROS 1
 #include <curses.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace zolm {
 
 namespace {
@@ -273,10 +277,28 @@ void terminal_no_flow_control() {
     if (tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0) def_prog_mode();
 }
 
+// A screen for the terminal type in TERM, or null when ncurses does not
+// know the type.
+SCREEN* terminal_new_screen() {
+#if defined(__SANITIZE_ADDRESS__)
+    // For a type it does not know, ncurses keeps the memory of the screen it
+    // began to set up, and the program ends right after saying so; the leak
+    // check of a sanitizer build is told that this memory is the library's.
+    __lsan_disable();
+    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    __lsan_enable();
+    return screen;
+#else
+    return newterm(nullptr, stdout, stdin);
+#endif
+}
+
 // Undo a start that cannot go on, and say why the terminal type fails.
+// The screen is only set up, nothing drawn yet: the terminal modes go back
+// as they were without endwin, which would write to the terminal.
 [[noreturn]] void terminal_refuse(const std::string& why) {
     if (g_screen != nullptr) {
-        endwin();
+        reset_shell_mode();
         delscreen(g_screen);
         g_screen = nullptr;
     }
@@ -331,14 +353,12 @@ void terminal_start(Terminal& t) {
     g_resized = 0;
     g_continued = 0;
     terminal_catch_signals();
-    // A terminal that cannot place the cursor (dumb, a printing terminal)
-    // would show nothing of the grid.
-    if (const std::string problem = terminal_type_problem(); !problem.empty()) {
-        terminal_refuse(problem);
-    }
-    g_screen = newterm(nullptr, stdout, stdin);
+    // newterm reads the terminal type's entry; it is asked of that entry,
+    // not read a second time, whether the type can carry the grid.
+    g_screen = terminal_new_screen();
     if (g_screen == nullptr) terminal_refuse("ist unbekannt.");
     set_term(g_screen);
+    if (!terminal_type_addressable()) terminal_refuse("kann den Cursor nicht setzen.");
     cbreak();
     noecho();
     nonl();

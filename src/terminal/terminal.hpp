@@ -67,8 +67,9 @@ void terminal_start(Terminal& t);
 // Give the terminal back as it was found; nothing when it is not started.
 void terminal_stop(Terminal& t);
 
-// Why the terminal type in TERM cannot carry the grid ("ist unbekannt.",
-// "kann den Cursor nicht setzen."), or "" when it can.
-std::string terminal_type_problem();
+// Whether the terminal type that ncurses has just set up can place the
+// cursor; one that cannot (dumb, a printing terminal) would show nothing of
+// the grid.
+bool terminal_type_addressable();
 
 }  // namespace zolm

@@ -1,10 +1,6 @@
-// Whether the terminal type in TERM can carry the grid, asked of the
-// terminfo database before ncurses sets up a screen for it: ncurses keeps
-// the memory of a screen it failed to set up. This is a file of its own
-// because term.h defines every capability name (lines, columns, ...) as a
-// macro.
-#include <unistd.h>
-
+// Whether the terminal type that ncurses has set up can carry the grid.
+// This is a file of its own because term.h defines every capability name
+// (lines, columns, ...) as a macro.
 #include <cstdint>
 
 #include "terminal/terminal.hpp"
@@ -16,13 +12,9 @@
 
 namespace zolm {
 
-std::string terminal_type_problem() {
-    int status = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) return "ist unbekannt.";
+bool terminal_type_addressable() {
     const char* cup = tigetstr("cup");
-    const bool addressable = cup != nullptr && reinterpret_cast<std::intptr_t>(cup) != -1;
-    del_curterm(cur_term);
-    return addressable ? "" : "kann den Cursor nicht setzen.";
+    return cup != nullptr && reinterpret_cast<std::intptr_t>(cup) != -1;
 }
 
 }  // namespace zolm
