@@ -314,14 +314,17 @@ SCREEN* terminal_new_screen() {
 // they could make a start fail for some other-looking reason.
 constexpr int kDescriptorsNeeded = 6;
 
-// 0, or the errno that says too few descriptors are free.
+// 0, or the errno that says too few descriptors are free. One open finds
+// whether the system has a file to spare; duplicates of it, which look up
+// no path, take the other descriptors.
 int terminal_descriptors_short() {
     std::array<int, kDescriptorsNeeded> fds{};
     fds.fill(-1);
     int error = 0;
-    for (int& fd : fds) {
-        fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+        fds[i] = i == 0 ? ::open("/dev/null", O_RDONLY | O_CLOEXEC)
+                        : ::fcntl(fds[0], F_DUPFD_CLOEXEC, 0);
+        if (fds[i] < 0) {
             if (errno == EMFILE || errno == ENFILE) error = errno;
             break;
         }
