@@ -157,20 +157,20 @@ void terminal_colour_of(Terminal& t, int fg, int bg, attr_t& attrs, short& pair)
     pair = terminal_pair(t, fg, bg);
 }
 
-// Draw one cell of the grid; rows and columns from 1.
-void terminal_draw_cell(Terminal& t, int row, int column, const Cell& cell) {
+// A cell of the grid as ncurses keeps it.
+cchar_t terminal_cell(Terminal& t, const Cell& cell) {
     attr_t attrs = A_NORMAL;
     short pair = 0;
     terminal_colour_of(t, cell.fg & 15, cell.bg & 7, attrs, pair);
     const wchar_t text[2] = {t.glyphs[cell.ch], L'\0'};
     cchar_t c{};
     setcchar(&c, text, attrs, pair, nullptr);
-    // In the bottom-right cell the cursor cannot move on, and ncurses says
-    // ERR although the cell is drawn.
-    mvwadd_wch(stdscr, row - 1, column - 1, &c);
+    return c;
 }
 
-// Bring the terminal to show `s`: only the cells that changed are drawn.
+// Bring the terminal to show `s`: only the cells that changed are drawn,
+// each run of them in a row handed over at once (cell by cell, ncurses
+// would move its cursor and look at every character as typed text).
 void terminal_present(Terminal& t, const Screen& s) {
     if (t.notice_shown) {
         werase(stdscr);
@@ -178,14 +178,34 @@ void terminal_present(Terminal& t, const Screen& s) {
         t.shown_valid = false;
     }
     bool changed = false;
+    std::array<cchar_t, kColumns> run{};
+    // Most cells are blanks of one colour: the last one made is kept.
+    Cell last{};
+    cchar_t last_made{};
+    bool made = false;
     for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kColumns; ++c) {
-            const Cell& cell = s.cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-            if (t.shown_valid &&
-                cell == t.shown.cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]) {
+        const auto& row = s.cells[static_cast<std::size_t>(r)];
+        const auto& shown = t.shown.cells[static_cast<std::size_t>(r)];
+        auto same = [&](int c) {
+            const auto i = static_cast<std::size_t>(c);
+            return t.shown_valid && row[i] == shown[i];
+        };
+        for (int c = 0; c < kColumns;) {
+            if (same(c)) {
+                ++c;
                 continue;
             }
-            terminal_draw_cell(t, r + 1, c + 1, cell);
+            const int from = c;
+            for (; c < kColumns && !same(c); ++c) {
+                const Cell& cell = row[static_cast<std::size_t>(c)];
+                if (!made || cell != last) {
+                    last = cell;
+                    last_made = terminal_cell(t, cell);
+                    made = true;
+                }
+                run[static_cast<std::size_t>(c - from)] = last_made;
+            }
+            mvwadd_wchnstr(stdscr, r, from, run.data(), c - from);
             changed = true;
         }
     }
