@@ -49,6 +49,42 @@ TEST(TerminalLook, NearestPaletteColourComesFromTheCubeOrTheGreyRamp) {
     for (const Case& c : cases) EXPECT_EQ(look_nearest_256(c.rgb), c.index) << std::hex << c.rgb;
 }
 
+// The palette entry of least squared distance, the lowest index on a tie,
+// by trying all 240.
+short nearest_by_search(std::uint32_t rgb) {
+    const long r = rgb >> 16 & 0xff, g = rgb >> 8 & 0xff, b = rgb & 0xff;
+    auto level = [](long i) { return i == 0 ? 0 : 55 + 40 * i; };
+    long best = -1;
+    short best_index = 0;
+    for (short index = 16; index < 256; ++index) {
+        const long i = index - 16;
+        const long cr = index < 232 ? level(i / 36) : 8 + 10 * (index - 232);
+        const long cg = index < 232 ? level(i / 6 % 6) : cr;
+        const long cb = index < 232 ? level(i % 6) : cr;
+        const long d = (cr - r) * (cr - r) + (cg - g) * (cg - g) + (cb - b) * (cb - b);
+        if (best < 0 || d < best) {
+            best = d;
+            best_index = index;
+        }
+    }
+    return best_index;
+}
+
+TEST(TerminalLook, NearestPaletteColourIsTheNearestOfAllEntries) {
+    // Every fifth value of each component, the ties between two levels
+    // (115 lies as far from 95 as from 135) and the 16 text colours.
+    for (std::uint32_t r = 0; r < 256; r += 5)
+        for (std::uint32_t g = 0; g < 256; g += 5)
+            for (std::uint32_t b = 0; b < 256; b += 5) {
+                const std::uint32_t rgb = r << 16 | g << 8 | b;
+                ASSERT_EQ(look_nearest_256(rgb), nearest_by_search(rgb)) << std::hex << rgb;
+            }
+    for (const std::uint32_t rgb : {0x737373u, 0x73005Fu, 0x2F2F2Fu, 0x9B9B9Bu, 0x5F0073u})
+        EXPECT_EQ(look_nearest_256(rgb), nearest_by_search(rgb)) << std::hex << rgb;
+    for (const TextColour& c : kTextColours)
+        EXPECT_EQ(look_nearest_256(c.rgb), nearest_by_search(c.rgb)) << std::hex << c.rgb;
+}
+
 TEST(TerminalLook, EveryByteHasAPrintableAsciiStandIn) {
     for (int b = 0; b < 256; ++b) {
         const char c = look_ascii(static_cast<unsigned char>(b));
