@@ -7,6 +7,8 @@ Runs the benchmark program (or reads its JSON output from FILE) and replaces
 the lines between the two bench-table markers in the README with a table of
 what was measured, the goal where there is one, and the benchmark behind
 each row, so that the figures in the README are always those of one run.
+When a benchmark fails it says which and why, leaves the README alone and
+exits with status 1.
 A benchmark without a row of its own gets a plain one with its time and
 counters.
 """
@@ -44,13 +46,27 @@ def calls(b):
 COUNTERS = set()
 
 ROWS = [
-    ("Start to the whole main menu on the terminal", "BM_StartToMainMenu",
-     lambda b: f"{time_in(b, 'ms'):.1f} ms ({int(b['first_screen_bytes'])} bytes)", "under 8 ms"),
+    ("Start to the whole main menu on the terminal, against a bare ncursesw program that draws "
+     "the same menu (`bench/floor/bare_menu.cpp`), 40 rounds in the same run, the order "
+     "rotated", "BM_StartToMainMenu",
+     lambda b: f"{b['median_ms']:.1f} ms against {b['bare_ncurses_median_ms']:.1f} ms: "
+               f"{b['ratio']:.2f} times ({int(b['first_screen_bytes'])} bytes)",
+     "within 1.5 times (the benchmark fails above)"),
     ("Key to screen: \"1\" until the sub-menu is shown", "BM_KeyToScreen",
-     lambda b: f"{b['key_1_to_sub_menu_ms']:.2f} ms mean", "median under 1 ms"),
+     lambda b: f"{b['key_1_to_sub_menu_ms']:.2f} ms mean", "under 0.5 ms"),
+    ("Key to screen: \"0\" until the first info page is shown", "BM_KeyToScreen",
+     lambda b: f"{b['key_0_to_info_ms']:.2f} ms mean", "under 0.5 ms"),
+    ("Key to screen: an info page turned", "BM_KeyToScreen",
+     lambda b: f"{b['page_turn_ms']:.2f} ms mean", "under 0.5 ms"),
     ("ESC until the main menu is shown", "BM_KeyToScreen",
-     lambda b: f"{b['esc_to_main_menu_ms']:.1f} ms, of which 50 ms is the wait that tells a lone ESC "
-               "from a key sequence", ""),
+     lambda b: f"{b['esc_to_main_menu_ms']:.1f} ms: the 50 ms wait that tells a lone ESC "
+               f"from a key sequence, then {b['esc_beyond_its_wait_ms']:.2f} ms", "under 0.5 ms beyond the wait"),
+    ("Key to screen: a digit of the answer until it or its feedback is shown", "BM_TaskCycle",
+     lambda b: f"{b['answer_digit_ms']:.2f} ms mean", "under 0.5 ms"),
+    ("Key to screen: Enter until the next task is shown", "BM_TaskCycle",
+     lambda b: f"{b['enter_to_next_task_ms']:.2f} ms mean", "under 0.5 ms"),
+    ("Bytes per task cycle (the answer typed right, its feedback, Enter, the next task)",
+     "BM_TaskCycle", lambda b: f"{b['bytes_per_task_cycle']:.0f} bytes mean", "no more than 316"),
     ("Bytes for one menu switch (main menu to sub-menu)", "BM_BytesPerScreen",
      lambda b: f"{int(b['to_sub_menu_bytes'])} bytes; ncurses' own full repaint after a resize "
                f"{int(b['full_redraw_bytes'])} bytes (it erases in the background colour and sends "
@@ -107,7 +123,7 @@ def table(run):
     covered = set()
     for what, name, result, goal in ROWS:
         b = benchmarks.get(name)
-        if b is None:
+        if b is None or b.get("error_occurred"):
             continue
         covered.add(name)
         lines.append(f"| {what} | {result(b)} | {goal} | `{name}` |")
@@ -131,6 +147,13 @@ def main():
         out = subprocess.run([args.bench, "--benchmark_format=json"], check=True,
                              stdout=subprocess.PIPE, text=True).stdout
         run = json.loads(out)
+    # A benchmark that failed (a screen that did not come, a goal it holds
+    # missed) fails the run, and the table is left as it was.
+    failed = [b for b in run["benchmarks"] if b.get("error_occurred")]
+    for b in failed:
+        print(f"{b['name']}: {b.get('error_message', 'failed')}", file=sys.stderr)
+    if failed:
+        sys.exit(f"{len(failed)} benchmark(s) failed; {args.readme} is unchanged")
     with open(args.readme, encoding="utf-8") as f:
         readme = f.read()
     if BEGIN not in readme or END not in readme:
