@@ -1,4 +1,5 @@
-// One drill run over the drill state's task set.
+// One drill run over the drill state's task set, or over the places of a
+// practice round in their order.
 //
 // - A solved task is never put up again in the same run, so the solved
 //   count reaches the task count exactly once.
@@ -26,7 +27,8 @@ namespace {
 
 constexpr float kTaskTimeCap = 99.0f;
 
-// Learning mode (modes 1 and 2): a task answered wrong comes back at once.
+// Learning mode (modes 1 and 2, and a practice round): a task answered
+// wrong comes back at once.
 bool drill_learning(const DrillState& d) { return d.mode < 3; }
 
 // The typed answer's digits as a number.
@@ -48,10 +50,19 @@ void drill_swap(Console& c, DrillState& d) {
     text = text.substr(5, 2) + text.substr(2, 3) + text.substr(0, 2);
 }
 
+// The task of a practice round's next place, put into the form the round
+// shows it in. Places are done in order, each once answered right, so the
+// next one is the one after the places solved.
+int drill_place(DrillState& d) {
+    const PlannedTask& place = d.plan.at(static_cast<std::size_t>(d.solved_count));
+    drill_task(d, place.task).text = place.text;
+    return place.task;
+}
+
 // Choose the next task and put it up with the status bar.
 void drill_put_up(Console& c, DrillState& d) {
     drill_screen_prepare(c.screen, d);
-    d.current = drill_draw(c, d);
+    d.current = d.plan.empty() ? drill_draw(c, d) : drill_place(d);
     if (!d.last_answer_right && drill_learning(d)) d.current = d.previous;
     d.previous = d.current;
     ++d.attempt_count;

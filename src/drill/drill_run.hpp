@@ -21,8 +21,8 @@ struct RunOutcome {
     int signal = 0;  // for interrupted: the signal
 };
 
-// Run a drill run over the loaded task set; every judged answer goes into
-// `history` as well, unless it is null.
+// Run a drill run over the loaded task set or practice round; every
+// judged answer goes into `history` as well, unless it is null.
 RunOutcome drill_run(Console& c, DrillState& d, History* history);
 
 // At the run summary: wait for ESC.

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace zolm {
 
@@ -18,11 +19,23 @@ struct Task {
     float solving_time = 0;  // time of the latest answer to this task
 };
 
+// A place of a practice round: the task put up there, in the form shown.
+struct PlannedTask {
+    int task = 0;      // task number, 1 to the round's distinct tasks
+    std::string text;  // 7 characters, the factors in the round's order
+};
+
 struct DrillState {
     // Task set.
     int task_count = 0;     // N: 32, 36 or 64
-    int mode = 0;           // 1 to 4
+    int mode = 0;           // 1 to 4; 0 in a practice round
     bool division = false;  // a set of the division sub-menu
+
+    // A practice round: its places in the order they are put up, empty for
+    // a task set. N is then the number of places, and tasks 1 to
+    // `round_tasks` are the round's distinct tasks in the order first put up.
+    std::vector<PlannedTask> plan;
+    int round_tasks = 0;
 
     // Counters of the run.
     int solved_count = 0;

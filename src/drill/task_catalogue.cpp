@@ -18,13 +18,6 @@ constexpr std::array<TaskSet, 7> kTaskSets = {{
     {SubMenu::division, '3', " >    4:2 bis 81:9   (64 Aufgaben)", 101, 64, 3},
 }};
 
-// A task text: two right-aligned numbers around the operator.
-std::string task_text(int first, char op, int second) {
-    char buf[12];  // room for any two-digit pair, sign included
-    std::snprintf(buf, sizeof buf, "%2d %c %2d", first % 100, op, second % 100);
-    return buf;
-}
-
 // The catalogue in record order, built once from its three rules.
 std::vector<CatalogueRecord> catalogue_build() {
     std::vector<CatalogueRecord> records;
@@ -39,6 +32,12 @@ std::vector<CatalogueRecord> catalogue_build() {
 }
 
 }  // namespace
+
+std::string task_text(int first, char op, int second) {
+    char buf[12];  // room for any two-digit pair, sign included
+    std::snprintf(buf, sizeof buf, "%2d %c %2d", first % 100, op, second % 100);
+    return buf;
+}
 
 const CatalogueRecord& catalogue_record(int number) {
     static const std::vector<CatalogueRecord> records = catalogue_build();

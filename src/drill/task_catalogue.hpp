@@ -27,6 +27,10 @@ struct TaskSet {
     int mode;
 };
 
+// A task text: the two numbers right-aligned in two characters each around
+// the operator 'x' or ':' (" 2 x  6", "12 :  6").
+std::string task_text(int first, char op, int second);
+
 // Record `number` (1 to 164) of the catalogue.
 const CatalogueRecord& catalogue_record(int number);
 
