@@ -2,6 +2,11 @@
 // duration, average and date lines; every non-empty line begins with three
 // bytes 0xFF and every line ends with 13 10.
 //
+// A practice round lists its distinct tasks, so N is theirs, and its solved
+// line counts those answered right; attempts, duration and the MI are the
+// run's own, as its screen shows them: the MI is every answer's time per
+// place of the round answered right.
+//
 // The writer is a fixed list of steps. Each file step runs under the file
 // error trap, so that after error 70 the writer goes on with the step that
 // follows the failed one; any other error ends the writer and goes up. The
@@ -57,6 +62,17 @@ void results_number(Writer& w, std::string_view picture, float value, Separator 
     results_write(w, {{field, separator}});
 }
 
+// The tasks the file lists: those of the set, or a round's distinct tasks.
+int results_tasks(const DrillState& d) { return d.plan.empty() ? d.task_count : d.round_tasks; }
+
+// The listed tasks answered right.
+int results_solved(const DrillState& d) {
+    if (d.plan.empty()) return d.solved_count;
+    int solved = 0;
+    for (int i = 1; i <= d.round_tasks; ++i) solved += drill_task(d, i).solved ? 1 : 0;
+    return solved;
+}
+
 }  // namespace
 
 void results_file_write(Console& c, DrillState& d, FileChannel& files, FileTrap& trap) {
@@ -76,7 +92,7 @@ void results_file_write(Console& c, DrillState& d, FileChannel& files, FileTrap&
         return;
     }
 
-    const int n = d.task_count;
+    const int n = results_tasks(d);
     for (int i = 1; i <= n; ++i) {
         const Task& task = drill_task(d, i);
         results_step(w, [&] { results_write(w, {{prefix}, {task.text, Separator::zone}}); });
@@ -92,7 +108,7 @@ void results_file_write(Console& c, DrillState& d, FileChannel& files, FileTrap&
     const float tasks = static_cast<float>(n);
     results_step(w, [&] { results_label(w, prefix, " Gelöste Aufgaben:           "); });
     results_step(w, [&] {
-        results_number(w, " ### ", static_cast<float>(d.solved_count), Separator::none);
+        results_number(w, " ### ", static_cast<float>(results_solved(d)), Separator::none);
     });
     results_step(w, [&] { results_write(w, {{"/"}}); });
     results_step(w, [&] { results_number(w, "###", tasks, Separator::line_end); });
