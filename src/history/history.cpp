@@ -192,7 +192,9 @@ void history_start_run(History* h, const LocalTime& start, const DrillState& d) 
                   start.month % 100, start.day % 100, start.hour % 100, start.minute % 100,
                   start.second % 100);
     h->run = run;
-    h->set = std::string(1, d.division != 0 ? 'T' : 'M') + std::to_string(d.mode % 10);
+    h->set = !d.plan.empty()
+                 ? "U"
+                 : std::string(1, d.division != 0 ? 'T' : 'M') + std::to_string(d.mode % 10);
 }
 
 std::string history_line(const History& h, const DrillState& d, bool right) {

@@ -29,7 +29,7 @@ inline constexpr std::string_view kHistoryHeader = "lauf;reihe;nr;aufgabe;antwor
 struct History {
     std::string path{kHistoryFile};
     std::string run;      // lauf of the current run: "2026-12-23T14:05:07"
-    std::string set;      // reihe of the current run: "M1" to "M4", "T1" to "T3"
+    std::string set;      // reihe: "M1" to "M4", "T1" to "T3", "U" a practice round
     std::string failure;  // why answers were lost (German, UTF-8); empty while none was
     long lost = 0;        // answers that could not be written
 };
