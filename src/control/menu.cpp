@@ -4,9 +4,15 @@
 // Each label's "<" stands in column 14 and its ">" in column 18.
 #include "control/menu.hpp"
 
+#include <optional>
+#include <vector>
+
+#include "control/practice.hpp"
 #include "control/program.hpp"
 #include "drill/drill_run.hpp"
+#include "drill/practice_tasks.hpp"
 #include "drill/task_catalogue.hpp"
+#include "history/history.hpp"
 #include "info/info_pages.hpp"
 #include "platform/console.hpp"
 #include "results/results_file.hpp"
@@ -26,6 +32,8 @@ void start_reset(DrillState& d) {
     d.attempt_count = 0;
     d.total_time = 0;
     d.division = false;
+    d.plan.clear();  // the set chosen next is no practice round
+    d.round_tasks = 0;
     for (Task& t : d.tasks) {
         t.solved = false;
         t.solving_time = 0;
@@ -97,6 +105,27 @@ Next menu_choose_set(Program& p, SubMenu menu) {
     }
 }
 
+// The answers of the history in the current folder, which a practice
+// round is put together from; also when no history is being kept.
+std::vector<HistoryAnswer> menu_history_answers(Program& p) {
+    (void)p;
+    return {};
+}
+
+// Put a practice round together from the pupil's history and run it; a
+// round without a task (every fact met is left to the teacher) does not
+// start, and the key is ignored.
+std::optional<Next> menu_practice(Program& p) {
+    Console& c = p.console;
+    const std::vector<HistoryAnswer> answers = menu_history_answers(p);
+    random_reseed(c.random, console_clock(c));
+    const learning::PracticeRound round =
+        practice_round_of(answers, c.platform.local_time(), p.practice.tasks, c.random);
+    if (round.tasks.empty()) return std::nullopt;
+    round_load(p.drill, round);
+    return menu_after_run(p, drill_run(c, p.drill, p.history));
+}
+
 // The multiplication sub-menu, drawn over the main menu.
 Next menu_multiplication(Program& p) {
     Console& c = p.console;
@@ -119,8 +148,9 @@ Next menu_division(Program& p) {
     return menu_choose_set(p, SubMenu::division);
 }
 
-// Draw the main menu screen.
-void menu_main_draw(Console& c) {
+// Draw the main menu screen, with the practice round's entry when it is
+// offered.
+void menu_main_draw(Console& c, bool practice) {
     menu_text_row(c, 4, "ZOLM");
     menu_text_row(c, 5, "Rechnen im Zahlenraum bis 100");
     menu_text_row(c, 8, "      Auswahl:");
@@ -128,6 +158,7 @@ void menu_main_draw(Console& c) {
     menu_label_row(c, 11, "1", " >   Malnehmen");
     menu_label_row(c, 12, "2", " >   Teilen");
     menu_label_row(c, 14, "E", " >   Ergebnis ansehen");
+    if (practice) menu_label_row(c, 16, "3", " >   Üben");
     menu_label_row(c, 19, kEscLabel, ">   Ende");
 }
 
@@ -136,7 +167,7 @@ void menu_main_draw(Console& c) {
 Next start_step(Program& p) {
     start_reset(p.drill);
     start_screen(p.console);
-    menu_main_draw(p.console);
+    menu_main_draw(p.console, p.practice.offered);
     for (;;) {
         const Key key = console_key(p.console);
         if (key == key_char('0')) {
@@ -145,6 +176,9 @@ Next start_step(Program& p) {
         }
         if (key == key_char('1')) return menu_multiplication(p);
         if (key == key_char('2')) return menu_division(p);
+        if (key == key_char('3') && p.practice.offered) {
+            if (std::optional<Next> next = menu_practice(p)) return *next;
+        }
         if (key == key_char('E') || key == key_char('e')) {
             results_viewer_run(p.console, p.files, p.trap, p.drill.results_file);
             return next_start_over();

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "control/practice.hpp"
 #include "drill/drill_state.hpp"
 #include "files/channel.hpp"
 #include "platform/console.hpp"
@@ -27,6 +28,7 @@ struct Program {
     FileChannel files;
     FileTrap trap;
     History* history = nullptr;  // the answer history, when one is kept
+    PracticeOption practice;     // the practice round, when offered
 };
 
 // How the program ends: its exit status, and a report (UTF-8, may be

@@ -1,0 +1,25 @@
+#include "control/practice.hpp"
+
+#include "learning/pupil_model.hpp"
+
+namespace zolm {
+
+std::optional<int> practice_tasks_parse(std::string_view text) {
+    if (text.empty() || text.size() > 2) return std::nullopt;
+    int value = 0;
+    for (const char ch : text) {
+        if (ch < '0' || ch > '9') return std::nullopt;
+        value = value * 10 + (ch - '0');
+    }
+    if (value < learning::kRoundTasksMin || value > learning::kRoundTasksMax) return std::nullopt;
+    return value;
+}
+
+learning::PracticeRound practice_round_of(std::span<const HistoryAnswer> answers,
+                                          const LocalTime& now, int tasks, Random& random) {
+    const learning::PupilModel model = learning::model_of(answers);
+    const learning::Day today = learning::day_of(now.year, now.month, now.day);
+    return learning::round_compose(model, today, tasks, random);
+}
+
+}  // namespace zolm

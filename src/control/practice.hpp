@@ -1,0 +1,33 @@
+// The practice round as the program offers it: a plain value that each
+// backend sets from how it was started (the command line's --ueben and
+// --runde=N, the page's address), and the round put together from a
+// pupil's history when the pupil asks for one.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "history/history_answer.hpp"
+#include "learning/practice_round.hpp"
+#include "text/clock.hpp"
+#include "text/random.hpp"
+
+namespace zolm {
+
+struct PracticeOption {
+    bool offered = false;               // the main menu shows "< 3 >   Üben"
+    int tasks = learning::kRoundTasks;  // places of a round, 10 to 40
+};
+
+// The N of "--runde=N": a whole number from 10 to 40 in plain digits, or
+// none for anything else.
+std::optional<int> practice_tasks_parse(std::string_view text);
+
+// The practice round of `tasks` places at the local time `now` for the
+// pupil whose history holds `answers` (in the order of the file), the
+// factors' order drawn from `random`.
+learning::PracticeRound practice_round_of(std::span<const HistoryAnswer> answers,
+                                          const LocalTime& now, int tasks, Random& random);
+
+}  // namespace zolm
