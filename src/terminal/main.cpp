@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "control/practice.hpp"
 #include "control/program.hpp"
 #include "files/file_layer.hpp"
 #include "history/history.hpp"
@@ -27,7 +29,7 @@ constexpr std::string_view kVersion = "ZOLM V 1.0a";
 constexpr std::size_t kMessageWidth = 79;
 
 constexpr std::string_view kUsage =
-    "Aufruf: zolm [--no-history]\n"
+    "Aufruf: zolm [--no-history] [--ueben [--runde=N]]\n"
     "        zolm [-h | --help | -V | --version]\n"
     "\n"
     "ZOLM übt das kleine Einmaleins und die passenden Teilungsaufgaben im\n"
@@ -47,7 +49,13 @@ constexpr std::string_view kUsage =
     "Reihe, Versuch, Aufgabe, Antwort, richtig, Millisekunden); zolm-report\n"
     "wertet sie aus.\n"
     "\n"
+    "Mit --ueben bietet das Hauptmenü unter der Taste 3 eine Übungsrunde an,\n"
+    "aus dem Verlauf zusammengestellt: die zwei schwächsten Aufgaben, je\n"
+    "dreimal, zwischen Aufgaben, die das Kind schon kann.\n"
+    "\n"
     "  --no-history     keinen Verlauf schreiben\n"
+    "  --ueben          im Hauptmenü die Übungsrunde anbieten (Taste 3)\n"
+    "  --runde=N        Aufgaben einer Übungsrunde, 10 bis 40 (sonst 20)\n"
     "  -h, --help       diese Hilfe zeigen\n"
     "  -V, --version    die Version zeigen\n";
 
@@ -64,9 +72,46 @@ void main_message(std::string_view utf8) {
     }
 }
 
+// What the command line asks for.
+struct Arguments {
+    bool keep_history = true;
+    zolm::PracticeOption practice;
+};
+
+// Take the options of a start, each at most once, into `a`; "" or what is
+// wrong with them (German, UTF-8).
+std::string main_options(int argc, char** argv, Arguments& a) {
+    constexpr std::string_view kRunde = "--runde=";
+    bool runde = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--no-history" && a.keep_history) {
+            a.keep_history = false;
+        } else if (arg == "--ueben" && !a.practice.offered) {
+            a.practice.offered = true;
+        } else if (arg.starts_with(kRunde) && !runde) {
+            const std::optional<int> tasks = zolm::practice_tasks_parse(arg.substr(kRunde.size()));
+            if (!tasks) {
+                return "zolm: --runde braucht eine Zahl von 10 bis 40, nicht '" +
+                       std::string(arg.substr(kRunde.size())) + "'";
+            }
+            a.practice.tasks = *tasks;
+            runde = true;
+        } else if (arg == "--no-history" || arg == "--ueben" || arg.starts_with(kRunde) ||
+                   arg == "--help" || arg == "-h" || arg == "--version" || arg == "-V") {
+            return "zolm: zu viele Argumente";
+        } else {
+            return "zolm: unbekanntes Argument '" + std::string(arg) + "'";
+        }
+    }
+    if (runde && !a.practice.offered) return "zolm: --runde=N gilt nur zusammen mit --ueben";
+    return {};
+}
+
 // Run the program on the terminal, keeping the answers in `history` when
-// it is not null; the exit status.
-int main_run(zolm::History* history) {
+// it is not null and offering the practice round as `practice` says; the
+// exit status.
+int main_run(zolm::History* history, const zolm::PracticeOption& practice) {
     zolm::Terminal terminal;
     try {
         zolm::terminal_start(terminal);
@@ -77,6 +122,7 @@ int main_run(zolm::History* history) {
     try {
         auto program = std::make_unique<zolm::Program>(terminal, zolm::posix_file_layer());
         program->history = history;
+        program->practice = practice;
         const zolm::ProgramEnd end = zolm::program_run(*program);
         zolm::terminal_stop(terminal);
         if (!end.report.empty()) main_message(end.report);
@@ -100,24 +146,18 @@ int main(int argc, char** argv) {
     // reports, instead of the signal killing the program mid-save.
     std::signal(SIGXFSZ, SIG_IGN);
     zolm::History history;
-    bool keep_history = true;
-    if (argc == 2 && std::string_view(argv[1]) == "--no-history") {
-        keep_history = false;
-    } else if (argc > 1) {
-        const std::string_view arg = argv[1];
-        if (argc == 2 && (arg == "--help" || arg == "-h")) {
-            main_print(stdout, zolm::locale_text(kUsage));
-            return 0;
-        }
-        if (argc == 2 && (arg == "--version" || arg == "-V")) {
-            main_print(stdout, std::string(kVersion) + "\n");
-            return 0;
-        }
-        if (argc > 2) {
-            main_message("zolm: zu viele Argumente");
-        } else {
-            main_message("zolm: unbekanntes Argument '" + std::string(arg) + "'");
-        }
+    const std::string_view only = argc == 2 ? argv[1] : "";
+    if (only == "--help" || only == "-h") {
+        main_print(stdout, zolm::locale_text(kUsage));
+        return 0;
+    }
+    if (only == "--version" || only == "-V") {
+        main_print(stdout, std::string(kVersion) + "\n");
+        return 0;
+    }
+    Arguments arguments;
+    if (const std::string wrong = main_options(argc, argv, arguments); !wrong.empty()) {
+        main_message(wrong);
         main_print(stderr, "\n" + zolm::locale_text(kUsage));
         return 2;
     }
@@ -125,7 +165,7 @@ int main(int argc, char** argv) {
         main_message("zolm: Standardeingabe und Standardausgabe müssen ein Terminal sein");
         return 2;
     }
-    const int status = main_run(keep_history ? &history : nullptr);
+    const int status = main_run(arguments.keep_history ? &history : nullptr, arguments.practice);
     if (const std::string lost = zolm::history_report(history); !lost.empty()) main_message(lost);
     return status;
 }
