@@ -5,7 +5,7 @@
 #include "control/menu.hpp"
 
 #include <optional>
-#include <vector>
+#include <string>
 
 #include "control/practice.hpp"
 #include "control/program.hpp"
@@ -105,22 +105,17 @@ Next menu_choose_set(Program& p, SubMenu menu) {
     }
 }
 
-// The answers of the history in the current folder, which a practice
-// round is put together from; also when no history is being kept.
-std::vector<HistoryAnswer> menu_history_answers(Program& p) {
-    (void)p;
-    return {};
-}
-
 // Put a practice round together from the pupil's history and run it; a
 // round without a task (every fact met is left to the teacher) does not
 // start, and the key is ignored.
 std::optional<Next> menu_practice(Program& p) {
     Console& c = p.console;
-    const std::vector<HistoryAnswer> answers = menu_history_answers(p);
+    // The history of the folder, also when none is being kept.
+    const std::string history = p.history != nullptr ? p.history->path : std::string(kHistoryFile);
+    const learning::PupilModel model = practice_model(p.files.layer, history);
     random_reseed(c.random, console_clock(c));
     const learning::PracticeRound round =
-        practice_round_of(answers, c.platform.local_time(), p.practice.tasks, c.random);
+        practice_round_of(model, c.platform.local_time(), p.practice.tasks, c.random);
     if (round.tasks.empty()) return std::nullopt;
     round_load(p.drill, round);
     return menu_after_run(p, drill_run(c, p.drill, p.history));

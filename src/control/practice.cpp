@@ -1,6 +1,6 @@
 #include "control/practice.hpp"
 
-#include "learning/pupil_model.hpp"
+#include "history/history_read.hpp"
 
 namespace zolm {
 
@@ -15,9 +15,15 @@ std::optional<int> practice_tasks_parse(std::string_view text) {
     return value;
 }
 
-learning::PracticeRound practice_round_of(std::span<const HistoryAnswer> answers,
-                                          const LocalTime& now, int tasks, Random& random) {
-    const learning::PupilModel model = learning::model_of(answers);
+learning::PupilModel practice_model(FileLayer& files, const std::string& name) {
+    learning::PupilModel model;
+    history_read_file(files, name,
+                      [&model](const HistoryAnswer& a) { learning::model_add(model, a); });
+    return model;
+}
+
+learning::PracticeRound practice_round_of(const learning::PupilModel& model, const LocalTime& now,
+                                          int tasks, Random& random) {
     const learning::Day today = learning::day_of(now.year, now.month, now.day);
     return learning::round_compose(model, today, tasks, random);
 }

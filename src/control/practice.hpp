@@ -5,15 +5,17 @@
 #pragma once
 
 #include <optional>
-#include <span>
+#include <string>
 #include <string_view>
 
-#include "history/history_answer.hpp"
 #include "learning/practice_round.hpp"
+#include "learning/pupil_model.hpp"
 #include "text/clock.hpp"
 #include "text/random.hpp"
 
 namespace zolm {
+
+struct FileLayer;
 
 struct PracticeOption {
     bool offered = false;               // the main menu shows "< 3 >   Üben"
@@ -24,10 +26,14 @@ struct PracticeOption {
 // none for anything else.
 std::optional<int> practice_tasks_parse(std::string_view text);
 
+// What the pupil knows, from the history `name` read through `files`
+// answer by answer; a history that is missing or cannot be read (in part)
+// gives what was read of it, so a round can always be put together.
+learning::PupilModel practice_model(FileLayer& files, const std::string& name);
+
 // The practice round of `tasks` places at the local time `now` for the
-// pupil whose history holds `answers` (in the order of the file), the
-// factors' order drawn from `random`.
-learning::PracticeRound practice_round_of(std::span<const HistoryAnswer> answers,
-                                          const LocalTime& now, int tasks, Random& random);
+// pupil of `model`, the factors' order drawn from `random`.
+learning::PracticeRound practice_round_of(const learning::PupilModel& model, const LocalTime& now,
+                                          int tasks, Random& random);
 
 }  // namespace zolm
