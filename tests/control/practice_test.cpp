@@ -7,15 +7,11 @@
 #include <map>
 
 #include "control/practice.hpp"
-#include "drill/drill_run.hpp"
-#include "drill/practice_tasks.hpp"
 #include "grid/cp437.hpp"
 #include "harness/drill_pupil.hpp"
 #include "harness/golden.hpp"
 #include "harness/scripted_platform.hpp"
 #include "history/history.hpp"
-#include "learning/history_script.hpp"
-#include "results/results_file.hpp"
 
 namespace zolm::test {
 namespace {
@@ -189,44 +185,48 @@ TEST(PracticeRound, FromAnEmptyFolderAPlacementRoundRunsThroughTheMenu) {
     EXPECT_EQ(h.file("ZOLM-VERLAUF.CSV"), history);
 }
 
-// The whole table fast on three days, but 6 x 7 and 7 x 8 wrong each day:
-// the two targets of the round on the fourth day.
-std::vector<HistoryAnswer> two_gaps() {
-    using namespace learning::test;
-    HistoryScript s;
-    for (int day = 0; day < 3; ++day) {
-        script_run(s, day, 800, 'M', 3);
-        script_all_times(s, 1200, {{6, 7}, {7, 8}});
-        script_wrong(s, 7, 8, 3000);
-        script_right(s, 7, 8, 5000);
-        script_wrong(s, 6, 7, 3000);
-        script_right(s, 6, 7, 4000);
+// The history of set 3 on 2, 3 and 4 March 2026: the whole table right in
+// 1.2 s, but 7 x 8 and 6 x 7 wrong each day and right when asked again,
+// 7 x 8 the slower. On the 5th they are the round's two targets.
+std::string two_gaps() {
+    std::string csv = kHistoryHead;
+    for (int day = 2; day <= 4; ++day) {
+        const std::string run = "2026-03-0" + std::to_string(day) + "T08:00:00;M3;";
+        int nr = 0;
+        const auto answer = [&](int a, int b, int typed, int ms) {
+            csv.append(run).append(std::to_string(++nr)).append(";");
+            csv.append(std::to_string(a)).append("x").append(std::to_string(b)).append(";");
+            csv.append(std::to_string(typed)).append(typed == a * b ? ";1;" : ";0;");
+            csv.append(std::to_string(ms)).append("\n");
+        };
+        for (int a = 2; a <= 9; ++a)
+            for (int b = 2; b <= 9; ++b)
+                if (a * b != 56 && a * b != 42) answer(a, b, a * b, 1200);
+        answer(7, 8, 57, 3000);
+        answer(8, 7, 56, 5000);
+        answer(6, 7, 43, 3000);
+        answer(7, 6, 42, 4000);
     }
-    return s.answers;
+    return csv;
 }
 
-// The round of `tasks` places put together from `answers` at the harness's
-// clock, loaded into its drill state after the start step's texts and
-// colours.
-void round_from(Harness& h, const std::vector<HistoryAnswer>& answers, int tasks) {
-    Program& p = *h.program;
-    screen_set_colour(p.console.screen, kBlack, kLightGrey);
-    p.drill.version = "V 1.0a";
-    p.drill.results_file = "ZOLM.TXT";
-    random_reseed(p.console.random, console_clock(p.console));
-    round_load(p.drill,
-               practice_round_of(answers, h.platform.local_time(), tasks, p.console.random));
-}
+// The program with the practice round offered on 5 March 2026 in a folder
+// with the history of two_gaps(), and key 3 pressed in the main menu.
+struct TwoGapsHarness : RoundHarness {
+    TwoGapsHarness() {
+        h.platform.start = {2026, 3, 5, 10, 0, 0, 0};
+        h.write_file("ZOLM-VERLAUF.CSV", two_gaps());
+        h.keys({"3"});
+    }
+};
 
 // The round of the fourth day, all right in 2.5 s but the first showing of
 // 7 x 8 wrong in 3.2 s: each target at its three places (the 2nd, 5th and
 // 11th; the 4th, 7th and 13th), the wrong answer asked again at once; the
 // results file lists each distinct task once, in the form last put up.
 TEST(PracticeRound, TargetsComeBackAtTheirPlacesAndTheFileListsEachTaskOnce) {
-    Harness h;
-    h.platform.start = {2026, 3, 5, 10, 0, 0, 0};
-    History history;
-    round_from(h, two_gaps(), 20);
+    TwoGapsHarness r;
+    Harness& h = r.h;
     std::map<int, std::string> shown;  // the task put up at each attempt
     pupil_install(
         h, {.answer =
@@ -243,8 +243,7 @@ TEST(PracticeRound, TargetsComeBackAtTheirPlacesAndTheFileListsEachTaskOnce) {
                     return d.attempt_count == 2 ? answer_wrong(d, 3.2) : answer_right(d, 2.5);
                 },
             .summary = [&](const DrillState&) -> Keys { throw ScriptDone{}; }});
-    EXPECT_FALSE(drill_run(h.program->console, h.program->drill, &history).end != RunEnd::complete);
-    results_file_write(h.program->console, h.program->drill, h.program->files, h.program->trap);
+    EXPECT_FALSE(h.run());
 
     const std::map<int, std::string> targets = {{2, " 7 x  8"}, {3, " 7 x  8"}, {5, " 7 x  6"},
                                                 {6, " 8 x  7"}, {8, " 7 x  6"}, {12, " 8 x  7"},
@@ -266,7 +265,7 @@ TEST(PracticeRound, TargetsComeBackAtTheirPlacesAndTheFileListsEachTaskOnce) {
     EXPECT_EQ(h.file("ZOLM.TXT"), file);
 
     const std::string run = "2026-03-05T10:00:00;U;";
-    std::string lines = kHistoryHead;
+    std::string lines = two_gaps();
     for (const char* answer :
          {"1;2x2;4;1;2500",   "2;7x8;57;0;3200",  "3;7x8;56;1;2500",  "4;2x3;6;1;2500",
           "5;7x6;42;1;2500",  "6;8x7;56;1;2500",  "7;2x4;8;1;2500",   "8;7x6;42;1;2500",
@@ -281,17 +280,15 @@ TEST(PracticeRound, TargetsComeBackAtTheirPlacesAndTheFileListsEachTaskOnce) {
 // ESC after the fifth place: the file lists every distinct task of the
 // round, those not reached without a time, and counts the ones solved.
 TEST(PracticeRound, EscListsEveryTaskOfTheRoundAndCountsTheSolvedOnes) {
-    Harness h;
-    h.platform.start = {2026, 3, 5, 10, 0, 0, 0};
-    round_from(h, two_gaps(), 20);
+    TwoGapsHarness r;
+    Harness& h = r.h;
     pupil_install(h, {.answer = [&](const DrillState& d) { return answer_right(d, 2.5); },
                       .prompt =
                           [&](const DrillState& d) {
                               return d.solved_count == 5 ? Keys{{kEsc}} : Keys{{kEnter}};
                           }});
-    EXPECT_EQ(drill_run(h.program->console, h.program->drill, nullptr).end, RunEnd::aborted);
-    EXPECT_EQ(h.text(25, 1, 9), "         ");  // the last time blanked, as in a task set
-    results_file_write(h.program->console, h.program->drill, h.program->files, h.program->trap);
+    EXPECT_FALSE(h.run());
+    EXPECT_EQ(h.row(16), golden_row({{8, "      < 3 >   Üben"}}));  // back in the main menu
 
     std::string file;
     for (const char* t : {" 2 x  2", " 8 x  7", " 2 x  3", " 7 x  6"})
