@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# The practice round of the real program, in a pupil's folder with a
+# history: three days of multiplication set 3, every fact right and fast
+# but 7 x 8 and 6 x 7 wrong each day, 7 x 8 the slower.
+# - zolm --ueben shows "< 3 >   Üben" on row 16 of the main menu; key 3
+#   starts a round of 20 whose 2nd task is 7 x 8 (in either order), asked
+#   again at its 5th and 11th place, and 6 x 7 at the 4th, 7th and 13th,
+#   and neither anywhere else;
+# - every place answered right ends in the run summary of 20 / 20; the
+#   round's ZOLM.TXT lists its 16 distinct tasks (16 / 16, N + 6 lines), and
+#   the history grows by 20 lines of reihe U;
+# - with --no-history as well, the round is built from the history and
+#   nothing is appended to it; --runde=10 makes a round of 10, which has
+#   room for one target only, at its 1st, 4th and 10th place;
+# - without --ueben the main menu is as ever, and bad sizes are usage errors.
+#
+# Usage: practice_test.sh <path-to-zolm>
+set -u
+
+# shellcheck source=tests/e2e/lib.sh
+. "$(dirname "$0")/lib.sh" "$1"
+export LANG=C.UTF-8
+pupil=$work/anna
+mkdir -p "$pupil"
+
+# The history: set 3 on three days, 7 x 8 and 6 x 7 wrong and then right.
+history() {
+    local day a b nr
+    echo "lauf;reihe;nr;aufgabe;antwort;richtig;ms"
+    for day in 05 06 07; do
+        nr=0
+        for a in 2 3 4 5 6 7 8 9; do
+            for b in 2 3 4 5 6 7 8 9; do
+                case "$a$b" in 78 | 87 | 67 | 76) continue ;; esac
+                echo "2026-01-${day}T08:00:00;M3;$((++nr));${a}x${b};$((a * b));1;1200"
+            done
+        done
+        echo "2026-01-${day}T08:00:00;M3;$((++nr));7x8;57;0;3000"
+        echo "2026-01-${day}T08:00:00;M3;$((++nr));8x7;56;1;5000"
+        echo "2026-01-${day}T08:00:00;M3;$((++nr));6x7;43;0;3000"
+        echo "2026-01-${day}T08:00:00;M3;$((++nr));7x6;42;1;4000"
+    done
+}
+history >"$pupil/ZOLM-VERLAUF.CSV"
+lines_before=$(wc -l <"$pupil/ZOLM-VERLAUF.CSV")
+
+# Start zolm with the arguments "$@" in the pupil's folder.
+start() {
+    e2e_runner TERM=xterm-256color LANG=C.UTF-8 \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" -- "$@"
+    e2e_start "round$((++session))" 80 25 "$pupil"
+    e2e_wait_cells 5 8 36 "Rechnen im Zahlenraum bis 100"
+}
+session=0
+
+# The task in the box as "6x4" and its answer, once attempt $1 waits.
+read_task() {
+    e2e_wait_cells 25 47 54 "eingeben"
+    local text
+    text=$(e2e_cells 8 32 38)
+    [[ $text =~ ^\ ?([0-9]+)\ x\ \ ?([0-9]+)$ ]] || e2e_fail "no task in the box: '$text'"
+    task="${BASH_REMATCH[1]}x${BASH_REMATCH[2]}"
+    answer=$((BASH_REMATCH[1] * BASH_REMATCH[2]))
+}
+
+# The fact of the task "6x4" as "4x6".
+fact_of() {
+    local a=${1%x*} b=${1#*x}
+    ((a <= b)) && echo "${a}x$b" || echo "${b}x$a"
+}
+
+# Answer all $1 places of the round right, checking that one target stands
+# at the places $2 and the other at the places $3 (blank-separated), each
+# 7 x 8 or 6 x 7, the first as $4 when given; neither anywhere else.
+answer_round() {
+    local places=$1 first=" $2 " second=" $3 " want_first=${4:-} place fact
+    local -A at=()
+    for ((place = 1; place <= places; ++place)); do
+        read_task
+        fact=$(fact_of "$task")
+        local which=""
+        [[ $first == *" $place "* ]] && which=first
+        [[ $second == *" $place "* ]] && which=second
+        if [[ -n $which ]]; then
+            [[ $fact == 7x8 || $fact == 6x7 ]] || e2e_fail "place $place is $task, no target"
+            [[ -z ${at[$which]:-} || ${at[$which]} == "$fact" ]] ||
+                e2e_fail "place $place is $task, but the $which target was ${at[$which]}"
+            at[$which]=$fact
+        elif [[ $fact == 7x8 || $fact == 6x7 ]]; then
+            e2e_fail "place $place is $task, a target off its places"
+        fi
+        tmux_ send-keys -t "$pane" -l "$answer"
+        if ((place < places)); then
+            e2e_wait_cells 25 25 30 "$(printf '%3d/%2d' "$place" "$places")"
+            e2e_wait_cells 24 46 55 "weiter mit"
+            tmux_ send-keys -t "$pane" Enter
+        fi
+    done
+    [[ -z $want_first || ${at[first]} == "$want_first" ]] ||
+        e2e_fail "the first target is ${at[first]}, not $want_first"
+    [[ -z ${at[first]:-} || ${at[first]} != "${at[second]:-}" ]] || e2e_fail "one target twice"
+    e2e_wait_text "Gelöste Aufgaben:             $places / $places"
+    tmux_ send-keys -t "$pane" Escape
+    e2e_wait_cells 16 14 25 "< 3 >   Üben"
+    tmux_ send-keys -t "$pane" Escape
+    e2e_expect_end 0
+}
+
+# --- the menu with the entry, then a round of 20
+start --ueben
+menu=$(e2e_main_menu | sed '16s/.*/             < 3 >   Üben/')
+is_menu() { [[ $(e2e_screen) == "$menu" ]]; }
+e2e_until is_menu || {
+    diff <(echo "$menu") <(e2e_screen)
+    e2e_fail "the main menu with --ueben is not as expected"
+}
+# The entry in the colours of the label above it: only its key red.
+row14=$(e2e_screen_sgr | sed -n 14p)
+want=${row14/Ergebnis ansehen/Üben}
+want=${want/E/3}
+[[ $(e2e_screen_sgr | sed -n 16p) == "$want" ]] ||
+    e2e_fail "row 16 is not drawn like row 14: $(e2e_screen_sgr | sed -n 16p | od -c | head -5)"
+tmux_ send-keys -t "$pane" 3
+e2e_wait_cells 25 25 30 "  0/20"
+answer_round 20 "2 5 11" "4 7 13" 7x8
+[[ ! -s $work/stderr ]] || e2e_fail "the round wrote to stderr: $(cat "$work/stderr")"
+
+results=$pupil/ZOLM.TXT
+[[ -f $results ]] || e2e_fail "the round wrote no ZOLM.TXT"
+(($(wc -l <"$results") == 22)) || e2e_fail "ZOLM.TXT has $(wc -l <"$results") lines, not 16 + 6"
+iconv -f CP437 -t UTF-8 "$results" | grep -qF "Gelöste Aufgaben:             16 / 16" ||
+    e2e_fail "ZOLM.TXT does not count 16 / 16: $(iconv -f CP437 -t UTF-8 "$results")"
+(($(grep -c ';U;' "$pupil/ZOLM-VERLAUF.CSV") == 20)) || e2e_fail "the history has not 20 lines of the round"
+(($(wc -l <"$pupil/ZOLM-VERLAUF.CSV") == lines_before + 20)) || e2e_fail "the history grew by other lines"
+
+# --- --no-history: the same round from the history, nothing appended
+cp "$pupil/ZOLM-VERLAUF.CSV" "$work/kept.csv"
+start --ueben --no-history --runde=10
+tmux_ send-keys -t "$pane" 3
+e2e_wait_cells 25 25 30 "  0/10"
+answer_round 10 "1 4 10" ""
+cmp -s "$pupil/ZOLM-VERLAUF.CSV" "$work/kept.csv" || e2e_fail "--no-history appended to the history"
+
+# --- without --ueben: the main menu as ever, key 3 ignored
+start
+tmux_ send-keys -t "$pane" 3
+e2e_wait_main_menu
+sleep 0.2
+e2e_wait_main_menu
+tmux_ send-keys -t "$pane" Escape
+e2e_expect_end 0
+
+# --- bad sizes and --runde alone: usage errors before the terminal is touched
+for args in "--ueben --runde=9" "--ueben --runde=41" "--ueben --runde=" "--ueben --runde=zwanzig" \
+    "--runde=20" "--ueben --ueben"; do
+    status=0
+    # shellcheck disable=SC2086
+    "$bin" $args </dev/null >"$work/out" 2>"$work/err" || status=$?
+    [[ $status == 2 ]] || e2e_fail "'$args' ended with status $status, not 2"
+    [[ ! -s $work/out ]] || e2e_fail "'$args' printed on stdout"
+    grep -qF -- "--runde=N" "$work/err" || e2e_fail "'$args' did not print the usage: $(cat "$work/err")"
+done
+echo "PASS: zolm --ueben in a folder with a history: the menu entry, two rounds, ZOLM.TXT and the history"
