@@ -48,10 +48,11 @@ std::string history_text() {
             const bool wrong = next() % 8 == 0;
             for (int again = 0; again <= (wrong ? 1 : 0) && lines < kAnswers; ++again, ++lines) {
                 const bool right = !wrong || again == 1;
-                csv += std::string(lauf) + ";" + set + ";" + std::to_string(++nr) + ";" + text +
-                       ";" + std::to_string(right ? answer : answer + 1) + ";" +
-                       (right ? "1" : "0") + ";" + std::to_string(600 + next() % 9000 / 10 * 10) +
-                       "\n";
+                csv.append(lauf).append(";").append(set).append(";");
+                csv.append(std::to_string(++nr)).append(";").append(text).append(";");
+                csv.append(std::to_string(right ? answer : answer + 1));
+                csv.append(right ? ";1;" : ";0;");
+                csv.append(std::to_string(600 + next() % 9000 / 10 * 10)).append("\n");
             }
         }
     }
