@@ -30,7 +30,7 @@ start_in() {
     e2e_runner TERM=xterm-256color LANG=C.UTF-8 \
         ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" -- "$@"
     e2e_start "$who" 80 25 "$class/$who"
-    e2e_e2e_wait_cells 5 8 36 "Rechnen im Zahlenraum bis 100"
+    e2e_wait_cells 5 8 36 "Rechnen im Zahlenraum bis 100"
 }
 
 # The task in the box as "6x4", and its answer.
@@ -51,7 +51,7 @@ wrong_of() {
 
 # Leave the run with ESC at the after-task prompt, then the program.
 leave() {
-    e2e_e2e_wait_cells 24 46 55 "weiter mit"
+    e2e_wait_cells 24 46 55 "weiter mit"
     tmux_ send-keys -t "$pane" Escape
     e2e_wait_main_menu
     tmux_ send-keys -t "$pane" Escape
@@ -65,7 +65,7 @@ one_answer() {
     shift 2
     start_in "$who" "$@"
     tmux_ send-keys -t "$who" 1
-    e2e_e2e_wait_cells 12 14 18 "< 4 >"
+    e2e_wait_cells 12 14 18 "< 4 >"
     tmux_ send-keys -t "$who" "$set"
     read_task
     tmux_ send-keys -t "$who" -l "$answer"
