@@ -9,8 +9,13 @@
 // - Keys go into one queue in typing order; a program waiting for a key
 //   holds `keyWaiter` and runs again when the next key arrives, so a
 //   waiting program costs nothing.
+// - The page runs as one pupil from its start to its end (`pupil`: a name,
+//   or '' for the files kept before pupils had names); another pupil is
+//   another load of the page, so no file of one pupil is ever in memory
+//   together with another's.
 // - The files live in memory in the storage folder while the program
-//   runs, and each has a record of its own in one IndexedDB store; the
+//   runs, and each has a record of its own in one IndexedDB store, keyed
+//   [pupil, file name] (array keys: no name can make two keys meet); the
 //   records are the truth, shared by every tab of the page. A results file
 //   is stored whole as part of its replacing the old one, never otherwise;
 //   the answer history grows by the lines written since it was last
@@ -35,6 +40,7 @@ var zolmPage = (function () {
     F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68
   };
   var EXTENDED = 256;
+  var KEY_NAMES = { '\u232b': 'Rücktaste', '\u2191': 'Pfeil hoch' };  // for screen readers
   var SCAN_SHIFT_TAB = 15;
   // The arms of each box-drawing glyph (up, right, down, left): 0 none,
   // 1 a single line, 2 a double line.
@@ -58,10 +64,16 @@ var zolmPage = (function () {
   };
   var SHADES = { 0x2591: 0.25, 0x2592: 0.5, 0x2593: 0.75 };
   var STORE = 'files';
+  var PUPILS = 'pupils';   // the pupils added on this device, by name
+  var VERSION = 2;         // 1 had the files of one pupil, keyed by file name
   var HISTORY = 'ZOLM-VERLAUF.CSV';
   var RETRY_MS = 2000;      // until history lines that could not be stored are tried again
-  // The files the page offers for download, by the id of their button.
-  var DOWNLOADS = { 'download-results': 'ZOLM.TXT', 'download-history': 'ZOLM-VERLAUF.CSV' };
+  var RESULTS = 'ZOLM.TXT';
+  // The downloads the page offers, by the id of their button: the results
+  // file as it is, the results file readable in any viewer, the history.
+  var DOWNLOADS = { 'download-results': 'results', 'download-text': 'text',
+                    'download-history': 'history' };
+  var UTF8_MARK = [0xef, 0xbb, 0xbf];  // tells Windows and browsers the file's encoding
 
   var canvas, context, touchKeys;
   var glyphs = new Array(256).fill(32);
@@ -88,6 +100,7 @@ var zolmPage = (function () {
   var historyHeader = '';  // the history's first line, its line end included
   var reasons = ['', '', ''];  // the German reasons for full and refused storage
   var channel = null;      // to the page's other tabs
+  var pupil = null;        // whose files the page holds, once chosen
 
   // The font from its base64 text (font.js), or the browser's monospace.
   function pageLoadFont() {
@@ -255,6 +268,8 @@ var zolmPage = (function () {
   }
 
   function pageOnKeyDown(event) {
+    // Until a pupil is chosen the keys are the page's, for typing a name.
+    if (pupil === null) return;
     var code = pageKeyCode(event);
     if (code < 0 || ended) return;
     event.preventDefault();
@@ -262,14 +277,16 @@ var zolmPage = (function () {
     pageKey(code);
   }
 
-  // The touch keys, for a device without a keyboard.
+  // The touch keys, for a device without a keyboard: every key the
+  // program takes.
   function pageSetUpTouchKeys() {
     var labels = [['0', 48], ['1', 49], ['2', 50], ['3', 51], ['4', 52], ['5', 53], ['6', 54],
-                  ['7', 55], ['8', 56], ['9', 57], ['\u232b', 8], ['Enter', 13], ['ESC', 27],
-                  ['\u2191', EXTENDED + 72]];
+                  ['7', 55], ['8', 56], ['9', 57], ['\u232b', 8], ['Enter', 13], ['E', 69],
+                  ['ESC', 27], ['\u2191', EXTENDED + 72]];
     labels.forEach(function (label) {
       var button = document.createElement('button');
       button.textContent = label[0];
+      if (KEY_NAMES[label[0]]) button.setAttribute('aria-label', KEY_NAMES[label[0]]);
       button.tabIndex = -1;
       button.dataset.key = label[1];
       button.addEventListener('pointerdown', function (event) {
@@ -291,23 +308,54 @@ var zolmPage = (function () {
     }
   }
 
-  // Offer the bytes of `name` from the storage folder as a download.
-  function pageDownload(name) {
-    if (!pageHasFile(name)) return;
-    var blob = new Blob([FS.readFile(folder + '/' + name)], { type: 'application/octet-stream' });
+  // Code page 437 text as UTF-8, each byte as the character it shows; line
+  // ends and other control bytes stay as they are.
+  function pageReadable(bytes) {
+    var text = '';
+    for (var i = 0; i < bytes.length; ++i) {
+      var b = bytes[i];
+      text += String.fromCodePoint(b < 0x20 || b === 0x7f ? b : glyphs[b]);
+    }
+    return pageJoin(new Uint8Array(UTF8_MARK), new TextEncoder().encode(text));
+  }
+
+  // The file name of download `kind` of pupil `name`.
+  function pageDownloadName(kind, name) {
+    if (kind === 'history') return name ? 'ZOLM-VERLAUF-' + name + '.CSV' : HISTORY;
+    return kind === 'text' ? 'ZOLM-UTF8.TXT' : RESULTS;
+  }
+
+  // Whether `files` (results and history: their bytes or null) have what
+  // download `kind` gives.
+  function pageOffers(files, kind) {
+    return (kind === 'history' ? files.history : files.results) !== null;
+  }
+
+  // Offer download `kind` of pupil `name`'s `files`.
+  function pageOffer(files, kind, name) {
+    if (!pageOffers(files, kind)) return;
+    var bytes = kind === 'history' ? files.history :
+      kind === 'text' ? pageReadable(files.results) : files.results;
+    var blob = new Blob([bytes], { type: 'application/octet-stream' });
     var link = document.createElement('a');
     link.href = URL.createObjectURL(blob);
-    link.download = name;
+    link.download = pageDownloadName(kind, name);
     document.body.appendChild(link);
     link.click();
     link.remove();
     setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
   }
 
+  // The pupil's files in the storage folder.
+  function pageFolderFiles() {
+    return { results: pageReadFile(RESULTS, 0), history: pageReadFile(HISTORY, 0) };
+  }
+
   // A download button is there to press when its file is.
   function pageUpdateDownloads() {
+    var files = { results: pageHasFile(RESULTS) || null, history: pageHasFile(HISTORY) || null };
     Object.keys(DOWNLOADS).forEach(function (id) {
-      document.getElementById(id).disabled = !pageHasFile(DOWNLOADS[id]);
+      document.getElementById(id).disabled = pupil === null || !pageOffers(files, DOWNLOADS[id]);
     });
   }
 
@@ -323,8 +371,10 @@ var zolmPage = (function () {
     if (database) return Promise.resolve(database);
     if (!opening) {
       opening = new Promise(function (resolve, reject) {
-        var request = indexedDB.open('zolm', 1);
-        request.onupgradeneeded = function () { request.result.createObjectStore(STORE); };
+        var request = indexedDB.open('zolm', VERSION);
+        request.onupgradeneeded = function (event) {
+          pageUpgrade(request.result, request.transaction, event.oldVersion);
+        };
         request.onsuccess = function () {
           var db = request.result;
           var forget = function () {
@@ -352,14 +402,40 @@ var zolmPage = (function () {
     return opening;
   }
 
+  // Bring the database from `old` to this version, in the one step that the
+  // browser either completes or leaves undone: the files stored before
+  // pupils had names become the files of the pupil without a name.
+  function pageUpgrade(db, transaction, old) {
+    if (old < 1) db.createObjectStore(STORE);
+    if (old < 2) {
+      db.createObjectStore(PUPILS);
+      var files = transaction.objectStore(STORE);
+      var request = files.openCursor();
+      request.onsuccess = function () {
+        var cursor = request.result;
+        if (!cursor) return;
+        if (typeof cursor.key === 'string') {
+          files.put(cursor.value, ['', cursor.key]);
+          cursor.delete();
+        }
+        cursor.continue();
+      };
+    }
+  }
+
+  // The key range of all records of pupil `name`.
+  function pageFilesOf(name) {
+    return IDBKeyRange.bound([name], [name, []]);
+  }
+
   function pageDropDatabase() {
     if (!database) return;
     try { database.close(); } catch (ignored) { /* closed already */ }
     database = null;
   }
 
-  // Run one transaction over the store: `work(store, outcome)` makes its
-  // requests and may fill `outcome`, which the promise resolves to once the
+  // Run one transaction over the stores: `work(files, outcome, pupils)`
+  // makes its requests and may fill `outcome`, which the promise resolves to once the
   // transaction has committed. A failed transaction is tried again on a
   // newly opened connection, twice at most; the promise rejects with the
   // last error.
@@ -376,10 +452,10 @@ var zolmPage = (function () {
           try { transaction.abort(); } catch (ignored) { /* ended already */ }
           reject(error);
         };
-        var transaction = db.transaction(STORE, mode);
+        var transaction = db.transaction([STORE, PUPILS], mode);
         db.addEventListener('close', closed);
         try {
-          work(transaction.objectStore(STORE), outcome);
+          work(transaction.objectStore(STORE), outcome, transaction.objectStore(PUPILS));
         } catch (e) {
           fail(e);
           return;
@@ -409,9 +485,9 @@ var zolmPage = (function () {
     return run;
   }
 
-  // Tell the page's other tabs that the record `name` changed.
+  // Tell the page's other tabs that this pupil's record `name` changed.
   function pageAnnounce(name) {
-    if (channel) channel.postMessage(name);
+    if (channel) channel.postMessage({ pupil: pupil, file: name });
   }
 
   // The bytes of `name` in the storage folder from `offset` on, or null
@@ -453,17 +529,19 @@ var zolmPage = (function () {
     return true;
   }
 
-  // Copy the stored files `names` (all when null) but the history into the
-  // storage folder; a record always holds the newest bytes of its file.
+  // Copy the pupil's stored files `names` (all when null) but the history
+  // into the storage folder; a record always holds the newest bytes of its
+  // file.
   function pageLoad(names) {
     return pageTransact('readonly', function (store, outcome) {
       outcome.files = [];
-      var request = store.openCursor();
+      var request = store.openCursor(pageFilesOf(pupil));
       request.onsuccess = function () {
         var cursor = request.result;
         if (!cursor) return;
-        if (cursor.key !== HISTORY && (!names || names.indexOf(cursor.key) >= 0)) {
-          outcome.files.push([cursor.key, new Uint8Array(cursor.value)]);
+        var name = cursor.key[1];
+        if (name !== HISTORY && (!names || names.indexOf(name) >= 0)) {
+          outcome.files.push([name, new Uint8Array(cursor.value)]);
         }
         cursor.continue();
       };
@@ -486,7 +564,7 @@ var zolmPage = (function () {
     var end = mine ? mine.length : 0;
     var fresh = mine ? mine.subarray(Math.min(historyMark, end)) : new Uint8Array(0);
     return pageTransact('readwrite', function (store, outcome) {
-      var request = store.get(HISTORY);
+      var request = store.get([pupil, HISTORY]);
       request.onsuccess = function () {
         var stored = request.result ? new Uint8Array(request.result) : new Uint8Array(0);
         var adding = fresh;
@@ -497,7 +575,7 @@ var zolmPage = (function () {
         }
         outcome.history = pageJoin(stored, adding);
         outcome.added = adding.length > 0;
-        if (outcome.added) store.put(outcome.history.buffer, HISTORY);
+        if (outcome.added) store.put(outcome.history.buffer, [pupil, HISTORY]);
       };
     }).then(function (outcome) {
       // Lines the program wrote while the transaction was under way.
@@ -544,25 +622,176 @@ var zolmPage = (function () {
     pageUpdateDownloads();
   }
 
-  // Make `name` the storage folder and fill it from the stored files:
-  // 0, or 2 when the browser refuses the storage. Storage that is full
-  // now is no refusal: the files are stored once there is room again.
+  // The pupils known on this device, in alphabetical order: those added
+  // and those with stored files ('' among them when it has any).
+  function pageListPupils() {
+    return pageTransact('readonly', function (files, outcome, pupils) {
+      var seen = {};
+      outcome.names = [];
+      var add = function (name) {
+        if (Object.prototype.hasOwnProperty.call(seen, '=' + name)) return;
+        seen['=' + name] = true;
+        outcome.names.push(name);
+      };
+      pupils.getAllKeys().onsuccess = function (event) { event.target.result.forEach(add); };
+      var request = files.openKeyCursor();
+      request.onsuccess = function () {
+        var cursor = request.result;
+        if (!cursor) return;
+        add(cursor.key[0]);
+        // On to the next pupil's records.
+        cursor.continue([cursor.key[0], []]);
+      };
+    }, 0).then(function (outcome) {
+      var order = new Intl.Collator('de');
+      return outcome.names.sort(function (a, b) { return a === '' ? -1 : b === '' ? 1 : order.compare(a, b); });
+    });
+  }
+
+  // Make `name` known on this device.
+  function pageAddPupil(name) {
+    return pageQueue(function () {
+      return pageTransact('readwrite', function (files, outcome, pupils) {
+        pupils.put(name, name);
+      }, 0);
+    }).then(function () {
+      if (channel) channel.postMessage({ pupils: true });
+    });
+  }
+
+  // Delete pupil `name` and every file of it, in one step.
+  function pageRemovePupil(name) {
+    return pageQueue(function () {
+      return pageTransact('readwrite', function (files, outcome, pupils) {
+        pupils.delete(name);
+        files.delete(pageFilesOf(name));
+      }, 0);
+    }).then(function () {
+      if (channel) channel.postMessage({ pupils: true, removed: name });
+    });
+  }
+
+  // The stored results file and history of pupil `name` (bytes or null).
+  function pageStoredFiles(name) {
+    return pageTransact('readonly', function (files, outcome) {
+      outcome.results = null;
+      outcome.history = null;
+      files.get([name, RESULTS]).onsuccess = function (event) {
+        if (event.target.result) outcome.results = new Uint8Array(event.target.result);
+      };
+      files.get([name, HISTORY]).onsuccess = function (event) {
+        if (event.target.result) outcome.history = new Uint8Array(event.target.result);
+      };
+    }, 0);
+  }
+
+  var pupilStorage = {
+    list: pageListPupils, add: pageAddPupil, remove: pageRemovePupil, files: pageStoredFiles,
+    offers: pageOffers, offer: pageOffer, onListChanged: null
+  };
+
+  // The pupil the page runs as: the one its address names (?kind=Anna,
+  // spelled as known on this device; ?kind= for the pupil without a
+  // name), else the one chosen on "Wer übt?", which the address then
+  // names, so that a reload stays with that pupil.
+  function pageChoosePupil() {
+    var address = new URL(location.href);
+    var asked = address.searchParams.get('kind');
+    return pageListPupils().catch(function () { return null; }).then(function (known) {
+      if (asked === '') return '';
+      var name = asked === null ? null : zolmPupils.cleanName(asked);
+      if (name !== null) return zolmPupils.sameAs(name, known || []);
+      document.body.classList.add('choosing');
+      return zolmPupils.choose(pupilStorage, known, asked === null ? undefined : asked)
+        .then(function (chosen) {
+          document.body.classList.remove('choosing');
+          address.searchParams.set('kind', chosen);
+          try {
+            history.replaceState(null, '', address.href);
+          } catch (ignored) { /* the page stays as it is; a reload asks again */ }
+          return chosen;
+        });
+    });
+  }
+
+  // Leave the page for `address` once the storage steps under way are
+  // done, the answers given so far stored with them; none for a reload.
+  function pageLeave(address) {
+    if (pupil !== null) pageStoreChanges();
+    pageQueue(function () { return Promise.resolve(); }).then(function () {
+      if (address) {
+        location.assign(address);
+      } else {
+        location.reload();
+      }
+    });
+  }
+
+  // The page's address for "Wer übt?": without the pupil.
+  function pageChooserAddress() {
+    var address = new URL(location.href);
+    address.searchParams.delete('kind');
+    return address.href;
+  }
+
+  // What the other tabs tell: a record of this pupil changed, the pupils
+  // changed, this pupil was removed.
+  function pageHear(message) {
+    if (!message || typeof message !== 'object') return;
+    if (pupil === null) {
+      if (message.pupils && pupilStorage.onListChanged) pupilStorage.onListChanged();
+      return;
+    }
+    if (message.removed === pupil) {
+      pageLeave(pageChooserAddress());
+      return;
+    }
+    if (refused || message.pupil !== pupil) return;
+    if (message.file === HISTORY) {
+      pageStoreChanges(true);
+    } else if (typeof message.file === 'string') {
+      pageQueue(function () { return pageLoad([message.file]); }).catch(function () {});
+    }
+  }
+
+  // Make the pupil known on this device, unless it is the one without a
+  // name; storage that fails here fails the load after it too.
+  function pageKnowPupil() {
+    if (pupil === '') return Promise.resolve();
+    return pageTransact('readwrite', function (files, outcome, pupils) {
+      pupils.get(pupil).onsuccess = function (event) {
+        if (event.target.result === undefined) {
+          pupils.put(pupil, pupil);
+          outcome.added = true;
+        }
+      };
+    }, 0).then(function (outcome) {
+      if (outcome.added && channel) channel.postMessage({ pupils: true });
+    }, function () {});
+  }
+
+  // Show whose files the page holds, outside the grid.
+  function pageShowPupil() {
+    var label = zolmPupils.label(pupil);
+    document.getElementById('pupil').textContent = label;
+    document.title = label + ' \u2013 ' + document.title;
+    document.getElementById('switch-pupil').hidden = false;
+  }
+
+  // Choose the pupil, make `name` the storage folder and fill it from the
+  // pupil's stored files: 0, or 2 when the browser refuses the storage.
+  // Storage that is full now is no refusal: the files are stored once
+  // there is room again.
   function pageStorageOpen(name) {
     folder = name;
     FS.mkdir(folder);
-    if (typeof BroadcastChannel !== 'undefined') {
-      channel = new BroadcastChannel('zolm');
-      channel.onmessage = function (event) {
-        if (refused) return;
-        if (event.data === HISTORY) {
-          pageStoreChanges(true);
-        } else {
-          pageQueue(function () { return pageLoad([event.data]); }).catch(function () {});
-        }
-      };
-    }
-    return pageQueue(function () {
-      return pageLoad(null).then(pageSyncHistory);
+    return pageChoosePupil().then(function (chosen) {
+      pupil = chosen;
+      pageShowPupil();
+      canvas.focus();
+      return pageQueue(function () {
+        return pageKnowPupil().then(function () { return pageLoad(null); }).then(pageSyncHistory);
+      });
     }).then(function () {
       return 0;
     }, function (error) {
@@ -583,7 +812,7 @@ var zolmPage = (function () {
     if (refused) return Promise.resolve(2);
     return pageQueue(function () {
       return pageTransact('readwrite', function (store) {
-        store.put(FS.readFile(folder + '/' + from).buffer, to);
+        store.put(FS.readFile(folder + '/' + from).buffer, [pupil, to]);
       });
     }).then(function () {
       pageAnnounce(to);
@@ -620,16 +849,22 @@ var zolmPage = (function () {
   function pageStart() {
     canvas = document.getElementById('screen');
     touchKeys = document.getElementById('touch-keys');
+    if (typeof BroadcastChannel !== 'undefined') {
+      channel = new BroadcastChannel('zolm');
+      channel.onmessage = function (event) { pageHear(event.data); };
+    }
     // The buttons never take the keyboard focus from the screen.
-    Object.keys(DOWNLOADS).concat(['restart']).forEach(function (id) {
+    Object.keys(DOWNLOADS).concat(['restart', 'restart-large', 'switch-pupil']).forEach(function (id) {
       var button = document.getElementById(id);
       button.tabIndex = -1;
       button.addEventListener('mousedown', function (event) { event.preventDefault(); });
       button.addEventListener('click', function () {
-        if (id === 'restart') {
-          location.reload();
+        if (id === 'restart' || id === 'restart-large') {
+          pageLeave(null);
+        } else if (id === 'switch-pupil') {
+          pageLeave(pageChooserAddress());
         } else {
-          pageDownload(DOWNLOADS[id]);
+          pageOffer(pageFolderFiles(), DOWNLOADS[id], pupil);
         }
       });
     });
@@ -642,9 +877,24 @@ var zolmPage = (function () {
     } else {
       window.addEventListener('resize', pageLayout);
     }
+    pageWatchRatio();
     canvas.focus();
     pageLayout();
     fontReady = pageLoadFont().then(pageLayout);
+  }
+
+  // Draw anew when the device pixels per CSS pixel change (zooming the
+  // page, a window moved to another screen), so that the grid stays
+  // sharp; zooming also changes the room, which the layout follows.
+  function pageWatchRatio() {
+    if (!window.matchMedia) return;
+    var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    var changed = function () {
+      query.removeListener(changed);
+      pageLayout();
+      pageWatchRatio();
+    };
+    query.addListener(changed);
   }
 
   Module.zolmSetLook = function (glyphsAt, coloursAt) {
@@ -659,7 +909,9 @@ var zolmPage = (function () {
   };
   Module.zolmFontReady = function () { return fontReady; };
   Module.zolmPresent = function (at) {
-    pageDraw(HEAPU8.subarray(at, at + CELL_BYTES));
+    var cells = HEAPU8.subarray(at, at + CELL_BYTES);
+    pageDraw(cells);
+    zolmReader.show(cells, glyphs);
     pageStoreChanges();
     pageUpdateDownloads();
     if (!pageStart.shownOnce) {
@@ -675,13 +927,27 @@ var zolmPage = (function () {
   Module.zolmStorageOpen = pageStorageOpen;
   Module.zolmStorageSave = pageStorageSave;
   Module.zolmEnd = function (status, report, at) {
-    if (at) pageDraw(HEAPU8.subarray(at, at + CELL_BYTES));
+    if (at) {
+      pageDraw(HEAPU8.subarray(at, at + CELL_BYTES));
+      zolmReader.show(HEAPU8.subarray(at, at + CELL_BYTES), glyphs);
+    }
     ended = true;
     keys = [];
     endText = 'ZOLM ist beendet.' + (report ? ' ' + report : '');
     pageShowStatus();
-    document.getElementById('restart').hidden = false;
+    // After the end from the main menu the screen says nothing more; the
+    // way on takes its place. A screen that tells of a failure stays seen.
+    if (status === 0) {
+      document.getElementById('ended').hidden = false;
+      document.getElementById('restart-large').focus();
+    } else {
+      document.getElementById('restart').hidden = false;
+    }
   };
+
+  // The program's arguments from the page's address, as a command line
+  // would give them: ?ueben asks for the practice round.
+  Module.arguments = new URL(location.href).searchParams.has('ueben') ? ['--ueben'] : [];
 
   if (document.readyState === 'loading') {
     document.addEventListener('DOMContentLoaded', pageStart);

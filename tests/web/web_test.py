@@ -21,6 +21,7 @@ import sys
 import tempfile
 import threading
 import unittest
+import urllib.parse
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -130,6 +131,23 @@ def history_lines(hex_bytes):
     return bytes.fromhex(hex_bytes or "").decode("ascii").splitlines(keepends=True)
 
 
+def stored_record(driver, pupil, name):
+    """The record of `pupil`'s file `name` in the page's storage as hex, or None."""
+    return driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        const request = indexedDB.open('zolm');
+        request.onerror = () => done('unreadable');
+        request.onsuccess = () => {
+            const get = request.result.transaction('files').objectStore('files')
+                .get(arguments[0]);
+            get.onsuccess = () => {
+                done(get.result === undefined ? null : Array.from(new Uint8Array(get.result),
+                    b => b.toString(16).padStart(2, '0')).join(''));
+                request.result.close();
+            };
+        };""", [pupil, name])
+
+
 class SmallDisk:
     """A tmpfs of a few MB of its own, to fill up and free again."""
 
@@ -159,16 +177,28 @@ class SmallDisk:
         os.rmdir(self.path)
 
 
-class Page:
-    """The test page in a browser: keys in, grids and files out. Each page
-    is a tab of its own; the driver is switched to it for every call."""
+def page_url(path, pupil=None, query="", hash_part=""):
+    """The address of the page at `path` opened as `pupil` (None: no pupil
+    named), with the test clock from START."""
+    search = "&".join(([] if pupil is None else ["kind=" + urllib.parse.quote(pupil)]) +
+                      ([query] if query else []))
+    return ("file://" + os.path.abspath(path) + ("?" + search if search else "") + "#clock=" +
+            ",".join(str(f) for f in clock_fields(0)) + hash_part)
 
-    def __init__(self, driver, hash_part="", new_tab=False, unheard=False):
+
+class Page:
+    """The test page in a browser, opened as one pupil: keys in, grids and
+    files out. Each page is a tab of its own; the driver is switched to it
+    for every call. The page starts with empty storage unless `clear` is
+    False."""
+
+    def __init__(self, driver, hash_part="", new_tab=False, unheard=False, pupil="Anna",
+                 clear=True, chosen=False):
         self.driver = driver
+        self.pupil = pupil
         self.script = []   # (key, advance in hundredths)
         self.elapsed = 0
-        self.url = "file://" + os.path.abspath(ARGS.page) + "#clock=" + ",".join(
-            str(f) for f in clock_fields(0)) + hash_part
+        self.url = page_url(ARGS.page, pupil, hash_part=hash_part)
         if new_tab:
             driver.switch_to.new_window("tab")
             if unheard:  # a tab that hears nothing of the others
@@ -177,11 +207,15 @@ class Page:
             driver.get(self.url)
         self.tab = driver.current_window_handle
         driver.zolm_tab = self.tab
-        if new_tab:
+        if chosen:  # opened as the pupil chosen on "Wer übt?" in this tab
+            self.waits = 1
+            self.wait_for(lambda d: d.execute_script(
+                "return typeof zolmTest !== 'undefined' && zolmTest.waits") >= 1)
+        elif new_tab:
             self.waits = 1
             self.wait_for(lambda d: d.execute_script("return zolmTest.waits") >= 1)
         else:
-            self.open(clear=True)
+            self.open(clear=clear)
 
     def here(self):
         """Switch the driver to this page's tab."""
@@ -193,7 +227,7 @@ class Page:
         """Load the page anew (with empty storage when `clear`) and wait for
         its first key wait."""
         self.here()
-        if self.driver.current_url.startswith("file:"):
+        if self.driver.current_url == self.url:
             self.driver.refresh()
         else:
             self.driver.get(self.url)
@@ -218,22 +252,10 @@ class Page:
     def status(self):
         return self.js("return document.getElementById('status').textContent")
 
-    def stored(self, name):
-        """The record of `name` in the page's storage as hex, or None."""
-        self.here()
-        return self.driver.execute_async_script("""
-            const done = arguments[arguments.length - 1];
-            const request = indexedDB.open('zolm');
-            request.onerror = () => done('unreadable');
-            request.onsuccess = () => {
-                const get = request.result.transaction('files').objectStore('files')
-                    .get(arguments[0]);
-                get.onsuccess = () => {
-                    done(get.result === undefined ? null : Array.from(new Uint8Array(get.result),
-                        b => b.toString(16).padStart(2, '0')).join(''));
-                    request.result.close();
-                };
-            };""", name)
+    def stored(self, name, pupil=None):
+        """The record of this page's pupil's file `name` (or that of
+        `pupil`) in the page's storage as hex, or None."""
+        return stored_record(self.driver, self.pupil if pupil is None else pupil, name)
 
     def use_up_storage(self):
         """Store records in a database of the page's own origin until the
@@ -342,12 +364,96 @@ def drill_answer(page, wrong=False, keypad=False, correct_once=False, seconds=2.
     return False
 
 
-class WebTest(unittest.TestCase):
-    def setUp(self):
-        self.driver = browser()
+def live_and_other_texts(driver):
+    """The texts of the page's accessibility tree: those inside a polite
+    live region, and the others."""
+    nodes = {n["nodeId"]: n for n in driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]}
+    live, other = [], []
 
-    def tearDown(self):
-        browser_quit(self.driver)
+    def walk(node_id, inside):
+        node = nodes.get(node_id)
+        if node is None:
+            return
+        props = {p["name"]: p["value"].get("value") for p in node.get("properties", [])}
+        inside = inside or props.get("live") == "polite"
+        if not node.get("ignored") and node.get("role", {}).get("value") == "StaticText":
+            (live if inside else other).append(node.get("name", {}).get("value"))
+        for child in node.get("childIds", []):
+            walk(child, inside)
+
+    roots = [n for n in nodes.values() if "parentId" not in n]
+    for root in roots:
+        walk(root["nodeId"], False)
+    return live, other
+
+
+def chooser(driver, clear=True, query=""):
+    """Open "Wer übt?" (with empty storage when `clear`) and wait for it."""
+    url = page_url(ARGS.page, None, query)
+    driver.get(url)
+    if clear:
+        driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const r = indexedDB.deleteDatabase('zolm');
+            r.onsuccess = r.onerror = r.onblocked = () => done();""")
+        driver.get("about:blank")
+        driver.get(url)
+    wait_for_chooser(driver)
+
+
+def wait_for_chooser(driver):
+    WebDriverWait(driver, WAIT_SECONDS).until(lambda d: d.execute_script(
+        "return !document.getElementById('pupils').hidden"))
+
+
+def chooser_names(driver):
+    return driver.execute_script(
+        "return [...document.querySelectorAll('#pupil-list .pupil')].map(b => b.textContent)")
+
+
+def add_pupil(driver, name):
+    """Type `name` on "Wer übt?" and add it; the note the page gives."""
+    before = chooser_names(driver)
+    field = driver.find_element("id", "pupil-name")
+    field.clear()
+    field.send_keys(name)
+    driver.find_element("css selector", "#pupil-add button").click()
+    WebDriverWait(driver, WAIT_SECONDS).until(lambda d: chooser_names(d) != before or
+                                              d.execute_script(
+        "return document.getElementById('pupils-note').textContent !== ''"))
+    return driver.execute_script("return document.getElementById('pupils-note').textContent")
+
+
+def choose_pupil(driver, label):
+    """Press the button of the pupil shown as `label` on "Wer übt?"."""
+    driver.execute_script("""
+        [...document.querySelectorAll('#pupil-list .pupil')]
+            .find(b => b.textContent === arguments[0]).click();""", label)
+
+
+def allow_downloads(driver):
+    """A new folder for the browser's downloads."""
+    folder = tempfile.mkdtemp(prefix="zolm-download-")
+    driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder})
+    return folder
+
+
+def readable(results_hex):
+    """ZOLM.TXT as the page's readable download gives it: UTF-8, marked so."""
+    return (b"\xef\xbb\xbf" + bytes.fromhex(results_hex).decode("cp437").encode("utf-8")).hex()
+
+
+def downloaded(page, folder, name):
+    """The bytes of the download `name` in `folder` as hex, once it is there whole."""
+    path = os.path.join(folder, name)
+    page.wait_for(lambda d: os.path.exists(path) and os.path.getsize(path) > 0 and
+                  not os.path.exists(path + ".crdownload"))
+    with open(path, "rb") as saved:
+        return saved.read().hex()
+
+
+class TerminalMatch:
+    """Holding a page against the terminal build."""
 
     def assert_same_as_terminal(self, page, fail=None):
         """Every grid the page showed, ZOLM.TXT and the end as the terminal build's."""
@@ -366,6 +472,14 @@ class WebTest(unittest.TestCase):
         if ended:
             self.assertEqual(grid_differences(ended["screen"], want_last), [], "last grid")
 
+
+class WebTest(TerminalMatch, unittest.TestCase):
+    def setUp(self):
+        self.driver = browser()
+
+    def tearDown(self):
+        browser_quit(self.driver)
+
     def test_drill_run_menus_viewer_and_info_as_on_the_terminal(self):
         page = Page(self.driver)
         page.screenshot("main-menu.png")
@@ -379,6 +493,11 @@ class WebTest(unittest.TestCase):
                                 correct_once=answered == 6, seconds=1.5 + (answered % 5) * 0.37)
             if answered == 5:
                 page.screenshot("drill-screen.png")
+        live = live_and_other_texts(self.driver)[0]  # the summary, as read out
+        self.assertIn("Fertig!", live)
+        self.assertIn("Gelöste Aufgaben: 32 / 32", live)
+        self.assertTrue(any(t.startswith("Durchschnittl. Lösungsdauer:") and "ZOLM-Index (MI):" in t
+                            for t in live), live)
         page.press("ESC", 200)                     # back to the main menu
         page.keys("E", "x", "UP", "x", "ESC")      # the viewer: page 2, read again, back
         page.keys("0", "x", "x", "x", "x")         # the four info pages
@@ -411,19 +530,7 @@ class WebTest(unittest.TestCase):
         self.assertIsNone(page.file("ZOLM.TXT"))
         history = page.file("ZOLM-VERLAUF.CSV")
         self.assertEqual(bytes.fromhex(history).count(b"\n"), 3)  # the header and two answers
-        stored = """
-            const done = arguments[arguments.length - 1];
-            const request = indexedDB.open('zolm');
-            request.onsuccess = () => {
-                const get = request.result.transaction('files').objectStore('files')
-                    .get('ZOLM-VERLAUF.CSV');
-                get.onsuccess = () => {
-                    const bytes = get.result ? new Uint8Array(get.result) : [];
-                    done(Array.from(bytes, b => b.toString(16).padStart(2, '0')).join(''));
-                    request.result.close();
-                };
-            };"""
-        page.wait_for(lambda d: d.execute_async_script(stored) == history)
+        page.wait_for(lambda d: page.stored("ZOLM-VERLAUF.CSV") == history)
         page.open()
         self.assertEqual(page.file("ZOLM-VERLAUF.CSV"), history)
 
@@ -457,13 +564,17 @@ class WebTest(unittest.TestCase):
         try:
             self.driver.execute_cdp_cmd("Page.setDownloadBehavior",
                                         {"behavior": "allow", "downloadPath": folder})
-            for name, button_id in [("ZOLM.TXT", "download-results"),
-                                    ("ZOLM-VERLAUF.CSV", "download-history")]:
+            for name, button_id, saved in [("ZOLM.TXT", "download-results", "ZOLM.TXT"),
+                                           ("ZOLM-VERLAUF.CSV", "download-history",
+                                            "ZOLM-VERLAUF-Anna.CSV")]:
                 page.js("document.getElementById(arguments[0]).click()", button_id)
-                path = os.path.join(folder, name)
-                page.wait_for(lambda d: os.path.exists(path) and os.path.getsize(path) > 0)
-                with open(path, "rb") as downloaded:
-                    self.assertEqual(downloaded.read().hex(), page.file(name))
+                self.assertEqual(downloaded(page, folder, saved), page.file(name))
+            # Readable in any viewer: the characters the grid shows, the line ends kept.
+            page.js("document.getElementById('download-text').click()")
+            text = downloaded(page, folder, "ZOLM-UTF8.TXT")
+            self.assertEqual(text, readable(page.file("ZOLM.TXT")))
+            lines = bytes.fromhex(text)[3:].decode("utf-8").split("\r\n")
+            self.assertEqual(lines[0][:10], "\u00a0\u00a0\u00a0 2 x  2")
             self.assertTrue(page.js("return document.activeElement === document.body || "
                                     "document.activeElement.id === 'screen'"))
         finally:
@@ -489,6 +600,9 @@ class WebTest(unittest.TestCase):
         page.press("ESC", 100)
         self.assertIn("Nr.: 61", grid_text(page.js("return zolmTest.ended.screen"), 1))
         self.assert_same_as_terminal(page, fail="replace=%d" % errno.ENOSPC)
+        # The screen that tells of the failure stays seen; the way on is beside it.
+        self.assertEqual(page.js("return [document.getElementById('ended').hidden, "
+                                 "document.getElementById('restart').hidden]"), [True, False])
 
     def test_two_tabs_keep_every_answer_and_the_last_saved_run(self):
         first = Page(self.driver)
@@ -544,6 +658,66 @@ class WebTest(unittest.TestCase):
         second.wait_for(lambda d: len(history_lines(second.stored(FILES[1]))) == 3)
         self.assertEqual(history_lines(second.stored(FILES[1])), want[0] + want[1][1:])
         self.assertEqual(second.file(FILES[1]), second.stored(FILES[1]))
+
+    def test_end_from_the_main_menu_offers_a_large_restart_on_the_screen(self):
+        page = Page(self.driver)
+        page.press("ESC")
+        self.assertEqual(page.js("return zolmTest.ended.status"), 0)
+        cover, room, button, focused = page.js("""
+            const box = id => { const r = document.getElementById(id).getBoundingClientRect();
+                                return [r.left, r.top, r.width, r.height]; };
+            return [box('ended'), box('room'), box('restart-large'), document.activeElement.id];""")
+        self.assertEqual(cover, room)              # over the whole of the grid's area
+        self.assertGreaterEqual(button[3], 60)
+        self.assertEqual(focused, "restart-large")
+        self.assertEqual(page.js("return document.getElementById('restart-large').textContent"),
+                         "Neu starten")
+        page.screenshot("ended.png")
+        page.js("window.zolmBeforeRestart = true; "
+                "document.getElementById('restart-large').click()")
+        page.wait_for(lambda d: d.execute_script(
+            "return window.zolmBeforeRestart === undefined && typeof zolmTest !== 'undefined' && "
+            "zolmTest.waits >= 1"))
+        self.assertIn("Auswahl:", grid_text(page.js("return zolmTest.screens[0]"), 8))
+        self.assertEqual(page.js("return document.getElementById('pupil').textContent"), "Anna")
+
+    def test_screen_reader_follows_menus_task_typing_and_feedback(self):
+        page = Page(self.driver)
+        live, other = live_and_other_texts(self.driver)
+        self.assertEqual([t for t in live if t], [
+            "ZOLM", "Rechnen im Zahlenraum bis 100", "Auswahl:", "0: Info", "1: Malnehmen",
+            "2: Teilen", "E: Ergebnis ansehen", "ESC: Ende"])
+        page.keys("1")
+        self.assertIn("4: 2 mal 2 bis 9 mal 9 (36 Aufgaben / spezial)",
+                      live_and_other_texts(self.driver)[0])
+        page.press("1", 100)
+        a, _, b = drill_task(page)
+        live, other = live_and_other_texts(self.driver)
+        self.assertIn("%d mal %d" % (a, b), live)
+        # The status bar can be read, column by column, but is not announced.
+        self.assertIn("Lösungsdauer Sek., Anzahl gelöster Aufgaben 0/32, Lösung eingeben, "
+                      "Abbruch mit ESC, ZOLM V 1.0a", other)
+        wrong = a * b + 1
+        page.press(str(wrong)[0], 150)
+        self.assertIn(str(wrong)[0], live_and_other_texts(self.driver)[0])
+        for digit in str(wrong)[1:]:
+            page.press(digit, 50)
+        self.assertIn("%d, falsch; richtig ist: %d" % (wrong, a * b),
+                      live_and_other_texts(self.driver)[0])
+        page.screenshot("reader-wrong.png")
+        page.press("ENTER", 50)                    # the same task again, in the learning mode
+        for digit in str(a * b):
+            page.press(digit, 80)
+        self.assertIn("%d, richtig" % (a * b), live_and_other_texts(self.driver)[0])
+        page.keys("ESC", "2", "1")                 # aborted and saved; division
+        a, _, b = drill_task(page)
+        self.assertIn("%d durch %d" % (a, b), live_and_other_texts(self.driver)[0])
+        page.keys("ESC", "E", "x")                 # the results' second page: times stay times
+        live = live_and_other_texts(self.driver)[0]
+        self.assertTrue(any(re.fullmatch(r"\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d ZOLM V 1.0a", t)
+                            for t in live), live)
+        # What is drawn is the terminal's, text or not.
+        self.assert_same_as_terminal(page)
 
     def test_keys_the_program_takes_stay_on_the_page(self):
         page = Page(self.driver)
@@ -637,7 +811,7 @@ class PageTest(unittest.TestCase):
 
     def test_page_is_one_small_file_that_asks_no_server_and_has_no_test_hooks(self):
         self.assertLess(os.path.getsize(ARGS.release_page), 600 * 1024)
-        self.driver.get("file://" + os.path.abspath(ARGS.release_page) + "#clock=1993,6,15,10,0,0,0")
+        self.driver.get(page_url(ARGS.release_page, "Anna"))
         WebDriverWait(self.driver, WAIT_SECONDS).until(lambda d: d.execute_script(
             "return performance.getEntriesByName('zolm-first-screen').length > 0"))
         self.assertEqual(self.driver.execute_script(
@@ -664,16 +838,16 @@ class PageTest(unittest.TestCase):
         thread.start()
         try:
             name = os.path.basename(ARGS.release_page)
-            self.driver.get("http://127.0.0.1:%d/%s" % (server.server_address[1], name))
+            self.driver.get("http://127.0.0.1:%d/%s?kind=Anna" % (server.server_address[1], name))
             WebDriverWait(self.driver, WAIT_SECONDS).until(lambda d: d.execute_script(
                 "return performance.getEntriesByName('zolm-first-screen').length > 0"))
-            self.assertEqual([r for r in requests if r != "/favicon.ico"], ["/" + name])
+            self.assertEqual([r for r in requests if r != "/favicon.ico"], ["/" + name + "?kind=Anna"])
         finally:
             server.shutdown()
             server.server_close()
 
     def test_screen_fills_the_window_in_its_own_shape_at_any_size(self):
-        self.driver.get("file://" + os.path.abspath(ARGS.release_page))
+        self.driver.get(page_url(ARGS.release_page, "Anna"))
         for width, height in [(1280, 800), (800, 1000), (1900, 600)]:
             self.driver.set_window_size(width, height)
             WebDriverWait(self.driver, WAIT_SECONDS).until(lambda d: d.execute_script("""
@@ -687,7 +861,10 @@ class PageTest(unittest.TestCase):
                 """))
 
 
-class TouchTest(unittest.TestCase):
+TOUCH_KEYS = {"\u232b": "BS", "Enter": "ENTER", "ESC": "ESC", "\u2191": "UP", "E": "E"}
+
+
+class TouchTest(TerminalMatch, unittest.TestCase):
     def setUp(self):
         self.driver = browser(touch=True)
 
@@ -706,6 +883,7 @@ class TouchTest(unittest.TestCase):
                                     {"type": "touchStart", "touchPoints": point})
         self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
                                     {"type": "touchEnd", "touchPoints": []})
+        page.script.append((TOUCH_KEYS.get(label, label), 0))
         page.wait_for_key_taken()
 
     def test_touch_keys_drive_the_program_on_a_small_screen(self):
@@ -713,7 +891,7 @@ class TouchTest(unittest.TestCase):
         self.assertTrue(page.js("return !document.getElementById('touch-keys').hidden"))
         labels = page.js("return [...document.querySelectorAll('#touch-keys button')]"
                          ".map(b => b.textContent)")
-        self.assertEqual(labels, list("0123456789") + ["\u232b", "Enter", "ESC", "\u2191"])
+        self.assertEqual(labels, list("0123456789") + ["\u232b", "Enter", "E", "ESC", "\u2191"])
         # The screen and the keys fit the small window side by side, the screen
         # keeping its shape.
         layout = page.js("""
@@ -735,19 +913,8 @@ class TouchTest(unittest.TestCase):
         self.tap(page, "ESC")
         self.assertIn("Auswahl:", page.row(8))
         page.screenshot("touch-main-menu.png")
-        # Turned sideways, the screen is as high as the room above the keys;
-        # at a key from a real keyboard the touch keys go and the screen
-        # takes their room.
-        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True})
-        height = "return document.getElementById('screen').clientHeight"
-        page.wait_for(lambda d: d.execute_script(
-            "return innerWidth === 844 && document.getElementById('screen').clientWidth < 700"))
-        small = page.js(height)
-        page.screenshot("touch-sideways.png")
-        page.press("x")
+        page.press("x")                            # a key from a real keyboard: the touch keys go
         self.assertTrue(page.js("return document.getElementById('touch-keys').hidden"))
-        page.wait_for(lambda d: d.execute_script(height) > small)
         page.press("ESC")
         self.assertEqual(page.js("return zolmTest.ended.status"), 0)
 

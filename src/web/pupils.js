@@ -1,0 +1,161 @@
+// The pupils of a shared device: the rules for their names, and the page's
+// first screen, "Wer übt?", that chooses one, adds names and removes a
+// pupil after the downloads have been offered.
+//
+// - A name is what the teacher or pupil types: letters of any script
+//   (umlauts as one character or as a letter and its mark, the same name
+//   either way), digits, and single blanks, hyphens or apostrophes between
+//   them; nothing that a file name or a page could take for something
+//   else. Two names that differ only in upper and lower case are one
+//   pupil, spelled as first added.
+// - Names reach the page as text nodes only (textContent), never as HTML.
+// - The pupil without a name ('') holds the files stored before pupils had
+//   names; it is offered only while it has any.
+'use strict';
+
+var zolmPupils = (function () {
+  var NAME_LENGTH = 30;
+  var NAME_PATTERN = new RegExp(
+    "^[\\p{L}\\p{M}\\p{Nd}]+(?:[ '\\u2019-][\\p{L}\\p{M}\\p{Nd}]+)*$", 'u');
+  var NO_NAME = 'ohne Namen';
+
+  // `text` as a pupil's name (composed, blanks single), or null when it
+  // cannot be one.
+  function pupilsCleanName(text) {
+    var name = String(text).normalize('NFC').replace(/\s+/g, ' ').trim();
+    if (!name || name.length > NAME_LENGTH || !NAME_PATTERN.test(name)) return null;
+    return name;
+  }
+
+  function pupilsFold(name) {
+    return name.toLocaleLowerCase('de');
+  }
+
+  // The spelling of `name` among `known`, or `name` for a new pupil.
+  function pupilsSameAs(name, known) {
+    for (var i = 0; i < known.length; ++i) {
+      if (pupilsFold(known[i]) === pupilsFold(name)) return known[i];
+    }
+    return name;
+  }
+
+  // How a pupil is shown outside the grid.
+  function pupilsLabel(name) {
+    return name === '' ? NO_NAME : name;
+  }
+
+  function pupilsElement(tag, text, className) {
+    var element = document.createElement(tag);
+    if (text) element.textContent = text;
+    if (className) element.className = className;
+    return element;
+  }
+
+  // Show "Wer übt?" until a pupil is chosen; resolves to the name.
+  // `storage` lists, adds, reads and removes pupils (page.js); `known` is
+  // the list as read at the start, or null when the storage is refused;
+  // `refusedName` the name from the address that is none.
+  function pupilsChoose(storage, known, refusedName) {
+    var screen = document.getElementById('pupils');
+    var list = document.getElementById('pupil-list');
+    var note = document.getElementById('pupils-note');
+    var form = document.getElementById('pupil-add');
+    var input = document.getElementById('pupil-name');
+    var names = known || [];
+
+    return new Promise(function (resolve) {
+      function show() {
+        list.textContent = '';
+        names.forEach(function (name) {
+          var item = pupilsElement('li');
+          var choose = pupilsElement('button', pupilsLabel(name), 'pupil');
+          choose.type = 'button';
+          if (name === '') choose.classList.add('no-name');
+          choose.addEventListener('click', function () { done(name); });
+          var remove = pupilsElement('button', 'Entfernen', 'remove');
+          remove.type = 'button';
+          remove.setAttribute('aria-label', pupilsLabel(name) + ' entfernen');
+          remove.addEventListener('click', function () { pupilsAskRemove(storage, name, refresh); });
+          item.appendChild(choose);
+          item.appendChild(remove);
+          list.appendChild(item);
+        });
+      }
+      function refresh() {
+        return storage.list().then(function (got) {
+          names = got;
+          show();
+        }, function () {});
+      }
+      function done(name) {
+        screen.hidden = true;
+        storage.onListChanged = null;
+        resolve(name);
+      }
+      form.addEventListener('submit', function (event) {
+        event.preventDefault();
+        var name = pupilsCleanName(input.value);
+        if (name === null) {
+          note.textContent = input.value.trim() ?
+            'Dieser Name geht nicht: nur Buchstaben, Ziffern, Leerzeichen, - und \'.' :
+            'Bitte einen Namen eingeben.';
+          return;
+        }
+        name = pupilsSameAs(name, names);
+        input.value = '';
+        if (names.indexOf(name) >= 0) {
+          note.textContent = name + ' gibt es schon.';
+          return;
+        }
+        note.textContent = '';
+        // Storage that takes no name still lets the pupil practise.
+        storage.add(name).then(refresh, function () { done(name); });
+      });
+      storage.onListChanged = refresh;
+      if (refusedName !== undefined) {
+        note.textContent = 'Der Name in der Adresse geht nicht: ' + refusedName;
+      }
+      show();
+      screen.hidden = false;
+      input.focus();
+    });
+  }
+
+  // Ask before removing pupil `name`, offering the downloads of its files
+  // first; `removed` runs once it is gone.
+  function pupilsAskRemove(storage, name, removed) {
+    var dialog = document.getElementById('remove-dialog');
+    var label = pupilsLabel(name);
+    document.getElementById('remove-title').textContent = label + ' entfernen?';
+    document.getElementById('remove-text').textContent =
+      'Alles, was von ' + label + ' auf diesem Gerät gespeichert ist, wird gelöscht: ' +
+      'ZOLM.TXT und der Verlauf. Vorher herunterladen:';
+    var buttons = dialog.querySelectorAll('[data-download]');
+    storage.files(name).then(function (files) {
+      Array.prototype.forEach.call(buttons, function (button) {
+        button.disabled = !storage.offers(files, button.dataset.download);
+        button.onclick = function () { storage.offer(files, button.dataset.download, name); };
+      });
+      var close = function () {
+        dialog.hidden = true;
+        document.getElementById('pupil-name').focus();
+      };
+      document.getElementById('remove-cancel').onclick = close;
+      document.getElementById('remove-confirm').onclick = function () {
+        storage.remove(name).then(function () {
+          close();
+          removed();
+        }, close);
+      };
+      dialog.hidden = false;
+      document.getElementById('remove-cancel').focus();
+    }, function () {});
+  }
+
+  return {
+    cleanName: pupilsCleanName,
+    sameAs: pupilsSameAs,
+    label: pupilsLabel,
+    choose: pupilsChoose
+  };
+})();
