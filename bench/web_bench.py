@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Figures of the browser page in headless chromium, printed as a table:
 
-- page open to the whole main menu on the canvas (zolm.html from disk),
+- page open as a pupil (zolm.html?kind=Anna from disk) to the whole main
+  menu on the canvas, on a device that knows 30 pupils with their files,
 - key to screen: from the key event to the canvas drawn, and to the
   browser's next frame (zolm-test.html, which notes when it draws),
 - the size of zolm.html,
@@ -20,8 +21,26 @@ import web_test  # noqa: E402  (the browser set-up and key events of the tests)
 
 
 def bench_open(driver, page, runs):
-    """Milliseconds from the start of navigation to the first screen drawn."""
-    url = "file://" + os.path.abspath(page)
+    """Milliseconds from the start of navigation to the first screen drawn,
+    opened as one of 30 pupils that each have a results file and a history."""
+    url = "file://" + os.path.abspath(page) + "?kind=Anna"
+    driver.get(url)
+    web_test.WebDriverWait(driver, 20).until(lambda d: d.execute_script(
+        "return performance.getEntriesByName('zolm-first-screen').length > 0"))
+    driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        indexedDB.open('zolm').onsuccess = e => {
+            const db = e.target.result;
+            const t = db.transaction(['files', 'pupils'], 'readwrite');
+            const bytes = new Uint8Array(40000).fill(65).buffer;
+            for (let i = 0; i < 30; ++i) {
+                const name = i ? 'Kind ' + i : 'Anna';
+                t.objectStore('pupils').put(name, name);
+                t.objectStore('files').put(bytes, [name, 'ZOLM.TXT']);
+                t.objectStore('files').put(bytes, [name, 'ZOLM-VERLAUF.CSV']);
+            }
+            t.oncomplete = () => { db.close(); done(); };
+        };""")
     times = []
     for _ in range(runs):
         driver.get("about:blank")
@@ -61,7 +80,7 @@ def bench_idle(driver, page, seconds):
     key (or on an empty page, for `page` None)."""
     driver.get("about:blank")
     if page:
-        driver.get("file://" + os.path.abspath(page))
+        driver.get("file://" + os.path.abspath(page) + "?kind=Anna")
         web_test.WebDriverWait(driver, 20).until(lambda d: d.execute_script(
             "return performance.getEntriesByName('zolm-first-screen').length > 0"))
     driver.execute_cdp_cmd("Performance.enable", {})
@@ -98,7 +117,8 @@ def main():
     size = os.path.getsize(args.page)
     print("| Figure | Goal | Measured |")
     print("|---|---|---|")
-    print("| page open to the whole main menu (median / max of %d) | < 200 ms | %.0f / %.0f ms |"
+    print("| page open as a pupil to the whole main menu (median / max of %d) | < 200 ms | "
+          "%.0f / %.0f ms |"
           % (len(opened), statistics.median(opened), max(opened)))
     print("| key to screen drawn (median / max of %d) | < 16 ms | %.1f / %.1f ms |"
           % (len(drawn), statistics.median(drawn), max(drawn)))

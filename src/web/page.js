@@ -406,9 +406,9 @@ var zolmPage = (function () {
   // browser either completes or leaves undone: the files stored before
   // pupils had names become the files of the pupil without a name.
   function pageUpgrade(db, transaction, old) {
-    if (old < 1) db.createObjectStore(STORE);
+    if (!db.objectStoreNames.contains(STORE)) db.createObjectStore(STORE);
     if (old < 2) {
-      db.createObjectStore(PUPILS);
+      if (!db.objectStoreNames.contains(PUPILS)) db.createObjectStore(PUPILS);
       var files = transaction.objectStore(STORE);
       var request = files.openCursor();
       request.onsuccess = function () {

@@ -390,6 +390,7 @@ def live_and_other_texts(driver):
 def chooser(driver, clear=True, query=""):
     """Open "Wer übt?" (with empty storage when `clear`) and wait for it."""
     url = page_url(ARGS.page, None, query)
+    driver.get("about:blank")  # the same address again would only move to its fragment
     driver.get(url)
     if clear:
         driver.execute_async_script("""
@@ -429,6 +430,12 @@ def choose_pupil(driver, label):
     driver.execute_script("""
         [...document.querySelectorAll('#pupil-list .pupil')]
             .find(b => b.textContent === arguments[0]).click();""", label)
+
+
+def screenshot(driver, name):
+    if ARGS.screenshots:
+        os.makedirs(ARGS.screenshots, exist_ok=True)
+        driver.save_screenshot(os.path.join(ARGS.screenshots, name))
 
 
 def allow_downloads(driver):
@@ -860,6 +867,210 @@ class PageTest(unittest.TestCase):
                        (80 * larger > w || 25 * Math.round(larger * 16 / 9) > h);
                 """))
 
+    def test_zoomed_page_keeps_the_grid_whole_and_sharp(self):
+        self.driver.get(page_url(ARGS.release_page, "Anna"))
+        WebDriverWait(self.driver, WAIT_SECONDS).until(lambda d: d.execute_script(
+            "return performance.getEntriesByName('zolm-first-screen').length > 0"))
+        # Zooming a window of 1280 x 800 to a factor: the same device pixels,
+        # fewer and larger CSS pixels.
+        for factor in [1.25, 2, 3, 5]:
+            self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": round(1280 / factor), "height": round(800 / factor),
+                "deviceScaleFactor": factor, "mobile": False})
+            WebDriverWait(self.driver, WAIT_SECONDS).until(lambda d: d.execute_script("""
+                const c = document.getElementById('screen');
+                const r = c.getBoundingClientRect();
+                const bar = document.getElementById('bar').getBoundingClientRect();
+                return devicePixelRatio === arguments[0] && c.width % 80 === 0 &&
+                       Math.abs(r.width * devicePixelRatio - c.width) < 1 &&
+                       Math.abs(r.height * devicePixelRatio - c.height) < 1 &&
+                       r.left >= 0 && r.top >= 0 && r.right <= innerWidth + 0.5 &&
+                       r.bottom <= bar.top + 0.5 && c.width >= 160;""", factor), factor)
+            if factor == 2:
+                screenshot(self.driver, "zoomed.png")
+
+
+class PupilTest(TerminalMatch, unittest.TestCase):
+    """Several pupils on one device, each with files of its own."""
+
+    def setUp(self):
+        self.driver = browser()
+        self.folders = []
+
+    def tearDown(self):
+        browser_quit(self.driver)
+        for folder in self.folders:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def download(self, page_or_driver, button_js, name):
+        """Press the button `button_js` finds and give the download `name` as hex."""
+        folder = allow_downloads(self.driver)
+        self.folders.append(folder)
+        self.driver.execute_script(button_js + ".click()")
+        page = page_or_driver if isinstance(page_or_driver, Page) else None
+        if page is None:
+            path = os.path.join(folder, name)
+            WebDriverWait(self.driver, WAIT_SECONDS).until(
+                lambda d: os.path.exists(path) and os.path.getsize(path) > 0)
+            with open(path, "rb") as saved:
+                return saved.read().hex()
+        return downloaded(page, folder, name)
+
+    def test_two_pupils_on_one_page_keep_their_runs_and_downloads_apart(self):
+        chooser(self.driver)
+        self.assertEqual(self.driver.find_element("tag name", "h1").text, "Wer übt?")
+        self.assertEqual(add_pupil(self.driver, "Jürgen"), "")
+        self.assertEqual(add_pupil(self.driver, "Anna"), "")
+        self.assertEqual(chooser_names(self.driver), ["Anna", "Jürgen"])
+        screenshot(self.driver, "wer-uebt.png")
+        choose_pupil(self.driver, "Anna")
+        anna = Page(self.driver, pupil="Anna", chosen=True)
+        self.assertIn("?kind=Anna", self.driver.current_url)
+        self.assertEqual(anna.js("return document.getElementById('pupil').textContent"), "Anna")
+        anna.keys("1", "1")
+        drill_answer(anna)
+        drill_answer(anna, wrong=True)
+        anna.press("ESC", 100)                     # saved
+        self.assert_same_as_terminal(anna)
+        anna.wait_for(lambda d: anna.stored(FILES[1]) == anna.file(FILES[1]))
+        anna.js("document.getElementById('switch-pupil').click()")
+        wait_for_chooser(self.driver)
+        self.assertNotIn("kind=", self.driver.current_url)
+        choose_pupil(self.driver, "Jürgen")
+        jurgen = Page(self.driver, pupil="Jürgen", chosen=True)
+        jurgen.press("E")                          # no results of his own yet
+        jurgen.press("ESC")
+        jurgen.keys("2", "1")
+        drill_answer(jurgen)
+        jurgen.press("ESC", 100)
+        self.assert_same_as_terminal(jurgen)       # Anna's files were never his
+        want = {page.pupil: reference_run(page.script)[1] for page in [anna, jurgen]}
+        jurgen.wait_for(lambda d: jurgen.stored(FILES[1]) == want["Jürgen"][FILES[1]])
+        for pupil, files in want.items():
+            for name in FILES:
+                self.assertEqual(jurgen.stored(name, pupil), files[name], (pupil, name))
+        self.assertEqual(self.download(jurgen, "document.getElementById('download-history')",
+                                       "ZOLM-VERLAUF-Jürgen.CSV"), want["Jürgen"][FILES[1]])
+        # Removing Anna: the downloads first, then asked; Jürgen stays as he is.
+        jurgen.js("document.getElementById('switch-pupil').click()")
+        wait_for_chooser(self.driver)
+        remove = ("[...document.querySelectorAll('#pupil-list .remove')]"
+                  ".find(b => b.getAttribute('aria-label') === 'Anna entfernen')")
+        self.driver.execute_script(remove + ".click()")
+        WebDriverWait(self.driver, WAIT_SECONDS).until(lambda d: d.execute_script(
+            "return !document.getElementById('remove-dialog').hidden"))
+        self.assertEqual(self.driver.find_element("id", "remove-title").text, "Anna entfernen?")
+        screenshot(self.driver, "remove-pupil.png")
+        dialog = "document.querySelector('#remove-dialog [data-download=\"%s\"]')"
+        self.assertEqual(self.download(self.driver, dialog % "history", "ZOLM-VERLAUF-Anna.CSV"),
+                         want["Anna"][FILES[1]])
+        self.assertEqual(self.download(self.driver, dialog % "results", "ZOLM.TXT"),
+                         want["Anna"]["ZOLM.TXT"])
+        self.driver.execute_script("document.getElementById('remove-cancel').click()")
+        self.assertEqual(chooser_names(self.driver), ["Anna", "Jürgen"])
+        self.assertEqual(stored_record(self.driver, "Anna", FILES[1]), want["Anna"][FILES[1]])
+        self.driver.execute_script(remove + ".click()")
+        self.driver.execute_script("document.getElementById('remove-confirm').click()")
+        WebDriverWait(self.driver, WAIT_SECONDS).until(
+            lambda d: chooser_names(d) == ["Jürgen"])
+        for name in FILES:
+            self.assertIsNone(stored_record(self.driver, "Anna", name))
+            self.assertEqual(stored_record(self.driver, "Jürgen", name), want["Jürgen"][name])
+
+    def test_two_tabs_as_two_pupils_never_mix_their_files(self):
+        anna = Page(self.driver, pupil="Anna")
+        ben = Page(self.driver, new_tab=True, pupil="Ben")
+        anna.js("window.zolmHeard = []; new BroadcastChannel('zolm').onmessage = "
+                "e => zolmHeard.push(e.data)")
+        anna.keys("1", "1")
+        ben.press("2", 3000)
+        ben.press("1")
+        drill_answer(anna)
+        drill_answer(ben)
+        drill_answer(anna, wrong=True)
+        ben.press("ESC", 100)                      # Ben's run saved: Anna's tab hears of it
+        anna.wait_for(lambda d: d.execute_script(
+            "return zolmHeard.some(m => m.pupil === 'Ben' && m.file === 'ZOLM.TXT')"))
+        drill_answer(anna)
+        anna.press("ESC", 100)
+        want = {page.pupil: reference_run(page.script)[1] for page in [anna, ben]}
+        for page in [anna, ben]:
+            page.wait_for(lambda d, page=page: page.stored(FILES[1]) == want[page.pupil][FILES[1]])
+            self.assertEqual(page.stored("ZOLM.TXT"), want[page.pupil]["ZOLM.TXT"])
+            for name in FILES:
+                self.assertEqual(page.file(name), want[page.pupil][name], (page.pupil, name))
+        self.assert_same_as_terminal(anna)
+        self.assert_same_as_terminal(ben)
+        self.assertEqual(anna.js("return document.getElementById('download-history').disabled"),
+                         False)
+
+    def test_names_are_shown_as_text_and_one_pupil_in_any_spelling(self):
+        chooser(self.driver, query="kind=" + urllib.parse.quote("<img src=x onerror=alert(1)>"))
+        self.assertEqual(self.driver.find_element("id", "pupils-note").text,
+                         "Der Name in der Adresse geht nicht: <img src=x onerror=alert(1)>")
+        self.assertEqual(self.driver.execute_script("return document.images.length"), 0)
+        self.assertEqual(add_pupil(self.driver, "  Zoë   O'Neil-Şahin "), "")
+        self.assertEqual(add_pupil(self.driver, "Jürgen"), "")
+        self.assertEqual(add_pupil(self.driver, "ZOË O'NEIL-ŞAHIN"), "Zoë O'Neil-Şahin gibt es schon.")
+        for bad in ["<b>Jo</b>", "Anna/Ben", "..", "Anna  -Ben", "A" * 31]:
+            self.assertIn("geht nicht", add_pupil(self.driver, bad), bad)
+        self.assertEqual(chooser_names(self.driver), ["Jürgen", "Zoë O'Neil-Şahin"])
+        self.assertEqual(self.driver.execute_script(
+            "return document.querySelectorAll('#pupil-list b, #pupil-list img').length"), 0)
+        # "Jürgen" written as u and its two dots, and in small letters: the same pupil.
+        for spelling in ["Ju\u0308rgen", "jürgen"]:
+            self.driver.get(page_url(ARGS.page, spelling))
+            page = Page(self.driver, pupil="Jürgen", chosen=True)
+            self.assertEqual(page.js("return document.getElementById('pupil').textContent"),
+                             "Jürgen")
+            page.keys("1", "1")
+            drill_answer(page)
+            page.wait_for(lambda d, page=page: page.stored(FILES[1]) == page.file(FILES[1]))
+        history = history_lines(stored_record(self.driver, "Jürgen", FILES[1]))
+        self.assertEqual(len(history), 3)          # the header and the answer of each visit
+        self.assertIsNone(stored_record(self.driver, "jürgen", FILES[1]))
+
+    def test_files_from_before_pupils_are_kept_as_the_pupil_without_a_name(self):
+        script = [("1", 0), ("1", 0)]
+        task = re.search(r"(\d+) x +(\d+)", grid_text(reference_run(script)[0][-1], 8))
+        script += [(d, 50) for d in str(int(task.group(1)) * int(task.group(2)))] + [("ESC", 50)]
+        _, files, _, _ = reference_run(script)     # a run saved by a page without pupils
+        self.assertNotIn(None, files.values())
+        chooser(self.driver)                       # the page's origin, with no database
+        self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const files = arguments[0];
+            indexedDB.deleteDatabase('zolm').onsuccess = () => {
+                const request = indexedDB.open('zolm', 1);
+                request.onupgradeneeded = () => request.result.createObjectStore('files');
+                request.onsuccess = () => {
+                    const t = request.result.transaction('files', 'readwrite');
+                    for (const [name, hex] of Object.entries(files)) {
+                        t.objectStore('files').put(
+                            new Uint8Array(hex.match(/../g).map(h => parseInt(h, 16))).buffer, name);
+                    }
+                    t.oncomplete = () => { request.result.close(); done(); };
+                };
+            };""", {name: data for name, data in files.items() if data})
+        chooser(self.driver, clear=False)
+        self.assertEqual(chooser_names(self.driver), ["ohne Namen"])
+        choose_pupil(self.driver, "ohne Namen")
+        page = Page(self.driver, pupil="", chosen=True)
+        for name in FILES:
+            self.assertEqual(page.file(name), files[name], name)
+            self.assertEqual(page.stored(name), files[name], name)
+        page.press("E")
+        self.assertIn("Seite 1", page.row(1))
+        self.assertEqual(self.download(page, "document.getElementById('download-history')",
+                                       "ZOLM-VERLAUF.CSV"), files[FILES[1]])
+        keys = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            indexedDB.open('zolm').onsuccess = e => {
+                const r = e.target.result.transaction('files').objectStore('files').getAllKeys();
+                r.onsuccess = () => { e.target.result.close(); done(r.result); };
+            };""")
+        self.assertEqual(sorted(keys), [["", "ZOLM-VERLAUF.CSV"], ["", "ZOLM.TXT"]])
+
 
 TOUCH_KEYS = {"\u232b": "BS", "Enter": "ENTER", "ESC": "ESC", "\u2191": "UP", "E": "E"}
 
@@ -917,6 +1128,50 @@ class TouchTest(TerminalMatch, unittest.TestCase):
         self.assertTrue(page.js("return document.getElementById('touch-keys').hidden"))
         page.press("ESC")
         self.assertEqual(page.js("return zolmTest.ended.status"), 0)
+
+    def test_touch_e_key_shows_the_results(self):
+        page = Page(self.driver)
+        self.tap(page, "1")
+        self.tap(page, "1")
+        a, _, b = drill_task(page)
+        for digit in str(a * b):
+            self.tap(page, digit)
+        self.tap(page, "ESC")                      # aborted after a right answer: saved
+        self.tap(page, "E")
+        self.assertIn("Seite 1", page.row(1))
+        self.tap(page, "ESC")
+        self.assert_same_as_terminal(page)
+
+    def test_phone_asks_to_be_turned_and_on_its_side_gives_the_screen_the_width(self):
+        page = Page(self.driver)
+        turn = "return getComputedStyle(document.getElementById('turn')).display !== 'none'"
+        size = "return document.getElementById('screen').getBoundingClientRect().width"
+        self.assertTrue(page.js(turn))
+        self.assertEqual(page.js("return document.getElementById('turn').textContent"),
+                         "Bitte das Gerät quer halten.")
+        upright = page.js(size)
+        page.screenshot("phone-upright.png")
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True})
+        page.wait_for(lambda d: d.execute_script("return innerWidth === 844"))
+        page.wait_for(lambda d: not d.execute_script(turn))
+        left, right, top, bottom, keys_left, keys_right, bar_top = page.js("""
+            const c = document.getElementById('screen').getBoundingClientRect();
+            const k = document.getElementById('touch-keys').getBoundingClientRect();
+            const b = document.getElementById('bar').getBoundingClientRect();
+            return [c.left, c.right, c.top, c.bottom, k.left, k.right, b.top];""")
+        self.assertLessEqual(right, keys_left + 1)  # the keys beside the screen
+        self.assertLessEqual(keys_right, 845)
+        self.assertLessEqual(bottom, bar_top + 1)
+        self.assertGreater(bottom - top, 0.9 * bar_top)  # the screen as high as there is room
+        self.assertGreater(right - left, 1.5 * upright)
+        self.tap(page, "1")
+        self.tap(page, "1")
+        a, _, b = drill_task(page)
+        for digit in str(a * b):
+            self.tap(page, digit)
+        self.assertIn("richtig", page.row(15))
+        page.screenshot("phone-sideways.png")
 
 
 def main():
