@@ -717,7 +717,7 @@ var zolmPage = (function () {
   // Leave the page for `address` once the storage steps under way are
   // done, the answers given so far stored with them; none for a reload.
   function pageLeave(address) {
-    if (pupil !== null) pageStoreChanges();
+    if (pupil !== null && !refused) pageStoreChanges();
     pageQueue(function () { return Promise.resolve(); }).then(function () {
       if (address) {
         location.assign(address);
@@ -743,6 +743,8 @@ var zolmPage = (function () {
       return;
     }
     if (message.removed === pupil) {
+      // Nothing of the pupil may be stored again, not even what this tab has.
+      refused = true;
       pageLeave(pageChooserAddress());
       return;
     }

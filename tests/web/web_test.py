@@ -1004,6 +1004,32 @@ class PupilTest(TerminalMatch, unittest.TestCase):
         self.assertEqual(anna.js("return document.getElementById('download-history').disabled"),
                          False)
 
+    def test_pupil_removed_in_another_tab_is_gone_there_too(self):
+        anna = Page(self.driver, pupil="Anna")
+        anna.keys("1", "1")
+        drill_answer(anna)
+        anna.wait_for(lambda d: anna.stored(FILES[1]) == anna.file(FILES[1]))
+        self.driver.switch_to.new_window("tab")
+        other = self.driver.zolm_tab = self.driver.current_window_handle
+        chooser(self.driver, clear=False)
+        self.driver.execute_script("document.querySelector('#pupil-list .remove').click()")
+        WebDriverWait(self.driver, WAIT_SECONDS).until(lambda d: d.execute_script(
+            "return !document.getElementById('remove-dialog').hidden"))
+        # An answer that Anna's tab could not store yet, and storage that works again.
+        anna.js("zolmTest.failStorage('QuotaExceededError')")
+        drill_answer(anna, wrong=True)
+        anna.wait_for(lambda d: "(1 Antwort fehlt darin)" in anna.status())
+        anna.js("zolmTest.failStorage(null)")
+        self.driver.switch_to.window(other)
+        self.driver.zolm_tab = other
+        self.driver.execute_script("document.getElementById('remove-confirm').click()")
+        WebDriverWait(self.driver, WAIT_SECONDS).until(lambda d: chooser_names(d) == [])
+        anna.here()
+        wait_for_chooser(self.driver)              # Anna's tab went, storing nothing of hers
+        self.assertEqual(chooser_names(self.driver), [])
+        for name in FILES:
+            self.assertIsNone(stored_record(self.driver, "Anna", name))
+
     def test_names_are_shown_as_text_and_one_pupil_in_any_spelling(self):
         chooser(self.driver, query="kind=" + urllib.parse.quote("<img src=x onerror=alert(1)>"))
         self.assertEqual(self.driver.find_element("id", "pupils-note").text,
