@@ -201,6 +201,12 @@ void reader_line(LineReader& r, std::string_view text) {
                             std::string(kHistoryHeader) + "\"");
         return;
     }
+    HistoryAnswer a;
+    if (history_parse_written(text, a)) {
+        ++r.result.answers;
+        r.answer(a);
+        return;
+    }
     if (text.empty() || text == kHistoryHeader) return;
     const LineBytes bytes = line_bytes(text);
     if (bytes == LineBytes::control) {
@@ -213,7 +219,6 @@ void reader_line(LineReader& r, std::string_view text) {
         skipped_note(r.result.damaged, line, kForeignBytes);
         return;
     }
-    HistoryAnswer a;
     std::string reason = parse_fields(text, a);
     if (reason.empty()) {
         ++r.result.answers;
@@ -277,6 +282,134 @@ void reader_block(LineReader& r, const char* data, std::size_t size) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cursor over a line for the quick reading of what the writer writes.
+struct Cursor {
+    const char* at;
+    const char* end;
+};
+
+// The whole number of 1 to `max_digits` digits at the cursor, up to the
+// byte `stop`, which is passed too; -1 when the bytes are anything else.
+long cursor_number(Cursor& c, std::size_t max_digits, char stop) {
+    long value = 0;
+    std::size_t digits = 0;
+    while (c.at != c.end && *c.at >= '0' && *c.at <= '9') {
+        if (++digits > max_digits) return -1;
+        value = value * 10 + (*c.at++ - '0');
+    }
+    if (digits == 0) return -1;
+    if (stop != '\0') {
+        if (c.at == c.end || *c.at != stop) return -1;
+        ++c.at;
+    } else if (c.at != c.end) {
+        return -1;
+    }
+    return value;
+}
+
+// Two digits of `t` from `at`, or -1.
+int two_digits(const char* t, std::size_t at) {
+    const int high = t[at] - '0';
+    const int low = t[at + 1] - '0';
+    if (high < 0 || high > 9 || low < 0 || low > 9) return -1;
+    return high * 10 + low;
+}
+
+// The `lauf` at the start of `t` (at least 20 bytes) with its ";", as
+// YYYYMMDDhhmmss, or -1.
+std::int64_t written_run(const char* t) {
+    if (t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':' || t[19] != ';')
+        return -1;
+    const int century = two_digits(t, 0);
+    const int year = two_digits(t, 2);
+    const int month = two_digits(t, 5);
+    const int day = two_digits(t, 8);
+    const int hour = two_digits(t, 11);
+    const int minute = two_digits(t, 14);
+    const int second = two_digits(t, 17);
+    if (century < 0 || year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 ||
+        hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        return -1;
+    std::int64_t value = century * 100 + year;
+    for (const int part : {month, day, hour, minute, second}) value = value * 100 + part;
+    return value;
+}
+
+// The `reihe` at the cursor with its ";": M1 to M4, T1 to T3 or U.
+bool written_set(Cursor& c, HistoryAnswer& a) {
+    if (c.end - c.at >= 2 && c.at[0] == 'U' && c.at[1] == ';') {
+        a.set_kind = 'U';
+        a.set_number = 0;
+        c.at += 2;
+        return true;
+    }
+    if (c.end - c.at < 3 || c.at[2] != ';') return false;
+    const int number = c.at[1] - '0';
+    if (!((c.at[0] == 'M' && number >= 1 && number <= 4) ||
+          (c.at[0] == 'T' && number >= 1 && number <= 3)))
+        return false;
+    a.set_kind = c.at[0];
+    a.set_number = static_cast<std::uint8_t>(number);
+    c.at += 3;
+    return true;
+}
+
+// The `aufgabe` at the cursor with its ";" (6x4, 24:6, of the operation
+// the set allows), and its correct answer; -1 when it is none.
+long written_task(Cursor& c, HistoryAnswer& a) {
+    long first = 0;
+    std::size_t digits = 0;
+    while (c.at != c.end && *c.at >= '0' && *c.at <= '9' && digits < 3) {
+        first = first * 10 + (*c.at++ - '0');
+        ++digits;
+    }
+    if (digits == 0 || c.at == c.end) return -1;
+    const char sign = *c.at++;
+    const long second = cursor_number(c, 1, ';');
+    a.first = static_cast<std::uint8_t>(first);
+    a.second = static_cast<std::uint8_t>(second);
+    if (sign == 'x' && digits == 1 && first >= 2 && second >= 2 && a.set_kind != 'T') {
+        a.operation = Operation::times;
+        return first * second;
+    }
+    if (sign == ':' && digits <= 2 && second >= 2 && first % second == 0 && first / second >= 2 &&
+        first / second <= 9 && a.set_kind != 'M') {
+        a.operation = Operation::divide;
+        return first / second;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool history_parse_written(std::string_view line, HistoryAnswer& out) {
+    if (line.size() < kRunPattern.size() + 1) return false;
+    HistoryAnswer a;
+    a.run = written_run(line.data());
+    if (a.run < 0) return false;
+    Cursor c{line.data() + kRunPattern.size() + 1, line.data() + line.size()};
+    if (!written_set(c, a)) return false;
+    const long nr = cursor_number(c, 9, ';');
+    if (nr < 1) return false;
+    a.nr = static_cast<std::uint32_t>(nr);
+    const long answer = written_task(c, a);
+    if (answer < 0) return false;
+    const long typed = cursor_number(c, 2, ';');
+    if (typed < 0 || c.end - c.at < 2 || (c.at[0] != '0' && c.at[0] != '1') || c.at[1] != ';')
+        return false;
+    a.typed = static_cast<std::uint8_t>(typed);
+    a.right = c.at[0] == '1';
+    if (a.right != (typed == answer)) return false;
+    c.at += 2;
+    const long ms = cursor_number(c, 6, '\0');
+    if (ms < 0 || ms > static_cast<long>(kTimeCapMs)) return false;
+    a.ms = static_cast<std::uint32_t>(ms);
+    out = a;
+    return true;
+}
 
 std::string history_parse_line(std::string_view line, HistoryAnswer& out) {
     if (line_bytes(line) != LineBytes::printable) return kForeignBytes;

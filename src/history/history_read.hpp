@@ -27,6 +27,12 @@ struct FileLayer;  // files/file_layer.hpp
 // a history line, else why not (German, UTF-8).
 std::string history_parse_line(std::string_view line, HistoryAnswer& out);
 
+// Parse `line` quickly when it is written exactly as the writer writes
+// it; false for anything else, which history_parse_line then judges. What
+// it takes, history_parse_line takes the same way; the reader of a file
+// tries it first.
+bool history_parse_written(std::string_view line, HistoryAnswer& out);
+
 // True when `line` is no history line but the start of one, cut short
 // anywhere after its first byte.
 bool history_line_cut_short(std::string_view line);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "harness/fault_file_layer.hpp"
@@ -113,6 +114,46 @@ TEST(HistoryLine, AByteOutsideAsciiTextIsFoundAtEveryPlace) {
     }
     HistoryAnswer a;
     EXPECT_EQ(history_parse_line(good, a), "");
+}
+
+TEST(HistoryLine, TheQuickReadingTakesOnlyWhatTheFullOneTakesTheSameWay) {
+    // Good lines of every set and both operations, each changed at every
+    // place by every byte a field may hold or end on, by a byte dropped and
+    // by a digit added: whatever the quick reading takes, the full one
+    // takes as the same answer; and it takes the lines as written.
+    const std::string lines[] = {
+        "2026-12-23T14:05:07;M1;1;2x2;4;1;1500",   "2026-01-31T23:59:59;M4;64;9x9;81;1;99000",
+        "1999-12-01T00:00:00;T3;7;81:9;8;0;0",     "2026-12-23T14:05:07;T1;12;4:2;3;0;10",
+        "2026-12-23T14:05:07;U;3;56:8;7;1;2000",   "2026-12-23T14:05:07;U;123456789;7x8;5;0;6",
+        "2026-12-23T14:05:07;M2;2;6x7;42;1;12340",
+    };
+    const std::string changes = "0123456789;:xMTU-T /";
+    const auto same_way = [](const std::string& line) {
+        HistoryAnswer quick;
+        if (!history_parse_written(line, quick)) return;
+        HistoryAnswer full;
+        ASSERT_EQ(history_parse_line(line, full), "") << line;
+        EXPECT_EQ(std::tie(quick.run, quick.set_kind, quick.set_number, quick.nr, quick.operation,
+                           quick.first, quick.second, quick.typed, quick.right, quick.ms),
+                  std::tie(full.run, full.set_kind, full.set_number, full.nr, full.operation,
+                           full.first, full.second, full.typed, full.right, full.ms))
+            << line;
+    };
+    for (const std::string& good : lines) {
+        HistoryAnswer a;
+        EXPECT_TRUE(history_parse_written(good, a)) << good;
+        for (std::size_t at = 0; at <= good.size(); ++at) {
+            for (const char ch : changes) {
+                if (at < good.size()) {
+                    std::string changed = good;
+                    changed[at] = ch;
+                    same_way(changed);
+                }
+                same_way(good.substr(0, at) + ch + good.substr(at));
+            }
+            if (at < good.size()) same_way(good.substr(0, at) + good.substr(at + 1));
+        }
+    }
 }
 
 TEST(HistoryLine, EveryStartOfALineIsCutShortAndNothingElse) {
