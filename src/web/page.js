@@ -948,8 +948,12 @@ var zolmPage = (function () {
   };
 
   // The program's arguments from the page's address, as a command line
-  // would give them: ?ueben asks for the practice round.
-  Module.arguments = new URL(location.href).searchParams.has('ueben') ? ['--ueben'] : [];
+  // would give them: ?ueben asks for the practice round, ?runde=N sets
+  // its size.
+  var address = new URL(location.href).searchParams;
+  Module.arguments = address.has('ueben') ? ['--ueben'] : [];
+  if (address.has('ueben') && address.has('runde'))
+    Module.arguments.push('--runde=' + address.get('runde'));
 
   if (document.readyState === 'loading') {
     document.addEventListener('DOMContentLoaded', pageStart);

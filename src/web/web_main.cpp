@@ -8,7 +8,9 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "control/practice.hpp"
 #include "control/program.hpp"
 #include "history/history.hpp"
 #include "web/web.hpp"
@@ -20,8 +22,25 @@ EM_JS(void, web_js_end, (int status, const char* report, const unsigned char* ce
       { Module.zolmEnd(status, UTF8ToString(report), cells); });
 // clang-format on
 
+// The practice round as the page's address asks for it: page.js turns
+// ?ueben and ?runde=N into the arguments --ueben and --runde=N; a size
+// out of range keeps the usual one, as there is no command line to tell.
+zolm::PracticeOption web_practice(int argc, char** argv) {
+    zolm::PracticeOption practice;
+    constexpr std::string_view kRunde = "--runde=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--ueben") practice.offered = true;
+        if (arg.starts_with(kRunde)) {
+            if (const auto tasks = zolm::practice_tasks_parse(arg.substr(kRunde.size())))
+                practice.tasks = *tasks;
+        }
+    }
+    return practice;
+}
+
 // Run the program on the page until it ends; the page then shows how.
-void web_run() {
+void web_run(const zolm::PracticeOption& practice) {
     zolm::web_page_start();
     zolm::WebPlatform platform;
     zolm::WebFileLayer files;
@@ -29,6 +48,7 @@ void web_run() {
     zolm::History history;
     auto program = std::make_unique<zolm::Program>(platform, files);
     program->history = &history;
+    program->practice = practice;
     zolm::ProgramEnd end;
     try {
         end = zolm::program_run(*program);
@@ -43,9 +63,9 @@ void web_run() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     try {
-        web_run();
+        web_run(web_practice(argc, argv));
     } catch (...) {
         // Not even the program could be set up: there is no screen to keep.
         web_js_end(1, "unerwarteter Fehler", nullptr);

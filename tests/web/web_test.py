@@ -193,12 +193,12 @@ class Page:
     False."""
 
     def __init__(self, driver, hash_part="", new_tab=False, unheard=False, pupil="Anna",
-                 clear=True, chosen=False):
+                 clear=True, chosen=False, query=""):
         self.driver = driver
         self.pupil = pupil
         self.script = []   # (key, advance in hundredths)
         self.elapsed = 0
-        self.url = page_url(ARGS.page, pupil, hash_part=hash_part)
+        self.url = page_url(ARGS.page, pupil, query=query, hash_part=hash_part)
         if new_tab:
             driver.switch_to.new_window("tab")
             if unheard:  # a tab that hears nothing of the others
@@ -512,6 +512,24 @@ class WebTest(TerminalMatch, unittest.TestCase):
         page.press("ESC", 10)                      # the end of the program
         self.assert_same_as_terminal(page)
         self.assertIsNotNone(page.file())
+
+    def test_practice_round_from_the_address_beside_the_pupil(self):
+        page = Page(self.driver, query="ueben&runde=10")
+        self.assertEqual(page.row(16)[13:25], "< 3 >   ?ben")  # Ü is beyond ASCII
+        page.press("3", 100)                       # no history yet: a placement round of 10
+        self.assertIn(" 0/10 ", page.row(25))
+        done = False
+        answered = 0
+        while not done:
+            answered += 1
+            done = drill_answer(page)
+        self.assertEqual(answered, 10)
+        lines = history_lines(page.file("ZOLM-VERLAUF.CSV"))
+        self.assertEqual(len(lines), 11)           # the header and ten answers
+        self.assertTrue(all(line.split(";")[1] == "U" for line in lines[1:]), lines)
+        self.assertIsNotNone(page.file("ZOLM.TXT"))
+        page.press("ESC", 100)
+        self.assertEqual(page.row(16)[13:25], "< 3 >   ?ben")  # Ü is beyond ASCII
 
     def test_results_file_survives_a_reload(self):
         page = Page(self.driver)
