@@ -9,58 +9,13 @@
 #include "control/practice.hpp"
 #include "grid/cp437.hpp"
 #include "harness/drill_pupil.hpp"
+#include "harness/drill_screens.hpp"
 #include "harness/golden.hpp"
 #include "harness/scripted_platform.hpp"
 #include "history/history.hpp"
 
 namespace zolm::test {
 namespace {
-
-using Rows = std::map<int, std::string>;
-
-std::string rule() {
-    std::string r;
-    for (int i = 0; i < 80; ++i) r += "▄";
-    return r;
-}
-
-// Black with red in columns from..to.
-std::string red(int from, int to) {
-    std::string out(80, '0');
-    for (int c = from; c <= to; ++c) out[static_cast<std::size_t>(c - 1)] = '4';
-    return out;
-}
-
-// Every row equals `rows` where given and is blank elsewhere, all on light
-// grey; the foreground is black but where `fg` says otherwise.
-void expect_screen(const Harness& h, const Rows& rows, const Rows& fg) {
-    for (int r = 1; r <= 25; ++r) {
-        const auto it = rows.find(r);
-        EXPECT_EQ(h.row(r), it == rows.end() ? golden_row({}) : it->second) << "row " << r;
-        const auto colours = fg.find(r);
-        EXPECT_EQ(h.fg(r, 1, 80), colours == fg.end() ? std::string(80, '0') : colours->second)
-            << "row " << r;
-        EXPECT_EQ(h.bg(r, 1, 80), std::string(80, '7')) << "row " << r;
-    }
-}
-
-// The drill screen's boxes with `task` put up and nothing typed yet.
-Rows boxes(const std::string& task) {
-    return {{7, golden_row({{30, "┌─────────┐"}})},
-            {8, golden_row({{30, "│"}, {32, task}, {40, "│"}})},
-            {9, golden_row({{30, "└─────────┘"}})},
-            {14, golden_row({{32, "┌─────┐"}})},
-            {15, golden_row({{32, "│     │"}})},
-            {16, golden_row({{32, "└─────┘"}})},
-            {23, rule()}};
-}
-
-const std::string kFirstHeader =
-    " Lösungsdauer  │ Anzahl gelöster Aufgaben  │   Lösung   │ Abbruch mit │ ZOLM";
-const std::string kHeader =
-    " Lösungsdauer  │ Anzahl gelöster Aufgaben  │   Lösung   │ Abbruch mit │";
-const std::string kValueRow =
-    "         Sek.  │                           │  eingeben  │    ESC      │";
 
 // A line of a results file: the prefix, `text` in code page 437, CR LF.
 std::string line(const std::string& text) { return std::string(3, '\xFF') + cp437(text) + "\r\n"; }

@@ -33,16 +33,6 @@ start_in() {
     e2e_wait_cells 5 8 36 "Rechnen im Zahlenraum bis 100"
 }
 
-# The task in the box as "6x4", and its answer.
-read_task() {
-    e2e_wait_cells 25 47 54 "eingeben"
-    local text
-    text=$(e2e_cells 8 32 38)
-    [[ $text =~ ^\ ?([0-9]+)\ x\ \ ?([0-9]+)$ ]] || e2e_fail "no task in the box: '$text'"
-    task="${BASH_REMATCH[1]}x${BASH_REMATCH[2]}"
-    answer=$((BASH_REMATCH[1] * BASH_REMATCH[2]))
-}
-
 # A wrong answer of as many digits as the right one.
 wrong_of() {
     local last=${1: -1}
@@ -67,7 +57,7 @@ one_answer() {
     tmux_ send-keys -t "$who" 1
     e2e_wait_cells 12 14 18 "< 4 >"
     tmux_ send-keys -t "$who" "$set"
-    read_task
+    e2e_read_task
     tmux_ send-keys -t "$who" -l "$answer"
     leave
 }
@@ -77,19 +67,19 @@ start_in anna
 tmux_ send-keys -t anna 1
 e2e_wait_cells 12 14 18 "< 4 >"
 tmux_ send-keys -t anna 1
-read_task
+e2e_read_task
 first=$task first_answer=$answer
 wrong=$(wrong_of "$answer")
 tmux_ send-keys -t anna -l "$wrong"
 e2e_wait_cells 24 46 55 "weiter mit"
 tmux_ send-keys -t anna Enter
-read_task
+e2e_read_task
 [[ $task == "$first" ]] || e2e_fail "the learning mode did not ask $first again but $task"
 tmux_ send-keys -t anna -l "$answer"
 e2e_wait_cells 25 25 30 "  1/32"
 e2e_wait_cells 24 46 55 "weiter mit"
 tmux_ send-keys -t anna Enter
-read_task
+e2e_read_task
 second=$task second_answer=$answer
 tmux_ send-keys -t anna -l "$answer"
 e2e_wait_cells 25 25 30 "  2/32"

@@ -195,3 +195,16 @@ e2e_wait_main_menu() {
         e2e_fail "the screen is not the main menu"
     }
 }
+
+# Wait for a multiplication task in the box and set `task` ("6x4", as put
+# up) and `answer`.
+e2e_read_task() {
+    e2e_wait_cells 25 47 54 "eingeben"
+    local text
+    text=$(e2e_cells 8 32 38)
+    [[ $text =~ ^\ ?([0-9]+)\ x\ \ ?([0-9]+)$ ]] || e2e_fail "no task in the box: '$text'"
+    # shellcheck disable=SC2034  # read by the scripts that call this
+    task="${BASH_REMATCH[1]}x${BASH_REMATCH[2]}"
+    # shellcheck disable=SC2034
+    answer=$((BASH_REMATCH[1] * BASH_REMATCH[2]))
+}

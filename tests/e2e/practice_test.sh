@@ -53,16 +53,6 @@ start() {
 }
 session=0
 
-# The task in the box as "6x4" and its answer, once attempt $1 waits.
-read_task() {
-    e2e_wait_cells 25 47 54 "eingeben"
-    local text
-    text=$(e2e_cells 8 32 38)
-    [[ $text =~ ^\ ?([0-9]+)\ x\ \ ?([0-9]+)$ ]] || e2e_fail "no task in the box: '$text'"
-    task="${BASH_REMATCH[1]}x${BASH_REMATCH[2]}"
-    answer=$((BASH_REMATCH[1] * BASH_REMATCH[2]))
-}
-
 # The fact of the task "6x4" as "4x6".
 fact_of() {
     local a=${1%x*} b=${1#*x}
@@ -76,7 +66,7 @@ answer_round() {
     local places=$1 first=" $2 " second=" $3 " want_first=${4:-} place fact
     local -A at=()
     for ((place = 1; place <= places; ++place)); do
-        read_task
+        e2e_read_task
         fact=$(fact_of "$task")
         local which=""
         [[ $first == *" $place "* ]] && which=first
