@@ -83,7 +83,10 @@ void BM_WriteResultsFile(benchmark::State& state) {
 
     long long runs = 0;
     for (auto _ : state) {
-        results_file_write(p.console, p.drill, p.files, p.trap);
+        if (!results_file_write(p.console, p.drill, p.files).ok()) {
+            state.SkipWithError("the results file could not be written");
+            break;
+        }
         ++runs;
     }
     const auto size = std::filesystem::file_size("ZOLM.TXT");

@@ -4,8 +4,9 @@
 // number taken from the first byte). Beyond not crashing, it checks that
 // both see the same items and ends, that the kept bytes are the start of
 // the whole item, that every item consumes input and every read a block,
-// that only error 62 is raised, and that writing the bytes back stores
-// them unchanged.
+// that no read fails (blanks alone before the end give no item, and the
+// file has ended after them), and that writing the bytes back stores them
+// unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,22 +15,6 @@
 
 #include "files/channel.hpp"
 #include "harness/fault_file_layer.hpp"
-#include "platform/error.hpp"
-
-namespace {
-
-// The error number `read` raises, or 0; the item goes to `item`.
-template <typename Read>
-int read_into(std::string& item, Read read) {
-    try {
-        item = read();
-    } catch (const zolm::Error& e) {
-        return e.number;
-    }
-    return 0;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace zolm;
@@ -40,36 +25,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     test::FaultFileLayer layer(memory);
     FileChannel whole_reader(layer);
     FileChannel capped_reader(layer);
-    file_open_read(whole_reader, "input");
-    file_open_read(capped_reader, "input");
+    if (!file_open_read(whole_reader, "input").ok()) std::abort();
+    if (!file_open_read(capped_reader, "input").ok()) std::abort();
 
     std::size_t items = 0;
     for (;;) {
-        const bool end = file_eof(whole_reader);
-        if (end != file_eof(capped_reader)) std::abort();
-        if (end) break;
+        const FileResult<bool> end = file_eof(whole_reader);
+        const FileResult<bool> capped_end = file_eof(capped_reader);
+        if (!end.ok() || !capped_end.ok() || end.value != capped_end.value) std::abort();
+        if (end.value) break;
         if (++items > size) std::abort();
-        std::string whole;
-        std::string kept;
-        const int error = read_into(whole, [&] { return file_read_item(whole_reader); });
-        if (read_into(kept, [&] { return file_read_item(capped_reader, cap); }) != error) {
-            std::abort();
-        }
-        if (error != 0) {
-            if (error != 62 || !file_eof(whole_reader)) std::abort();
+        const auto whole = file_read_item(whole_reader);
+        const auto kept = file_read_item(capped_reader, cap);
+        if (!whole.ok() || !kept.ok()) std::abort();
+        if (whole.value.has_value() != kept.value.has_value()) std::abort();
+        if (!whole.value) {
+            if (!file_eof(whole_reader).value) std::abort();
             continue;
         }
-        if (whole.size() > size || kept != whole.substr(0, cap)) std::abort();
+        if (whole.value->size() > size || *kept.value != whole.value->substr(0, cap)) std::abort();
     }
     if (layer.count(test::FileCall::read) > static_cast<long long>(2 * (size / 512 + 2))) {
         std::abort();
     }
-    file_close_all(whole_reader);
-    file_close_all(capped_reader);
+    if (!file_close_all(whole_reader).ok() || !file_close_all(capped_reader).ok()) std::abort();
 
-    file_open_write(whole_reader, "output");
-    file_write(whole_reader, {{bytes}});
-    file_close_all(whole_reader);
+    if (!file_open_write(whole_reader, "output").ok()) std::abort();
+    if (!file_write(whole_reader, {{bytes}}).ok()) std::abort();
+    if (!file_close_all(whole_reader).ok()) std::abort();
     if (memory.bytes("output") != bytes) std::abort();
     return 0;
 }

@@ -1,12 +1,13 @@
-// A raised error: the console and file services never return failures,
-// they raise a numbered error that the one handler (the file error trap,
-// or the top loop when the trap is not armed) decides about. Every layer
-// may raise one, the grid too, so the type lives on the ground floor.
+// A raised error: a numbered fault that cannot be handled where it happens
+// (a screen position or colour out of range), which goes up to the top
+// loop and ends the program with its report. File failures are no such
+// errors: the file channel returns them. Every layer may raise one, the
+// grid too, so the type lives on the ground floor.
 #pragma once
 
 namespace zolm {
 
-// A numbered error raised by the console or file services.
+// A numbered error raised by the console.
 struct Error {
     int number;
 };

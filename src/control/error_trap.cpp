@@ -4,6 +4,8 @@
 
 #include "control/program.hpp"
 #include "platform/console.hpp"
+#include "platform/error.hpp"
+#include "results/results_viewer.hpp"
 #include "text/numbers.hpp"
 
 namespace zolm {
@@ -21,11 +23,8 @@ Next trap_no_results(Program& p) {
     screen_set_colour(s, kBlack, kLightGrey);
     console_key(p.console);
     screen_clear(s);
-    try {
-        file_close_all(p.files);
-    } catch (const Error& e) {
-        return next_end(1, error_report(e.number));
-    }
+    if (const FileStatus closed = file_close_all(p.files); !closed.ok())
+        return next_end(1, error_report(closed.error));
     program_reset(p);
     return next_start_over();
 }
@@ -56,16 +55,23 @@ std::string error_report(int number) {
     return report;
 }
 
-Next trap_handle(Program& p, const Error& e) {
-    if (!p.trap.armed) {
-        file_discard_all(p.files);
-        const std::string report = error_report(e.number);
-        screen_clear(p.console.screen);
-        screen_print_text(p.console.screen, report, true);
-        return next_end(1, report);
+Next trap_save_failed(Program& p, int error) { return trap_unhandled(p, error); }
+
+Next trap_after_viewer(Program& p, ViewerOutcome viewed) {
+    switch (viewed.end) {
+    case ViewerEnd::shown: break;
+    case ViewerEnd::no_results: return trap_no_results(p);
+    case ViewerEnd::failed: return trap_unhandled(p, viewed.error);
     }
-    if (e.number == 53) return trap_no_results(p);
-    return trap_unhandled(p, e.number);
+    return next_start_over();
+}
+
+Next trap_raised(Program& p, int number) {
+    file_discard_all(p.files);
+    const std::string report = error_report(number);
+    screen_clear(p.console.screen);
+    screen_print_text(p.console.screen, report, true);
+    return next_end(1, report);
 }
 
 }  // namespace zolm

@@ -1,24 +1,30 @@
-// The file error trap's decisions: where a numbered error ends up when it
-// is not the 70 that a file routine goes on after (results/file_trap.hpp).
-// Error 53 (no results file yet) is reported, and after a key the program
-// is reset and starts over; every other number ends the program with a
-// report. An error that no armed trap takes ends the program with the
-// number and its message text.
+// The file error trap: what control does with the failures that the
+// results writer and viewer return (they report error 70 themselves and go
+// on, see results/write_protected.hpp). No results file yet (53) is
+// reported, and after a key the program is reset and starts over; every
+// other number ends the program with a report. An error raised anywhere
+// else (a fault the program cannot go on after) ends it with the number
+// and its message text.
 #pragma once
 
 #include <string>
-
-#include "platform/error.hpp"
 
 namespace zolm {
 
 struct Next;
 struct Program;
+struct ViewerOutcome;
 
-// What comes after error `e` reached the top of the program.
-Next trap_handle(Program& p, const Error& e);
+// What comes after the results writer ended with error `error` (not 0).
+Next trap_save_failed(Program& p, int error);
 
-// The report for an error that no trap takes (UTF-8).
+// What comes after the results viewer ended as `viewed`.
+Next trap_after_viewer(Program& p, ViewerOutcome viewed);
+
+// What comes after error `number` was raised up to the top of the program.
+Next trap_raised(Program& p, int number);
+
+// The report for an error that the trap does not take (UTF-8).
 std::string error_report(int number);
 
 }  // namespace zolm

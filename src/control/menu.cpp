@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "control/error_trap.hpp"
 #include "control/practice.hpp"
 #include "control/program.hpp"
 #include "drill/drill_run.hpp"
@@ -83,7 +84,8 @@ void menu_set_rows(Console& c, SubMenu menu, int first_row) {
 // answer), then wait at the summary of a complete run, or end the program
 // for the signal that interrupted it.
 Next menu_after_run(Program& p, RunOutcome run) {
-    results_file_write(p.console, p.drill, p.files, p.trap);
+    if (const FileStatus saved = results_file_write(p.console, p.drill, p.files); !saved.ok())
+        return trap_save_failed(p, saved.error);
     switch (run.end) {
     case RunEnd::complete: drill_summary_wait(p.console); break;
     case RunEnd::aborted: break;
@@ -175,8 +177,8 @@ Next start_step(Program& p) {
             if (std::optional<Next> next = menu_practice(p)) return *next;
         }
         if (key == key_char('E') || key == key_char('e')) {
-            results_viewer_run(p.console, p.files, p.trap, p.drill.results_file);
-            return next_start_over();
+            return trap_after_viewer(p,
+                                     results_viewer_run(p.console, p.files, p.drill.results_file));
         }
         if (key == kKeyEsc) {
             screen_clear(p.console.screen);

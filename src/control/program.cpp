@@ -1,7 +1,9 @@
 #include "control/program.hpp"
 
+#include "base/raised_error.hpp"
 #include "control/error_trap.hpp"
 #include "control/menu.hpp"
+#include "platform/interrupt.hpp"
 
 namespace zolm {
 
@@ -13,11 +15,8 @@ namespace {
 // Close what is still open as the program ends; a failure turns a normal
 // end into an error report.
 ProgramEnd program_finish(Program& p, ProgramEnd end) {
-    try {
-        file_close_all(p.files);
-    } catch (const Error& e) {
-        if (end.status == 0) return ProgramEnd{1, error_report(e.number)};
-    }
+    const FileStatus closed = file_close_all(p.files);
+    if (!closed.ok() && end.status == 0) return ProgramEnd{1, error_report(closed.error)};
     return end;
 }
 
@@ -30,7 +29,7 @@ ProgramEnd program_run(Program& p) {
             try {
                 next = start_step(p);
             } catch (const Error& e) {
-                next = trap_handle(p, e);
+                next = trap_raised(p, e.number);
             }
         } catch (const Signalled& s) {
             // Outside a drill run there is nothing to save, and a results
@@ -45,7 +44,6 @@ ProgramEnd program_run(Program& p) {
 void program_reset(Program& p) {
     p.drill = DrillState{};
     p.console.random = Random{};
-    p.trap = FileTrap{};
 }
 
 }  // namespace zolm

@@ -1,5 +1,5 @@
-// The program: the console, the drill state, the file channel and the file
-// error trap, and the one loop at the top to which every activity returns.
+// The program: the console, the drill state and the file channel, and the
+// one loop at the top to which every activity returns.
 //
 // Each activity returns what comes next: the start step again, or the end
 // of the program. program_run's loop is the only place that starts over,
@@ -14,7 +14,6 @@
 #include "drill/drill_state.hpp"
 #include "files/channel.hpp"
 #include "platform/console.hpp"
-#include "results/file_trap.hpp"
 
 namespace zolm {
 
@@ -26,7 +25,6 @@ struct Program {
     Console console;
     DrillState drill;
     FileChannel files;
-    FileTrap trap;
     History* history = nullptr;  // the answer history, when one is kept
     PracticeOption practice;     // the practice round, when offered
 };

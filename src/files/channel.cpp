@@ -14,6 +14,8 @@
 //   so it can always be stepped back.
 // - The platform is called once per block (512 bytes); every other step
 //   touches only the buffer.
+// - A failure is returned as its error number; a failed platform read
+//   leaves the buffer as it was, so the read can be tried again.
 #include "files/channel.hpp"
 
 #include <array>
@@ -24,7 +26,6 @@
 #include <utility>
 
 #include "files/file_layer.hpp"
-#include "platform/error.hpp"
 #include "platform/interrupt.hpp"
 
 namespace zolm {
@@ -42,6 +43,7 @@ struct BoundFile {
     std::string made;     // writing: the new file
     bool failed = false;  // writing: a write-out failed, the new file is incomplete
     bool more_data = false;
+    int read_error = 0;  // reading: the failure of the last refill, not yet returned
 };
 
 namespace {
@@ -116,20 +118,9 @@ int channel_error_number(FileStep step, int platform_error) {
     return error_default.write_out;
 }
 
-// Raise the error for a platform failure at `step`, if there was one.
-void channel_check(FileStep step, int platform_error) {
-    if (platform_error != 0) raise_error(channel_error_number(step, platform_error));
-}
-
-// The bound file; error 52 when the channel is free.
-BoundFile& channel_bound(FileChannel& f) {
-    if (!f.bound) raise_error(52);
-    return *f.bound;
-}
-
-// Error 55 unless the channel is free.
-void channel_check_free(const FileChannel& f) {
-    if (f.bound) raise_error(55);
+// The error number for a platform failure at `step`, or 0.
+int channel_check(FileStep step, int platform_error) {
+    return platform_error == 0 ? 0 : channel_error_number(step, platform_error);
 }
 
 // The error number for a platform failure at a write-out, or 0.
@@ -150,11 +141,6 @@ int channel_push(FileLayer& layer, BoundFile& ch) {
     return error != 0 ? channel_write_out_number(error) : 61;
 }
 
-// Write the buffer out; raises the failure.
-void channel_write_out(FileLayer& layer, BoundFile& ch) {
-    if (const int number = channel_push(layer, ch)) raise_error(number);
-}
-
 // True when the layer gave the named file itself to be written in place,
 // where no new file could be made beside it: it is neither replaced nor
 // removed.
@@ -163,7 +149,7 @@ bool channel_in_place(const BoundFile& ch) { return ch.made == ch.name; }
 // The last write-out, the sync and the close of a writing channel's new
 // file, then the file in place of the named one. On any failure, and when
 // an earlier write-out failed, the new file is removed instead. Answers the
-// error number of a failure not raised before, or 0.
+// error number of a failure not returned before, or 0.
 int channel_finish(FileLayer& layer, BoundFile& ch) {
     int number = channel_push(layer, ch);
     if (number == 0 && !ch.failed) number = channel_write_out_number(layer.sync(ch.file));
@@ -183,23 +169,30 @@ void channel_discard(FileLayer& layer, BoundFile& ch) {
         layer.remove(ch.made);
 }
 
-// Append one byte to the line being written.
-void channel_put_byte(FileLayer& layer, BoundFile& ch, unsigned char byte) {
-    if (ch.fill == ch.buffer.size()) channel_write_out(layer, ch);
+// Append one byte to the line being written; answers the error number of
+// a failed write-out, or 0, and the byte is not put then.
+int channel_put_byte(FileLayer& layer, BoundFile& ch, unsigned char byte) {
+    if (ch.fill == ch.buffer.size()) {
+        if (const int number = channel_push(layer, ch)) return number;
+    }
     ch.buffer[ch.fill++] = static_cast<char>(byte);
     if (byte == 13) {
         ch.column = 0;
     } else if (byte >= 32) {
         ++ch.column;
     }
+    return 0;
 }
 
-// Refill the read buffer from the file; false when the file has no more.
+// Refill the read buffer from the file; false when the file has no more,
+// or when the read failed (`read_error`, the buffer left as it was).
 // An ending signal stops a long read here, once per block.
 [[gnu::noinline]] bool channel_refill(FileLayer& layer, BoundFile& ch) {
     interrupt_check();
     std::size_t got = 0;
-    channel_check(FileStep::read, layer.read(ch.file, ch.buffer.data(), ch.buffer.size(), got));
+    ch.read_error =
+        channel_check(FileStep::read, layer.read(ch.file, ch.buffer.data(), ch.buffer.size(), got));
+    if (ch.read_error != 0) return false;
     ch.fill = got < ch.buffer.size() ? got : ch.buffer.size();
     ch.position = 0;
     if (ch.fill == 0) ch.more_data = false;
@@ -207,7 +200,7 @@ void channel_put_byte(FileLayer& layer, BoundFile& ch, unsigned char byte) {
 }
 
 // Take the next byte into `byte`; false at the end of the file, which a
-// byte 26 marks as well (that byte stays unread).
+// byte 26 marks as well (that byte stays unread), and after a failed read.
 inline bool channel_get_byte(FileLayer& layer, BoundFile& ch, unsigned char& byte) {
     if (!ch.more_data) return false;
     if (ch.position == ch.fill && !channel_refill(layer, ch)) return false;
@@ -338,16 +331,22 @@ std::string item_read_plain(FileLayer& layer, BoundFile& ch, unsigned char first
     return item_finish(value);
 }
 
-// Read one item, keeping at most `cap` bytes of its value.
-std::string item_read(FileChannel& f, std::size_t cap) {
-    BoundFile& ch = channel_bound(f);
-    if (ch.direction == BoundFile::Direction::writing) raise_error(62);
+// The failure of the last read, which is returned once; 0 when none.
+int channel_read_failure(BoundFile& ch) { return std::exchange(ch.read_error, 0); }
+
+// Read one item, keeping at most `cap` bytes of its value; none at the end.
+FileResult<std::optional<std::string>> item_read(FileChannel& f, std::size_t cap) {
+    if (!f.bound) return {52};
+    BoundFile& ch = *f.bound;
+    if (ch.direction == BoundFile::Direction::writing) return {62};
     unsigned char byte = 0;
     do {
-        if (!channel_get_byte(f.layer, ch, byte)) raise_error(62);
+        if (!channel_get_byte(f.layer, ch, byte)) return {channel_read_failure(ch)};
     } while (byte == 32);
-    if (byte == 34) return item_read_quoted(f.layer, ch, cap);
-    return item_read_plain(f.layer, ch, byte, cap);
+    std::string item =
+        byte == 34 ? item_read_quoted(f.layer, ch, cap) : item_read_plain(f.layer, ch, byte, cap);
+    if (const int number = channel_read_failure(ch)) return {number};
+    return {0, std::move(item)};
 }
 
 }  // namespace
@@ -356,79 +355,93 @@ FileChannel::FileChannel(FileLayer& file_layer) : layer(file_layer) {}
 
 FileChannel::~FileChannel() { file_discard_all(*this); }
 
-void file_open_write(FileChannel& f, std::string_view name) {
-    channel_check_free(f);
+FileStatus file_open_write(FileChannel& f, std::string_view name) {
+    if (f.bound) return {55};
     auto ch = std::make_unique<BoundFile>();
     ch->direction = BoundFile::Direction::writing;
     ch->name = std::string(name);
     // Only a regular file, or a link that is replaced itself, gives way to
     // the new file.
     FileFacts old;
-    channel_check(FileStep::open_write, f.layer.inspect(ch->name, old));
-    if (old.kind == FileKind::directory) channel_check(FileStep::open_write, EISDIR);
-    if (old.kind == FileKind::other) channel_check(FileStep::open_write, EPERM);
-    channel_check(FileStep::create, f.layer.create_new(ch->name, old, ch->file, ch->made));
-    f.bound = std::move(ch);
+    int number = channel_check(FileStep::open_write, f.layer.inspect(ch->name, old));
+    if (number == 0 && old.kind == FileKind::directory)
+        number = channel_check(FileStep::open_write, EISDIR);
+    if (number == 0 && old.kind == FileKind::other)
+        number = channel_check(FileStep::open_write, EPERM);
+    if (number == 0)
+        number =
+            channel_check(FileStep::create, f.layer.create_new(ch->name, old, ch->file, ch->made));
+    if (number == 0) f.bound = std::move(ch);
+    return {number};
 }
 
-void file_open_read(FileChannel& f, std::string_view name) {
-    channel_check_free(f);
+FileStatus file_open_read(FileChannel& f, std::string_view name) {
+    if (f.bound) return {55};
     auto ch = std::make_unique<BoundFile>();
     ch->direction = BoundFile::Direction::reading;
     ch->name = std::string(name);
-    channel_check(FileStep::open_read, f.layer.open_read(ch->name, ch->file));
+    const int number = channel_check(FileStep::open_read, f.layer.open_read(ch->name, ch->file));
+    if (number != 0) return {number};
     ch->more_data = true;
     f.bound = std::move(ch);
+    return {};
 }
 
-void file_write(FileChannel& f, std::initializer_list<WriteItem> items) {
-    BoundFile& ch = channel_bound(f);
-    if (ch.direction == BoundFile::Direction::reading) raise_error(54);
+FileStatus file_write(FileChannel& f, std::span<const WriteItem> items) {
+    if (!f.bound) return {52};
+    BoundFile& ch = *f.bound;
+    if (ch.direction == BoundFile::Direction::reading) return {54};
     for (const WriteItem& item : items) {
         for (const char byte : item.text) {
-            channel_put_byte(f.layer, ch, static_cast<unsigned char>(byte));
+            if (const int number = channel_put_byte(f.layer, ch, static_cast<unsigned char>(byte)))
+                return {number};
         }
         switch (item.separator) {
         case Separator::none: break;
         case Separator::zone:
             for (std::size_t blanks = zone_width - ch.column % zone_width; blanks > 0; --blanks) {
-                channel_put_byte(f.layer, ch, 32);
+                if (const int number = channel_put_byte(f.layer, ch, 32)) return {number};
             }
             break;
         case Separator::line_end:
-            channel_put_byte(f.layer, ch, 13);
-            channel_put_byte(f.layer, ch, 10);
+            if (const int number = channel_put_byte(f.layer, ch, 13)) return {number};
+            if (const int number = channel_put_byte(f.layer, ch, 10)) return {number};
             break;
         }
     }
+    return {};
 }
 
-std::string file_read_item(FileChannel& f) {
+FileResult<std::optional<std::string>> file_read_item(FileChannel& f) {
     return item_read(f, std::numeric_limits<std::size_t>::max());
 }
 
-std::string file_read_item(FileChannel& f, std::size_t max_bytes) {
+FileResult<std::optional<std::string>> file_read_item(FileChannel& f, std::size_t max_bytes) {
     return item_read(f, max_bytes);
 }
 
-bool file_eof(FileChannel& f) {
-    BoundFile& ch = channel_bound(f);
-    if (ch.direction == BoundFile::Direction::writing) raise_error(54);
+FileResult<bool> file_eof(FileChannel& f) {
+    if (!f.bound) return {52};
+    BoundFile& ch = *f.bound;
+    if (ch.direction == BoundFile::Direction::writing) return {54};
     unsigned char byte = 0;
-    if (!channel_get_byte(f.layer, ch, byte)) return true;
+    if (!channel_get_byte(f.layer, ch, byte)) {
+        if (const int number = channel_read_failure(ch)) return {number};
+        return {0, true};
+    }
     channel_unget_byte(ch);
-    return false;
+    return {0, false};
 }
 
-// The channel is freed before a failure is raised: the platform has
+// The channel is freed before the failure is returned: the platform has
 // released the file, and a new file that was written is gone.
-void file_close_all(FileChannel& f) {
-    if (!f.bound) return;
+FileStatus file_close_all(FileChannel& f) {
+    if (!f.bound) return {};
     const std::unique_ptr<BoundFile> ch = std::move(f.bound);
     const int number = ch->direction == BoundFile::Direction::writing
                            ? channel_finish(f.layer, *ch)
                            : channel_write_out_number(f.layer.close(ch->file));
-    if (number != 0) raise_error(number);
+    return {number};
 }
 
 void file_discard_all(FileChannel& f) noexcept {

@@ -3,15 +3,20 @@
 // by item), through a 512-byte buffer of its own. The channel is free or
 // bound; an open binds it, close all frees it.
 //
-// No operation returns a failure: every failure raises a numbered Error
-// (see platform/error.hpp) and the operation stops where it stands.
+// Every operation returns what happened (files/file_result.hpp): 0 or the
+// error number of the failure, at which the operation stopped where it
+// stood; what was done before stays done. The end of the file is a value.
 #pragma once
 
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "files/file_result.hpp"
 
 namespace zolm {
 
@@ -37,34 +42,52 @@ struct FileChannel {
     std::unique_ptr<BoundFile> bound;  // empty while the channel is free
 };
 
-// Bind the channel to `name` for writing; error 55 when it is bound. The
-// bytes go into a new file that takes the place of `name` only at the
-// close; `name` must be a regular file, a link (which is replaced itself,
-// never written through) or missing.
-void file_open_write(FileChannel& f, std::string_view name);
+// Bind the channel to `name` for writing. The bytes go into a new file
+// that takes the place of `name` only at the close; `name` must be a
+// regular file, a link (which is replaced itself, never written through)
+// or missing. Returns 55 when the channel is bound; 70 when the medium is
+// write-protected or the file locked; 75 when the file may not be written
+// or is no regular file; 76 when its folder is missing; 67 when no file can
+// be made; 57, 68, 71, 72 for a fault of the device or medium.
+FileStatus file_open_write(FileChannel& f, std::string_view name);
 
-// Bind the channel to the existing file `name` for reading; error 55 when
-// it is bound.
-void file_open_read(FileChannel& f, std::string_view name);
+// Bind the channel to the existing file `name` for reading. Returns 55 when
+// the channel is bound; 53 when the file is missing (or cannot be opened
+// for a reason none of the others names); 70 when it is locked; 75 when it
+// may not be read or is no regular file; 76 when its folder is missing; 57,
+// 68, 71, 72 for a fault of the device or medium.
+FileStatus file_open_read(FileChannel& f, std::string_view name);
 
-// One write statement; error 52 when the channel is free, 54 when it reads.
-void file_write(FileChannel& f, std::initializer_list<WriteItem> items);
+// One write statement. Returns 52 when the channel is free, 54 when it
+// reads; at a write-out, 61 when the medium stored only part of the block,
+// 70 when it is write-protected, 75 when the write was refused, 57, 68, 71,
+// 72 for a fault. After a failed write-out nothing more goes out and the
+// close keeps the old file.
+FileStatus file_write(FileChannel& f, std::span<const WriteItem> items);
+inline FileStatus file_write(FileChannel& f, std::initializer_list<WriteItem> items) {
+    return file_write(f, std::span<const WriteItem>(items.begin(), items.size()));
+}
 
-// Read one item (always a text); error 52 when the channel is free, 62
-// when it writes or the file has ended.
-std::string file_read_item(FileChannel& f);
+// Read one item (always a text); no value at the end of the file, also
+// when only blanks are left before it. Returns 52 when the channel is free,
+// 62 when it writes, 70 when the file is locked, 75 when the read was
+// refused, 57, 68, 71, 72 for a fault; a failed read can be tried again.
+FileResult<std::optional<std::string>> file_read_item(FileChannel& f);
 
 // Read one item, keeping only the first `max_bytes` bytes of its value;
 // the rest of the item is read past all the same.
-std::string file_read_item(FileChannel& f, std::size_t max_bytes);
+FileResult<std::optional<std::string>> file_read_item(FileChannel& f, std::size_t max_bytes);
 
-// True when no further byte can be read; error 52 when the channel is
-// free, 54 when it writes.
-bool file_eof(FileChannel& f);
+// True when no further byte can be read. Returns 52 when the channel is
+// free, 54 when it writes, and the read's failures as file_read_item.
+FileResult<bool> file_eof(FileChannel& f);
 
 // Write out and close the bound file; the channel is freed, also when the
-// close fails.
-void file_close_all(FileChannel& f);
+// close fails. Returns the write-out's failures as file_write (unless an
+// earlier write-out has already returned one), and those of bringing the
+// file to the medium and putting it in place of the old one: 61, 70, 75,
+// 57, 68, 71, 72.
+FileStatus file_close_all(FileChannel& f);
 
 // Close the bound file without writing out: a written file keeps its old
 // content.

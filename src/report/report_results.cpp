@@ -134,18 +134,19 @@ std::string results_set(const std::vector<std::string>& tasks) {
     return tasks.front() == " 4 :  2" ? "T1" : tasks.front() == "12 :  6" ? "T2" : "";
 }
 
-// The items of the results file, at most one more than a results file has.
-std::vector<std::string> results_items(FileChannel& files, const std::string& path) {
+// The items of the results file, at most one more than a results file has;
+// or the error number that ended the reading.
+FileResult<std::vector<std::string>> results_items(FileChannel& files, const std::string& path) {
     std::vector<std::string> items;
-    file_open_read(files, path);
-    try {
-        while (!file_eof(files) && static_cast<long>(items.size()) <= kMostLines)
-            items.push_back(file_read_item(files, kItemBytes));
-    } catch (const Error& e) {
-        if (e.number != 62) throw;  // only blanks before the end: the list ends there
+    if (const FileStatus opened = file_open_read(files, path); !opened.ok()) return {opened.error};
+    while (static_cast<long>(items.size()) <= kMostLines) {
+        auto item = file_read_item(files, kItemBytes);
+        if (!item.ok()) return {item.error};
+        if (!item.value) break;
+        items.push_back(std::move(*item.value));
     }
-    file_close_all(files);
-    return items;
+    if (const FileStatus closed = file_close_all(files); !closed.ok()) return {closed.error};
+    return {0, std::move(items)};
 }
 
 }  // namespace
@@ -177,16 +178,15 @@ bool results_read(FileLayer& layer, const std::string& path, Pupil& p,
                            ": die Datei ist zu groß für eine Ergebnisdatei von ZOLM");
         return false;
     }
-    std::vector<std::string> items;
-    try {
-        FileChannel files{layer};
-        items = results_items(files, path);
-    } catch (const Error& e) {
+    FileChannel files{layer};
+    FileResult<std::vector<std::string>> read = results_items(files, path);
+    if (!read.ok()) {
         messages.push_back("zolm-report: " + path + ": kann nicht gelesen werden (Fehler " +
-                           std::to_string(e.number) + ": " + std::string(error_message(e.number)) +
-                           ")");
+                           std::to_string(read.error) + ": " +
+                           std::string(error_message(read.error)) + ")");
         return false;
     }
+    const std::vector<std::string> items = std::move(read.value);
     const auto bad = [&](std::size_t line, const std::string& reason) {
         messages.push_back("zolm-report: " + path + ", Zeile " + std::to_string(line + 1) + ": " +
                            reason);

@@ -7,24 +7,24 @@
 // run's own, as its screen shows them: the MI is every answer's time per
 // place of the round answered right.
 //
-// The writer is a fixed list of steps. Each file step runs under the file
-// error trap, so that after error 70 the writer goes on with the step that
-// follows the failed one; any other error ends the writer and goes up. The
-// trap stays armed after the writer returns.
-// The file takes its new content only at the close, whole: after a 70 at
-// a write-out the writer still runs to the end, and the close drops the
-// incomplete new file, so the old one stays.
+// The writer opens the file, writes it one line at a time and closes it.
+// Every file step answers what happened, and one rule decides: after error
+// 70 the writer goes on with its next step, any other error ends it. The
+// file takes its new content only at the close, whole: after a 70 at a
+// write-out nothing more goes out, and the close drops the incomplete new
+// file, so the old one stays.
 #include "results/results_file.hpp"
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "drill/drill_state.hpp"
 #include "drill/run_figures.hpp"
 #include "files/channel.hpp"
 #include "grid/cp437.hpp"
 #include "platform/console.hpp"
-#include "results/file_trap.hpp"
+#include "results/write_protected.hpp"
 #include "text/clock.hpp"
 #include "text/numbers.hpp"
 
@@ -32,35 +32,14 @@ namespace zolm {
 
 namespace {
 
-// What the writer works with.
-struct Writer {
-    Console& c;
-    FileChannel& files;
-    FileTrap& trap;
+// One item of a line, with its own text.
+struct Piece {
+    std::string text;
+    Separator separator = Separator::none;
 };
 
-// Run one numbered step of the writer; false after a reported 70.
-template <class Step>
-bool results_step(Writer& w, Step&& step) {
-    return file_step(w.c, w.trap, std::forward<Step>(step));
-}
-
-// One write statement on the results channel.
-void results_write(Writer& w, std::initializer_list<WriteItem> items) {
-    file_write(w.files, items);
-}
-
-// A write statement of the prefix and a fixed text, line left open.
-void results_label(Writer& w, const std::string& prefix, std::string_view utf8) {
-    const std::string label = cp437(utf8);
-    results_write(w, {{prefix}, {label}});
-}
-
-// A write statement of one number with `picture`.
-void results_number(Writer& w, std::string_view picture, float value, Separator separator) {
-    const std::string field = number_picture(picture, value);
-    results_write(w, {{field, separator}});
-}
+// One line of the file, from its prefix to its line end.
+using Line = std::vector<Piece>;
 
 // The tasks the file lists: those of the set, or a round's distinct tasks.
 int results_tasks(const DrillState& d) { return d.plan.empty() ? d.task_count : d.round_tasks; }
@@ -73,71 +52,85 @@ int results_solved(const DrillState& d) {
     return solved;
 }
 
-}  // namespace
-
-void results_file_write(Console& c, DrillState& d, FileChannel& files, FileTrap& trap) {
-    if (d.solved_count == 0) return;
-    Writer w{c, files, trap};
-
-    const std::string date = date_dotted_text(c.platform.local_time());
-    d.run_end = console_clock(c);
+// The lines of the file, the date and time of writing in the last one.
+std::vector<Line> results_lines(const DrillState& d, const std::string& date,
+                                const std::string& time) {
     const std::string prefix(3, '\xFF');
-    file_trap_arm(trap);
-
-    if (!results_step(w, [&] { file_open_write(files, d.results_file); })) {
-        // The channel is not bound: every write would raise 52 and end the
-        // program, so the writer gives up here and the run goes on.
-        screen_set_colour(c.screen, kLightGrey, kBlack);
-        screen_clear(c.screen);
-        return;
-    }
-
+    const auto figure = [](std::string_view picture, float value,
+                           Separator separator = Separator::none) {
+        return Piece{number_picture(picture, value), separator};
+    };
+    std::vector<Line> lines;
     const int n = results_tasks(d);
     for (int i = 1; i <= n; ++i) {
         const Task& task = drill_task(d, i);
-        results_step(w, [&] { results_write(w, {{prefix}, {task.text, Separator::zone}}); });
-        if (task.solving_time != 0.0f) {
-            results_step(
-                w, [&] { results_number(w, "###.## s", task.solving_time, Separator::line_end); });
-        } else {
-            results_step(w, [&] { results_write(w, {{"", Separator::line_end}}); });
+        lines.push_back({{prefix},
+                         {task.text, Separator::zone},
+                         task.solving_time != 0.0f
+                             ? figure("###.## s", task.solving_time, Separator::line_end)
+                             : Piece{"", Separator::line_end}});
+    }
+    lines.push_back({{"", Separator::line_end}});
+    lines.push_back({{prefix},
+                     {cp437(" Gelöste Aufgaben:           ")},
+                     figure(" ### ", static_cast<float>(results_solved(d))),
+                     {"/"},
+                     figure("###", static_cast<float>(n), Separator::line_end)});
+    lines.push_back({{prefix},
+                     {cp437(" Anzahl Versuche:            ")},
+                     figure("####", static_cast<float>(d.attempt_count), Separator::line_end)});
+    lines.push_back({{prefix},
+                     {cp437(" Gesamtdauer:                 ")},
+                     figure("###.##", run_duration(d)),
+                     {" Sekunden", Separator::line_end}});
+    lines.push_back({{prefix},
+                     {cp437(" Durchschnittl. Lösungsdauer: ")},
+                     figure("###.##", run_average(d)),
+                     {" Sekunden  =  ZOLM-Index (MI):"},
+                     figure("####.##", run_average(d), Separator::line_end)});
+    lines.push_back({{prefix},
+                     {" "},
+                     {date},
+                     {"       "},
+                     {time, Separator::zone},
+                     {"           ZOLM "},
+                     {d.version, Separator::line_end}});
+    return lines;
+}
+
+// Write one line as one write statement.
+FileStatus results_write_line(FileChannel& files, const Line& line) {
+    std::vector<WriteItem> items;
+    items.reserve(line.size());
+    for (const Piece& piece : line) items.push_back({piece.text, piece.separator});
+    return file_write(files, items);
+}
+
+}  // namespace
+
+FileStatus results_file_write(Console& c, DrillState& d, FileChannel& files) {
+    if (d.solved_count == 0) return {};
+    const std::string date = date_dotted_text(c.platform.local_time());
+    d.run_end = console_clock(c);
+    ProtectedReports reports;
+
+    const FileStatus opened = file_open_write(files, d.results_file);
+    if (const int error = results_go_on(c, reports, opened.error)) return {error};
+    if (!opened.ok()) {
+        // The channel is not bound, so no line can be written: the writer
+        // clears the screen and returns, and the run goes on.
+        screen_set_colour(c.screen, kLightGrey, kBlack);
+        screen_clear(c.screen);
+        return {};
+    }
+    const std::string time = time_text(c.platform.local_time());
+    for (const Line& line : results_lines(d, date, time)) {
+        if (const int error = results_go_on(c, reports, results_write_line(files, line).error)) {
+            file_discard_all(files);
+            return {error};
         }
     }
-    results_step(w, [&] { results_write(w, {{"", Separator::line_end}}); });
-
-    const float tasks = static_cast<float>(n);
-    results_step(w, [&] { results_label(w, prefix, " Gelöste Aufgaben:           "); });
-    results_step(w, [&] {
-        results_number(w, " ### ", static_cast<float>(results_solved(d)), Separator::none);
-    });
-    results_step(w, [&] { results_write(w, {{"/"}}); });
-    results_step(w, [&] { results_number(w, "###", tasks, Separator::line_end); });
-
-    results_step(w, [&] { results_label(w, prefix, " Anzahl Versuche:            "); });
-    results_step(w, [&] {
-        results_number(w, "####", static_cast<float>(d.attempt_count), Separator::line_end);
-    });
-
-    results_step(w, [&] { results_label(w, prefix, " Gesamtdauer:                 "); });
-    results_step(w, [&] { results_number(w, "###.##", run_duration(d), Separator::none); });
-    results_step(w, [&] { results_write(w, {{" Sekunden", Separator::line_end}}); });
-
-    results_step(w, [&] { results_label(w, prefix, " Durchschnittl. Lösungsdauer: "); });
-    results_step(w, [&] { results_number(w, "###.##", run_average(d), Separator::none); });
-    results_step(w, [&] { results_write(w, {{" Sekunden  =  ZOLM-Index (MI):"}}); });
-    results_step(w, [&] { results_number(w, "####.##", run_average(d), Separator::line_end); });
-
-    results_step(w, [&] {
-        const std::string time = time_text(c.platform.local_time());
-        results_write(w, {{prefix},
-                          {" "},
-                          {date},
-                          {"       "},
-                          {time, Separator::zone},
-                          {"           ZOLM "},
-                          {d.version, Separator::line_end}});
-    });
-    results_step(w, [&] { file_close_all(files); });
+    return {results_go_on(c, reports, file_close_all(files).error)};
 }
 
 }  // namespace zolm

@@ -15,7 +15,7 @@
 
 #include "files/channel.hpp"
 #include "platform/console.hpp"
-#include "results/file_trap.hpp"
+#include "results/write_protected.hpp"
 
 namespace zolm {
 
@@ -43,22 +43,19 @@ void line_list_add(LineList& list, std::string entry) {
     if (list.tail.size() > kTailEntries) list.tail.pop_front();
 }
 
-// Read the results file into the line list, item by item.
-LineList viewer_read(Console& c, FileChannel& files, FileTrap& trap, std::string_view name) {
-    LineList list;
-    file_trap_arm(trap);
-    file_step(c, trap, [&] { file_open_read(files, name); });
-    file_step(c, trap, [&] {
-        try {
-            while (!file_eof(files)) line_list_add(list, file_read_item(files, kEntryBytes));
-        } catch (const Error& e) {
-            // Only blanks left before the end of a hand-edited file: that is
-            // the end of the listing, not a reason to end the program.
-            if (e.number != 62) throw;
-        }
-    });
-    file_step(c, trap, [&] { file_close_all(files); });
-    return list;
+// Read the results file into `list`, item by item up to the end of the
+// file. Returns 0, or the error number that ended the reading.
+int viewer_read(Console& c, FileChannel& files, std::string_view name, LineList& list) {
+    ProtectedReports reports;
+    if (const int error = results_go_on(c, reports, file_open_read(files, name).error))
+        return error;
+    for (;;) {
+        auto item = file_read_item(files, kEntryBytes);
+        if (const int error = results_go_on(c, reports, item.error)) return error;
+        if (!item.ok() || !item.value) break;
+        line_list_add(list, std::move(*item.value));
+    }
+    return results_go_on(c, reports, file_close_all(files).error);
 }
 
 // Print the line list on page 1 and, after its prompt and a key, page 2.
@@ -96,16 +93,20 @@ void viewer_help(Console& c) {
 
 }  // namespace
 
-void results_viewer_run(Console& c, FileChannel& files, FileTrap& trap,
-                        std::string_view results_file) {
+ViewerOutcome results_viewer_run(Console& c, FileChannel& files, std::string_view results_file) {
     for (;;) {
-        const LineList list = viewer_read(c, files, trap, results_file);
+        LineList list;
+        if (const int error = viewer_read(c, files, results_file, list)) {
+            file_discard_all(files);
+            if (error == 53) return {ViewerEnd::no_results};
+            return {ViewerEnd::failed, error};
+        }
         viewer_pages(c, list);
         viewer_help(c);
         for (;;) {
             const Key key = console_key(c);
             if (key == kKeyUp) break;
-            if (key == kKeyEsc) return;
+            if (key == kKeyEsc) return {ViewerEnd::shown};
         }
     }
 }

@@ -8,12 +8,24 @@ namespace zolm {
 
 struct Console;
 struct FileChannel;
-struct FileTrap;
+
+// How the viewer ended.
+enum class ViewerEnd {
+    shown,       // the pupil pressed ESC
+    no_results,  // there is no results file yet: nothing was shown
+    failed,      // a file step failed with `error`
+};
+
+struct [[nodiscard]] ViewerOutcome {
+    ViewerEnd end = ViewerEnd::shown;
+    int error = 0;  // failed: the error number
+};
 
 // Show the results file `results_file` until the pupil presses ESC. Error
-// 70 is reported through `trap` and the viewer goes on; any other error
-// ends it and goes up.
-void results_viewer_run(Console& c, FileChannel& files, FileTrap& trap,
-                        std::string_view results_file);
+// 70 is reported on the screen and the viewer goes on. Returns no_results
+// when the open finds no file (53), failed with any other error number of
+// the channel (see files/channel.hpp) that ended it, the channel free
+// again.
+ViewerOutcome results_viewer_run(Console& c, FileChannel& files, std::string_view results_file);
 
 }  // namespace zolm

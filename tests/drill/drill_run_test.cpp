@@ -3,6 +3,8 @@
 // and every place where ESC leaves a run.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -258,7 +260,11 @@ TEST(DrillRun, EscLeavesTheRunWhereverItActs) {
         EXPECT_FALSE(h.run());
         EXPECT_EQ(h.text(4, 8, 11), "ZOLM");  // started over
         EXPECT_EQ(attempts_at_esc, static_cast<int>(c.before.size()) + (c.at == "prompt" ? 0 : 1));
-        EXPECT_EQ(h.program->trap.armed, c.file_written);
+        // Nothing but the results file is left in the folder: a save leaves
+        // no new file beside it, and a run without a right answer makes none.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(h.dir),
+                                std::filesystem::directory_iterator()),
+                  1);
         const std::string file = h.file("ZOLM.TXT");
         if (!c.file_written) {
             EXPECT_EQ(file, old_file);

@@ -17,7 +17,8 @@ namespace zolm::test {
 namespace {
 
 using Paths = std::function<std::string(const std::string&)>;
-using Step = std::function<void(FileChannel&, const Paths&)>;
+// A step answers the error number of what it did, or 0.
+using Step = std::function<int(FileChannel&, const Paths&)>;
 
 class ChannelErrors : public FileTest {
 protected:
@@ -44,24 +45,24 @@ struct MisuseCase {
 
 class ChannelMisuse : public ChannelErrors, public testing::WithParamInterface<MisuseCase> {};
 
-TEST_P(ChannelMisuse, RaisesItsError) {
+TEST_P(ChannelMisuse, ReturnsItsError) {
     const MisuseCase& c = GetParam();
     const Paths p = paths();
-    c.setup(files, p);
-    EXPECT_EQ(raised_by([&] { c.operation(files, p); }), c.error);
+    EXPECT_EQ(c.setup(files, p), 0);
+    EXPECT_EQ(c.operation(files, p), c.error);
 }
 
 // Bind `name` for reading or writing.
 Step open_read(const char* name) {
-    return [=](FileChannel& f, const Paths& p) { file_open_read(f, p(name)); };
+    return [=](FileChannel& f, const Paths& p) { return file_open_read(f, p(name)).error; };
 }
 Step open_write(const char* name) {
-    return [=](FileChannel& f, const Paths& p) { file_open_write(f, p(name)); };
+    return [=](FileChannel& f, const Paths& p) { return file_open_write(f, p(name)).error; };
 }
-const Step write_one = [](FileChannel& f, const Paths&) { file_write(f, {{"x"}}); };
-const Step read_item = [](FileChannel& f, const Paths&) { file_read_item(f); };
-const Step eof = [](FileChannel& f, const Paths&) { file_eof(f); };
-const Step nothing = [](FileChannel&, const Paths&) {};
+const Step write_one = [](FileChannel& f, const Paths&) { return file_write(f, {{"x"}}).error; };
+const Step read_item = [](FileChannel& f, const Paths&) { return file_read_item(f).error; };
+const Step eof = [](FileChannel& f, const Paths&) { return file_eof(f).error; };
+const Step nothing = [](FileChannel&, const Paths&) { return 0; };
 
 INSTANTIATE_TEST_SUITE_P(
     , ChannelMisuse,
@@ -81,18 +82,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<MisuseCase>& info) { return info.param.name; });
 
 TEST_F(ChannelErrors, RefusedOpenLeavesTheBoundChannelAsItWas) {
-    file_open_read(files, path("in.txt"));
-    EXPECT_EQ(raised_by([&] { file_open_write(files, path("old.txt")); }), 55);
-    EXPECT_EQ(file_read_item(files), "eins");
+    EXPECT_EQ(file_open_read(files, path("in.txt")).error, 0);
+    EXPECT_EQ(file_open_write(files, path("old.txt")).error, 55);
+    EXPECT_EQ(item_text(file_read_item(files)), "eins");
     EXPECT_EQ(contents("old.txt"), std::string(1000, 'o'));
 }
 
 TEST_F(ChannelErrors, FailedOpenBindsNothing) {
     layer.fail_next[FileCall::open_read] = EIO;
-    EXPECT_EQ(raised_by([&] { file_open_read(files, path("in.txt")); }), 57);
-    EXPECT_EQ(raised_by([&] { file_eof(files); }), 52);
-    file_open_read(files, path("in.txt"));
-    EXPECT_EQ(file_read_item(files), "eins");
+    EXPECT_EQ(file_open_read(files, path("in.txt")).error, 57);
+    EXPECT_EQ(file_eof(files).error, 52);
+    EXPECT_EQ(file_open_read(files, path("in.txt")).error, 0);
+    EXPECT_EQ(item_text(file_read_item(files)), "eins");
 }
 
 struct FaultCase {
@@ -103,26 +104,26 @@ struct FaultCase {
 };
 
 // Bind the channel for the call under test and drive the channel until the
-// platform call happens.
-void drive_to(FileCall call, FileChannel& files, const Paths& p) {
+// platform call happens; the error number of the first step that failed,
+// or 0.
+int drive_to(FileCall call, FileChannel& files, const Paths& p) {
     switch (call) {
-    case FileCall::open_read: file_open_read(files, p("in.txt")); break;
-    case FileCall::inspect: file_open_write(files, p("old.txt")); break;
-    case FileCall::create_new: file_open_write(files, p("new.txt")); break;
+    case FileCall::open_read: return file_open_read(files, p("in.txt")).error;
+    case FileCall::inspect: return file_open_write(files, p("old.txt")).error;
+    case FileCall::create_new: return file_open_write(files, p("new.txt")).error;
     case FileCall::read:
-        file_open_read(files, p("in.txt"));
-        file_eof(files);
-        break;
+        if (const int error = file_open_read(files, p("in.txt")).error) return error;
+        return file_eof(files).error;
     case FileCall::write:
     case FileCall::sync:
     case FileCall::close:
     case FileCall::replace:
     case FileCall::remove:
-        file_open_write(files, p("old.txt"));
-        file_write(files, {{"abc"}});
-        file_close_all(files);
-        break;
+        if (const int error = file_open_write(files, p("old.txt")).error) return error;
+        if (const int error = file_write(files, {{"abc"}}).error) return error;
+        return file_close_all(files).error;
     }
+    return 0;
 }
 
 class PlatformFault : public ChannelErrors, public testing::WithParamInterface<FaultCase> {};
@@ -130,7 +131,7 @@ class PlatformFault : public ChannelErrors, public testing::WithParamInterface<F
 TEST_P(PlatformFault, MapsOntoItsError) {
     const FaultCase& c = GetParam();
     layer.fail_next[c.call] = c.platform_error;
-    EXPECT_EQ(raised_by([&] { drive_to(c.call, files, paths()); }), c.error);
+    EXPECT_EQ(drive_to(c.call, files, paths()), c.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -172,30 +173,30 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"FailedRemoveIsNoError", FileCall::remove, EIO, 0}),
     [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
-TEST_F(ChannelErrors, ShortWriteRaises61AndTheOldFileStays) {
+TEST_F(ChannelErrors, ShortWriteReturns61AndTheOldFileStays) {
     layer.write_limit = 100;
-    file_open_write(files, path("old.txt"));
-    file_write(files, {{std::string(512, 'a')}});
-    EXPECT_EQ(raised_by([&] { file_write(files, {{"b"}}); }), 61);
-    EXPECT_EQ(raised_by([&] { file_close_all(files); }), 0) << "reported once";
+    EXPECT_EQ(file_open_write(files, path("old.txt")).error, 0);
+    EXPECT_EQ(file_write(files, {{std::string(512, 'a')}}).error, 0);
+    EXPECT_EQ(file_write(files, {{"b"}}).error, 61);
+    EXPECT_EQ(file_close_all(files).error, 0) << "reported once";
     EXPECT_EQ(contents("old.txt"), std::string(1000, 'o'));
     EXPECT_EQ(entries(), (std::set<std::string>{"in.txt", "old.txt"}));
 }
 
 TEST_F(ChannelErrors, AfterAFailedWriteOutNothingMoreGoesOutAndTheOldFileStays) {
-    file_open_write(files, path("old.txt"));
-    file_write(files, {{std::string(512, 'a')}});
+    EXPECT_EQ(file_open_write(files, path("old.txt")).error, 0);
+    EXPECT_EQ(file_write(files, {{std::string(512, 'a')}}).error, 0);
     layer.fail_next[FileCall::write] = EROFS;
-    EXPECT_EQ(raised_by([&] { file_write(files, {{"b"}}); }), 70);
-    EXPECT_EQ(raised_by([&] { file_write(files, {{std::string(1000, 'c')}}); }), 0);
-    EXPECT_EQ(raised_by([&] { file_close_all(files); }), 0) << "reported once";
+    EXPECT_EQ(file_write(files, {{"b"}}).error, 70);
+    EXPECT_EQ(file_write(files, {{std::string(1000, 'c')}}).error, 0);
+    EXPECT_EQ(file_close_all(files).error, 0) << "reported once";
     EXPECT_EQ(layer.count(FileCall::write), 1);
     EXPECT_EQ(layer.count(FileCall::replace), 0);
     EXPECT_EQ(contents("old.txt"), std::string(1000, 'o'));
     EXPECT_EQ(entries(), (std::set<std::string>{"in.txt", "old.txt"}));
-    file_open_write(files, path("old.txt"));
-    file_write(files, {{"new"}});
-    file_close_all(files);
+    EXPECT_EQ(file_open_write(files, path("old.txt")).error, 0);
+    EXPECT_EQ(file_write(files, {{"new"}}).error, 0);
+    EXPECT_EQ(file_close_all(files).error, 0);
     EXPECT_EQ(contents("old.txt"), "new");
 }
 
@@ -203,16 +204,15 @@ class FailedClose : public ChannelErrors, public testing::WithParamInterface<Fau
 
 TEST_P(FailedClose, LeavesTheOldFileAndFreesTheChannel) {
     const FaultCase& c = GetParam();
-    file_open_write(files, path("old.txt"));
-    file_write(files, {{std::string(600, 'n')}});
+    EXPECT_EQ(file_open_write(files, path("old.txt")).error, 0);
+    EXPECT_EQ(file_write(files, {{std::string(600, 'n')}}).error, 0);
     layer.fail_next[c.call] = c.platform_error;
-    EXPECT_EQ(raised_by([&] { file_close_all(files); }), c.error);
+    EXPECT_EQ(file_close_all(files).error, c.error);
     EXPECT_EQ(contents("old.txt"), std::string(1000, 'o'));
     EXPECT_EQ(entries(), (std::set<std::string>{"in.txt", "old.txt"})) << "the new file is gone";
-    EXPECT_EQ(raised_by([&] { file_open_write(files, path("old.txt")); }), 0)
-        << "the channel is free";
-    file_write(files, {{"next"}});
-    file_close_all(files);
+    EXPECT_EQ(file_open_write(files, path("old.txt")).error, 0) << "the channel is free";
+    EXPECT_EQ(file_write(files, {{"next"}}).error, 0);
+    EXPECT_EQ(file_close_all(files).error, 0);
     EXPECT_EQ(contents("old.txt"), "next");
 }
 
@@ -229,20 +229,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ChannelErrors, SignalDuringAWriteOutLeavesTheOldFile) {
     {
         FileChannel dropped{layer};
-        file_open_write(dropped, path("old.txt"));
-        file_write(dropped, {{std::string(512, 'n')}});
+        EXPECT_EQ(file_open_write(dropped, path("old.txt")).error, 0);
+        EXPECT_EQ(file_write(dropped, {{std::string(512, 'n')}}).error, 0);
         layer.write_signal = 2;
-        EXPECT_THROW(file_write(dropped, {{"n"}}), Signalled);
+        EXPECT_THROW((void)file_write(dropped, {{"n"}}), Signalled);
     }
     EXPECT_EQ(contents("old.txt"), std::string(1000, 'o'));
     EXPECT_EQ(entries(), (std::set<std::string>{"in.txt", "old.txt"}));
 }
 
 TEST_F(ChannelErrors, FailedReadCanBeRetried) {
-    file_open_read(files, path("in.txt"));
+    EXPECT_EQ(file_open_read(files, path("in.txt")).error, 0);
     layer.fail_next[FileCall::read] = EIO;
-    EXPECT_EQ(raised_by([&] { file_read_item(files); }), 57);
-    EXPECT_EQ(file_read_item(files), "eins");
+    EXPECT_EQ(file_read_item(files).error, 57);
+    EXPECT_EQ(item_text(file_read_item(files)), "eins");
 }
 
 }  // namespace

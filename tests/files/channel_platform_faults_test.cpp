@@ -21,7 +21,8 @@ namespace zolm::test {
 namespace {
 
 using Paths = std::function<std::string(const std::string&)>;
-using Operation = std::function<void(FileChannel&, const Paths&)>;
+// An operation answers the error number of the first step that failed, or 0.
+using Operation = std::function<int(FileChannel&, const Paths&)>;
 
 // Write `bytes` as the file `full_name` without the channel.
 bool write_plain(const std::string& full_name, const std::string& bytes) {
@@ -46,13 +47,13 @@ struct PathCase {
 
 class PathFaults : public PlatformFaults, public testing::WithParamInterface<PathCase> {};
 
-TEST_P(PathFaults, RaiseTheirError) {
+TEST_P(PathFaults, ReturnTheirError) {
     const PathCase& c = GetParam();
     const Paths p = paths();
     c.prepare(p);
     FileChannel files{posix_file_layer()};
-    EXPECT_EQ(raised_by([&] { c.operation(files, p); }), c.error);
-    EXPECT_EQ(raised_by([&] { file_eof(files); }), 52) << "a failed open binds nothing";
+    EXPECT_EQ(c.operation(files, p), c.error);
+    EXPECT_EQ(file_eof(files).error, 52) << "a failed open binds nothing";
 }
 
 const auto no_preparation = [](const Paths&) {};
@@ -69,10 +70,10 @@ const auto link_to = [](const char* device) {
 };
 
 Operation open_write(const char* name) {
-    return [=](FileChannel& f, const Paths& p) { file_open_write(f, p(name)); };
+    return [=](FileChannel& f, const Paths& p) { return file_open_write(f, p(name)).error; };
 }
 Operation open_read(const char* name) {
-    return [=](FileChannel& f, const Paths& p) { file_open_read(f, p(name)); };
+    return [=](FileChannel& f, const Paths& p) { return file_open_read(f, p(name)).error; };
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,9 +100,9 @@ TEST_F(PlatformFaults, ALinkToADeviceIsReplacedNotWrittenThrough) {
     const Paths p = paths();
     std::filesystem::create_symlink("/dev/zero", p("ZOLM.TXT"));
     FileChannel files{posix_file_layer()};
-    file_open_write(files, p("ZOLM.TXT"));
-    file_write(files, {{"eins", Separator::line_end}});
-    file_close_all(files);
+    EXPECT_EQ(file_open_write(files, p("ZOLM.TXT")).error, 0);
+    EXPECT_EQ(file_write(files, {{"eins", Separator::line_end}}).error, 0);
+    EXPECT_EQ(file_close_all(files).error, 0);
     EXPECT_FALSE(std::filesystem::is_symlink(p("ZOLM.TXT")));
     EXPECT_EQ(contents("ZOLM.TXT"), "eins\r\n");
 }
@@ -115,7 +116,7 @@ TEST_F(PlatformFaults, AReadOnlyFileIsRefusedWith75AndKept) {
         // Without the right to override file permissions, as a pupil runs it.
         if (::geteuid() == 0 && ::setuid(65534) != 0) return setup_failed;
         FileChannel files{posix_file_layer()};
-        return raised_by([&] { file_open_write(files, p("ZOLM.TXT")); });
+        return file_open_write(files, p("ZOLM.TXT")).error;
     });
     EXPECT_EQ(result, 75);
     EXPECT_EQ(contents("ZOLM.TXT"), "alt\r\n");
@@ -123,7 +124,7 @@ TEST_F(PlatformFaults, AReadOnlyFileIsRefusedWith75AndKept) {
 
 TEST_F(PlatformFaults, MissingDirectoryIsNotCreated) {
     FileChannel files{posix_file_layer()};
-    EXPECT_EQ(raised_by([&] { file_open_write(files, path("nowhere/ZOLM.TXT")); }), 76);
+    EXPECT_EQ(file_open_write(files, path("nowhere/ZOLM.TXT")).error, 76);
     EXPECT_FALSE(std::filesystem::exists(path("nowhere")));
 }
 
@@ -137,7 +138,7 @@ TEST_F(PlatformFaults, EveryHiddenNameTakenIsAnAccessErrorAndTouchesNoFile) {
         ASSERT_TRUE(write_plain(p(name), "fremd"));
     }
     FileChannel files{posix_file_layer()};
-    EXPECT_EQ(raised_by([&] { file_open_write(files, p("ZOLM.TXT")); }), 75);
+    EXPECT_EQ(file_open_write(files, p("ZOLM.TXT")).error, 75);
     EXPECT_EQ(contents("ZOLM.TXT"), "alt\r\n");
     EXPECT_EQ(entries().size(), 101u);
     EXPECT_EQ(contents(".ZOLM.TXT." + std::to_string(::getpid()) + "-99"), "fremd");
@@ -154,13 +155,13 @@ struct MediumCase {
 
 class MediumFaults : public PlatformFaults, public testing::WithParamInterface<MediumCase> {};
 
-TEST_P(MediumFaults, RaiseTheirError) {
+TEST_P(MediumFaults, ReturnTheirError) {
     const MediumCase& c = GetParam();
     const Paths p = paths();
     const PrivateMedium medium{c.options, [&] { return c.prepare(p); }, c.read_only};
     const int result = run_on_private_medium(dir_.string(), medium, [&] {
         FileChannel files{posix_file_layer()};
-        return raised_by([&] { c.operation(files, p); });
+        return c.operation(files, p);
     });
     if (private_mount_refused(result)) GTEST_SKIP() << "no private mount";
     ASSERT_NE(result, setup_failed) << "could not set up the medium";
@@ -175,20 +176,25 @@ const auto old_results_file = [](const Paths& p) {
 // Write `size` bytes to a new file, in statements of 100 bytes.
 Operation write_bytes(std::size_t size, bool close) {
     return [=](FileChannel& f, const Paths& p) {
-        file_open_write(f, p("ZOLM.TXT"));
+        if (const int error = file_open_write(f, p("ZOLM.TXT")).error) return error;
         const std::string piece(100, 'x');
         for (std::size_t written = 0; written < size; written += piece.size()) {
-            file_write(f, {{std::string_view(piece).substr(0, size - written)}});
+            const std::string_view part = std::string_view(piece).substr(0, size - written);
+            if (const int error = file_write(f, {{part}}).error) return error;
         }
-        if (close) file_close_all(f);
+        return close ? file_close_all(f).error : 0;
     };
 }
 
 // Read the old results file back; error 99 if it reads otherwise.
 const Operation read_old_results = [](FileChannel& f, const Paths& p) {
-    file_open_read(f, p("ZOLM.TXT"));
-    if (file_read_item(f) != "\xFF\xFF\xFF alt" || !file_eof(f)) raise_error(99);
-    file_close_all(f);
+    if (const int error = file_open_read(f, p("ZOLM.TXT")).error) return error;
+    const auto item = file_read_item(f);
+    if (const int error = item.error) return error;
+    const auto end = file_eof(f);
+    if (const int error = end.error) return error;
+    if (item.value != "\xFF\xFF\xFF alt" || !end.value) return 99;
+    return file_close_all(f).error;
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -216,21 +222,21 @@ TEST_F(PlatformFaults, FullMediumKeepsTheOldFileAndIsReportedOnce) {
                                [&] { return write_plain(p("ZOLM.TXT"), "\xFF\xFF\xFF alt\r\n"); }};
     const int result = run_on_private_medium(dir, medium, [&] {
         FileChannel files{posix_file_layer()};
-        file_open_write(files, p("ZOLM.TXT"));
+        if (file_open_write(files, p("ZOLM.TXT")).error != 0) return 199;
         const std::string block(512, 'x');
         int error = 0;
         int blocks = 0;
         while (error == 0 && blocks < 100) {
-            error = raised_by([&] { file_write(files, {{block}}); });
+            error = file_write(files, {{block}}).error;
             ++blocks;
         }
         if (error != 61) return 200;
-        if (raised_by([&] { file_write(files, {{block}}); }) != 0) return 201;
-        if (raised_by([&] { file_close_all(files); }) != 0) return 202;
+        if (file_write(files, {{block}}).error != 0) return 201;
+        if (file_close_all(files).error != 0) return 202;
         if (std::distance(std::filesystem::directory_iterator(dir),
                           std::filesystem::directory_iterator()) != 1)
             return 203;  // the new file is gone
-        return raised_by([&] { read_old_results(files, p); });
+        return read_old_results(files, p);
     });
     if (private_mount_refused(result)) GTEST_SKIP() << "no private mount";
     EXPECT_EQ(result, 0);
@@ -244,7 +250,7 @@ struct LimitCase {
 
 class OpenFileLimit : public PlatformFaults, public testing::WithParamInterface<LimitCase> {};
 
-TEST_P(OpenFileLimit, RaisesItsError) {
+TEST_P(OpenFileLimit, ReturnsItsError) {
     const LimitCase& c = GetParam();
     const Paths p = paths();
     ASSERT_TRUE(write_plain(p("old.txt"), "eins\r\n"));
@@ -255,7 +261,7 @@ TEST_P(OpenFileLimit, RaisesItsError) {
         const rlimit limit{static_cast<rlim_t>(lowest_free), static_cast<rlim_t>(lowest_free)};
         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return setup_failed;
         FileChannel files{posix_file_layer()};
-        return raised_by([&] { c.operation(files, p); });
+        return c.operation(files, p);
     });
     ASSERT_NE(result, setup_failed);
     EXPECT_EQ(result, c.error);

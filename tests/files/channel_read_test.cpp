@@ -22,13 +22,22 @@ protected:
     // Open `bytes` as a file for reading.
     void open(const std::string& bytes) {
         put("in.txt", bytes);
-        file_open_read(files, path("in.txt"));
+        EXPECT_EQ(file_open_read(files, path("in.txt")).error, 0);
     }
 
-    // Every item up to the end of the file, the end-of-file test before each.
-    std::vector<std::string> read_all() {
+    // Every item up to the end of the file, the end-of-file test before each
+    // (at most `cap` bytes of each); a failure ends the list.
+    std::vector<std::string> read_all(std::size_t cap = std::string::npos) {
         std::vector<std::string> items;
-        while (!file_eof(files)) items.push_back(file_read_item(files));
+        for (;;) {
+            const FileResult<bool> end = file_eof(files);
+            EXPECT_EQ(end.error, 0);
+            if (!end.ok() || end.value) break;
+            auto item = file_read_item(files, cap);
+            EXPECT_EQ(item.error, 0);
+            if (!item.ok() || !item.value) break;
+            items.push_back(std::move(*item.value));
+        }
         return items;
     }
 
@@ -47,7 +56,7 @@ class ReadItems : public ChannelRead, public testing::WithParamInterface<ItemCas
 TEST_P(ReadItems, InOrder) {
     open(GetParam().bytes);
     EXPECT_EQ(read_all(), GetParam().items);
-    EXPECT_TRUE(file_eof(files));
+    EXPECT_TRUE(at_end(file_eof(files)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,48 +99,49 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChannelRead, FileEndingWith13And10IsAtItsEndAfterTheLastLine) {
     open("eins\r\nzwei\r\n");
-    EXPECT_FALSE(file_eof(files));
-    EXPECT_EQ(file_read_item(files), "eins");
-    EXPECT_FALSE(file_eof(files));
-    EXPECT_EQ(file_read_item(files), "zwei");
-    EXPECT_TRUE(file_eof(files));
+    EXPECT_FALSE(at_end(file_eof(files)));
+    EXPECT_EQ(item_text(file_read_item(files)), "eins");
+    EXPECT_FALSE(at_end(file_eof(files)));
+    EXPECT_EQ(item_text(file_read_item(files)), "zwei");
+    EXPECT_TRUE(at_end(file_eof(files)));
 }
 
 TEST_F(ChannelRead, Byte26EndsTheFileAndStaysUnread) {
     open("eins\r\n\x1Azwei\r\n");
-    EXPECT_EQ(file_read_item(files), "eins");
-    EXPECT_TRUE(file_eof(files));
-    EXPECT_TRUE(file_eof(files));
-    EXPECT_EQ(raised_by([&] { file_read_item(files); }), 62);
-    EXPECT_TRUE(file_eof(files));
+    EXPECT_EQ(item_text(file_read_item(files)), "eins");
+    EXPECT_TRUE(at_end(file_eof(files)));
+    EXPECT_TRUE(at_end(file_eof(files)));
+    EXPECT_TRUE(item_at_end(file_read_item(files)));
+    EXPECT_TRUE(at_end(file_eof(files)));
 }
 
 TEST_F(ChannelRead, Byte26EndsAnItemInTheMiddle) {
     open(
         "ab\x1A"
         "cd\r\n");
-    EXPECT_EQ(file_read_item(files), "ab");
-    EXPECT_TRUE(file_eof(files));
+    EXPECT_EQ(item_text(file_read_item(files)), "ab");
+    EXPECT_TRUE(at_end(file_eof(files)));
 }
 
-TEST_F(ChannelRead, OnlyBlanksLeftRaises62) {
+TEST_F(ChannelRead, OnlyBlanksLeftAreTheEndOfTheFile) {
     open("a\r\n    ");
-    EXPECT_EQ(file_read_item(files), "a");
-    EXPECT_FALSE(file_eof(files));
-    EXPECT_EQ(raised_by([&] { file_read_item(files); }), 62);
-    EXPECT_TRUE(file_eof(files));
+    EXPECT_EQ(item_text(file_read_item(files)), "a");
+    EXPECT_FALSE(at_end(file_eof(files)));
+    EXPECT_TRUE(item_at_end(file_read_item(files)));
+    EXPECT_TRUE(at_end(file_eof(files)));
 }
 
-TEST_F(ChannelRead, ReadingPastTheEndRaises62) {
+TEST_F(ChannelRead, ReadingPastTheEndFindsTheEndAgain) {
     open("a");
-    EXPECT_EQ(file_read_item(files), "a");
-    EXPECT_EQ(raised_by([&] { file_read_item(files); }), 62);
+    EXPECT_EQ(item_text(file_read_item(files)), "a");
+    EXPECT_TRUE(item_at_end(file_read_item(files)));
+    EXPECT_TRUE(item_at_end(file_read_item(files)));
 }
 
 TEST_F(ChannelRead, EndOfFileTestLeavesTheByteUnread) {
     open("x");
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(file_eof(files));
-    EXPECT_EQ(file_read_item(files), "x");
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(at_end(file_eof(files)));
+    EXPECT_EQ(item_text(file_read_item(files)), "x");
 }
 
 TEST_F(ChannelRead, OnePlatformReadPerBlock) {
@@ -154,11 +164,12 @@ TEST_F(ChannelRead, ResultsFileLinesReadBackOneItemEach) {
         prefix + " Gel\x94ste Aufgaben:              3 / 32",
         prefix + " 15.06.1993       10:05:07" + std::string(24, ' ') + "ZOLM V 1.0a",
     };
-    file_open_write(files, path("ZOLM.TXT"));
-    for (const auto& line : lines) file_write(files, {{line, Separator::line_end}});
-    file_close_all(files);
+    EXPECT_EQ(file_open_write(files, path("ZOLM.TXT")).error, 0);
+    for (const auto& line : lines)
+        EXPECT_EQ(file_write(files, {{line, Separator::line_end}}).error, 0);
+    EXPECT_EQ(file_close_all(files).error, 0);
 
-    file_open_read(files, path("ZOLM.TXT"));
+    EXPECT_EQ(file_open_read(files, path("ZOLM.TXT")).error, 0);
     std::vector<std::string> expected = lines;
     expected[1] = prefix + " 3 x  2";
     EXPECT_EQ(read_all(), expected);
@@ -177,9 +188,7 @@ class ReadCapped : public ChannelRead, public testing::WithParamInterface<Capped
 TEST_P(ReadCapped, CutsAtTheCap) {
     const CappedCase& c = GetParam();
     open(c.bytes);
-    std::vector<std::string> items;
-    while (!file_eof(files)) items.push_back(file_read_item(files, c.cap));
-    EXPECT_EQ(items, c.items);
+    EXPECT_EQ(read_all(c.cap), c.items);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -216,13 +225,13 @@ TEST(ChannelReadLong, CappedReadOfAHugeLineGoesOnAfterIt) {
     const std::size_t length = 32u << 20;
     GeneratedFile g(length + 8, long_line(length));
     FileChannel& files = g.files;
-    file_open_read(files, "generated");
-    const std::string item = file_read_item(files, 1500);
+    EXPECT_EQ(file_open_read(files, "generated").error, 0);
+    const std::string item = item_text(file_read_item(files, 1500));
     EXPECT_EQ(item.size(), 1500u);
     EXPECT_EQ(item[999], ' ');
     EXPECT_EQ(item.find_first_not_of("x "), std::string::npos);
-    EXPECT_EQ(file_read_item(files), "next");
-    EXPECT_TRUE(file_eof(files));
+    EXPECT_EQ(item_text(file_read_item(files)), "next");
+    EXPECT_TRUE(at_end(file_eof(files)));
     EXPECT_EQ(g.layer.count(FileCall::read), static_cast<int>((length + 8 + 511) / 512) + 1);
 }
 
@@ -230,11 +239,11 @@ TEST(ChannelReadLong, UncappedReadReturnsTheWholeLine) {
     const std::size_t length = 8u << 20;
     GeneratedFile g(length + 8, long_line(length));
     FileChannel& files = g.files;
-    file_open_read(files, "generated");
-    const std::string item = file_read_item(files);
+    EXPECT_EQ(file_open_read(files, "generated").error, 0);
+    const std::string item = item_text(file_read_item(files));
     ASSERT_EQ(item.size(), length);
     EXPECT_EQ(std::count(item.begin(), item.end(), ' '), static_cast<long>(length / 1000));
-    EXPECT_EQ(file_read_item(files), "next");
+    EXPECT_EQ(item_text(file_read_item(files)), "next");
 }
 
 TEST(ChannelReadLong, ANotedSignalEndsAHugeReadAtTheNextBlock) {
@@ -245,10 +254,10 @@ TEST(ChannelReadLong, ANotedSignalEndsAHugeReadAtTheNextBlock) {
         return 'x';
     });
     FileChannel& files = g.files;
-    file_open_read(files, "generated");
+    EXPECT_EQ(file_open_read(files, "generated").error, 0);
     int caught = 0;
     try {
-        file_read_item(files);
+        (void)file_read_item(files);
     } catch (const Signalled& s) {
         caught = s.signal;
     }
@@ -260,7 +269,7 @@ TEST(ChannelReadLong, ANotedSignalEndsAHugeReadAtTheNextBlock) {
 TEST_F(ChannelRead, ALinkToARegularFileIsRead) {
     put("results.txt", "eins\r\n");
     std::filesystem::create_symlink(path("results.txt"), path("link.txt"));
-    file_open_read(files, path("link.txt"));
+    EXPECT_EQ(file_open_read(files, path("link.txt")).error, 0);
     EXPECT_EQ(read_all(), std::vector<std::string>{"eins"});
 }
 

@@ -29,14 +29,13 @@ constexpr unsigned kPupils = 1000;  // the pupil's own group
 constexpr unsigned kTeacher = 2000;
 constexpr unsigned kTeachers = 3000;
 
-// Save `text` as `name` through the channel; the error number raised, or 0.
+// Save `text` as `name` through the channel; the error number of the
+// first step that failed, or 0.
 int save(FileLayer& layer, const std::string& name, const std::string& text) {
     FileChannel files{layer};
-    return raised_by([&] {
-        file_open_write(files, name);
-        file_write(files, {{text}});
-        file_close_all(files);
-    });
+    if (const int error = file_open_write(files, name).error) return error;
+    if (const int error = file_write(files, {{text}}).error) return error;
+    return file_close_all(files).error;
 }
 
 // The facts of `name`, a link not followed.
@@ -125,8 +124,8 @@ TEST_F(ChannelRights, AFailedSaveInPlaceNeverRemovesTheFile) {
         if (save(failing, name, std::string(600, 'n')) != 57) return 1;
         FaultFileLayer layer;
         FileChannel files{layer};
-        file_open_write(files, name);
-        file_write(files, {{"neu"}});
+        if (file_open_write(files, name).error != 0 || file_write(files, {{"neu"}}).error != 0)
+            return 3;
         file_discard_all(files);
         return layer.count(FileCall::remove) == 0 ? 0 : 2;
     });

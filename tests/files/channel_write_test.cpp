@@ -31,9 +31,9 @@ protected:
 
 TEST_F(ChannelWrite, NothingWrittenLeavesTheFileEmpty) {
     put("old.txt", std::string(1000, 'o'));
-    file_open_write(files, path("old.txt"));
+    EXPECT_EQ(file_open_write(files, path("old.txt")).error, 0);
     EXPECT_EQ(contents("old.txt").size(), 1000u) << "the open itself keeps the old content";
-    file_close_all(files);
+    EXPECT_EQ(file_close_all(files).error, 0);
     EXPECT_EQ(contents("old.txt"), "");
     EXPECT_EQ(layer.count(FileCall::write), 0);
     EXPECT_EQ(layer.count(FileCall::replace), 1);
@@ -41,33 +41,33 @@ TEST_F(ChannelWrite, NothingWrittenLeavesTheFileEmpty) {
 
 TEST_F(ChannelWrite, TwentyBytesReplaceAThousand) {
     put("old.txt", std::string(1000, 'o'));
-    file_open_write(files, path("old.txt"));
-    file_write(files, {{"twenty bytes exactly"}});
-    file_close_all(files);
+    EXPECT_EQ(file_open_write(files, path("old.txt")).error, 0);
+    EXPECT_EQ(file_write(files, {{"twenty bytes exactly"}}).error, 0);
+    EXPECT_EQ(file_close_all(files).error, 0);
     EXPECT_EQ(contents("old.txt"), "twenty bytes exactly");
 }
 
 TEST_F(ChannelWrite, MissingFileIsCreated) {
-    file_open_write(files, path("new.txt"));
+    EXPECT_EQ(file_open_write(files, path("new.txt")).error, 0);
     EXPECT_FALSE(std::filesystem::exists(path("new.txt"))) << "only complete files appear";
-    file_write(files, {{"abc", Separator::line_end}});
-    file_close_all(files);
+    EXPECT_EQ(file_write(files, {{"abc", Separator::line_end}}).error, 0);
+    EXPECT_EQ(file_close_all(files).error, 0);
     EXPECT_EQ(contents("new.txt"), "abc\r\n");
     EXPECT_EQ(layer.count(FileCall::create_new), 1);
 }
 
 TEST_F(ChannelWrite, The513thByteCausesTheFirstWriteOutAndTheOldFileStaysUntilTheClose) {
     put("old.txt", std::string(1000, 'o'));
-    file_open_write(files, path("old.txt"));
+    EXPECT_EQ(file_open_write(files, path("old.txt")).error, 0);
     const std::string block(512, 'b');
-    file_write(files, {{block}});
+    EXPECT_EQ(file_write(files, {{block}}).error, 0);
     EXPECT_EQ(layer.count(FileCall::write), 0);
 
-    file_write(files, {{"c"}});
+    EXPECT_EQ(file_write(files, {{"c"}}).error, 0);
     EXPECT_EQ(layer.write_sizes, std::vector<std::size_t>{512});
     EXPECT_EQ(contents("old.txt"), std::string(1000, 'o'));
 
-    file_close_all(files);
+    EXPECT_EQ(file_close_all(files).error, 0);
     EXPECT_EQ(layer.write_sizes, (std::vector<std::size_t>{512, 1}));
     EXPECT_EQ(layer.count(FileCall::sync), 1);
     EXPECT_EQ(contents("old.txt"), block + "c");
@@ -75,10 +75,10 @@ TEST_F(ChannelWrite, The513thByteCausesTheFirstWriteOutAndTheOldFileStaysUntilTh
 }
 
 TEST_F(ChannelWrite, OnePlatformWritePerBlock) {
-    file_open_write(files, path("big.txt"));
+    EXPECT_EQ(file_open_write(files, path("big.txt")).error, 0);
     const std::string text(5000, 'x');
-    file_write(files, {{text}});
-    file_close_all(files);
+    EXPECT_EQ(file_write(files, {{text}}).error, 0);
+    EXPECT_EQ(file_close_all(files).error, 0);
     EXPECT_EQ(layer.write_sizes,
               (std::vector<std::size_t>{512, 512, 512, 512, 512, 512, 512, 512, 512, 392}));
     EXPECT_EQ(contents("big.txt"), text);
@@ -94,10 +94,10 @@ class ZoneAdvance : public ChannelWrite, public testing::WithParamInterface<Zone
 
 TEST_P(ZoneAdvance, FillsUpToTheNextZone) {
     const ZoneCase c = GetParam();
-    file_open_write(files, path("zone.txt"));
+    EXPECT_EQ(file_open_write(files, path("zone.txt")).error, 0);
     const std::string before(c.column, 'a');
-    file_write(files, {{before}, {"", Separator::zone}, {"|"}});
-    file_close_all(files);
+    EXPECT_EQ(file_write(files, {{before}, {"", Separator::zone}, {"|"}}).error, 0);
+    EXPECT_EQ(file_close_all(files).error, 0);
     EXPECT_EQ(contents("zone.txt"), before + std::string(c.blanks, ' ') + "|");
 }
 
@@ -120,9 +120,9 @@ class ColumnCounting : public ChannelWrite, public testing::WithParamInterface<C
 // The column counts the bytes of 32 and more since the last 13.
 TEST_P(ColumnCounting, Counts) {
     const ColumnCase& c = GetParam();
-    file_open_write(files, path("column.txt"));
-    file_write(files, {{c.before}, {"", Separator::zone}});
-    file_close_all(files);
+    EXPECT_EQ(file_open_write(files, path("column.txt")).error, 0);
+    EXPECT_EQ(file_write(files, {{c.before}, {"", Separator::zone}}).error, 0);
+    EXPECT_EQ(file_close_all(files).error, 0);
     EXPECT_EQ(contents("column.txt"), c.before + std::string(c.blanks, ' '));
 }
 
@@ -138,56 +138,56 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ColumnCase>& info) { return info.param.name; });
 
 TEST_F(ChannelWrite, PrefixAndTaskTextWithZoneAdvance) {
-    file_open_write(files, path("line.txt"));
+    EXPECT_EQ(file_open_write(files, path("line.txt")).error, 0);
     const std::string prefix = "\xFF\xFF\xFF";
-    file_write(files, {{prefix}, {" 2 x  6", Separator::zone}});
-    file_write(files, {{"  3.46 s", Separator::line_end}});
-    file_close_all(files);
+    EXPECT_EQ(file_write(files, {{prefix}, {" 2 x  6", Separator::zone}}).error, 0);
+    EXPECT_EQ(file_write(files, {{"  3.46 s", Separator::line_end}}).error, 0);
+    EXPECT_EQ(file_close_all(files).error, 0);
     EXPECT_EQ(contents("line.txt"), prefix + " 2 x  6" + "    " + "  3.46 s\r\n");
 }
 
 TEST_F(ChannelWrite, OpenLineGoesOnInTheNextStatementColumnToo) {
-    file_open_write(files, path("line.txt"));
-    file_write(files, {{"abcde"}});
-    file_write(files, {{"fg"}});
-    file_write(files, {{"", Separator::zone}, {"|", Separator::line_end}});
-    file_write(files, {{"", Separator::zone}, {"|"}});
-    file_close_all(files);
+    EXPECT_EQ(file_open_write(files, path("line.txt")).error, 0);
+    EXPECT_EQ(file_write(files, {{"abcde"}}).error, 0);
+    EXPECT_EQ(file_write(files, {{"fg"}}).error, 0);
+    EXPECT_EQ(file_write(files, {{"", Separator::zone}, {"|", Separator::line_end}}).error, 0);
+    EXPECT_EQ(file_write(files, {{"", Separator::zone}, {"|"}}).error, 0);
+    EXPECT_EQ(file_close_all(files).error, 0);
     EXPECT_EQ(contents("line.txt"),
               "abcdefg"s + std::string(7, ' ') + "|\r\n" + std::string(14, ' ') + "|");
 }
 
 TEST_F(ChannelWrite, EmptyTextWithLineEndWritesExactly13And10) {
-    file_open_write(files, path("empty.txt"));
-    file_write(files, {{"", Separator::line_end}});
-    file_close_all(files);
+    EXPECT_EQ(file_open_write(files, path("empty.txt")).error, 0);
+    EXPECT_EQ(file_write(files, {{"", Separator::line_end}}).error, 0);
+    EXPECT_EQ(file_close_all(files).error, 0);
     EXPECT_EQ(contents("empty.txt"), "\r\n");
 }
 
 TEST_F(ChannelWrite, ALineOf300BytesStaysOneLine) {
-    file_open_write(files, path("long.txt"));
+    EXPECT_EQ(file_open_write(files, path("long.txt")).error, 0);
     const std::string line(300, 'L');
-    file_write(files, {{line, Separator::line_end}});
-    file_close_all(files);
+    EXPECT_EQ(file_write(files, {{line, Separator::line_end}}).error, 0);
+    EXPECT_EQ(file_close_all(files).error, 0);
     EXPECT_EQ(contents("long.txt"), line + "\r\n");
 }
 
 TEST_F(ChannelWrite, BytesPassUnchanged) {
     std::string all;
     for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
-    file_open_write(files, path("bytes.txt"));
-    file_write(files, {{all}});
-    file_close_all(files);
+    EXPECT_EQ(file_open_write(files, path("bytes.txt")).error, 0);
+    EXPECT_EQ(file_write(files, {{all}}).error, 0);
+    EXPECT_EQ(file_close_all(files).error, 0);
     EXPECT_EQ(contents("bytes.txt"), all);
 }
 
 TEST_F(ChannelWrite, CloseAllFreesTheChannelForAnotherOpen) {
-    file_open_write(files, path("a.txt"));
-    file_write(files, {{"first"}});
-    file_close_all(files);
-    file_open_write(files, path("a.txt"));
-    file_write(files, {{"2nd"}});
-    file_close_all(files);
+    EXPECT_EQ(file_open_write(files, path("a.txt")).error, 0);
+    EXPECT_EQ(file_write(files, {{"first"}}).error, 0);
+    EXPECT_EQ(file_close_all(files).error, 0);
+    EXPECT_EQ(file_open_write(files, path("a.txt")).error, 0);
+    EXPECT_EQ(file_write(files, {{"2nd"}}).error, 0);
+    EXPECT_EQ(file_close_all(files).error, 0);
     EXPECT_EQ(contents("a.txt"), "2nd");
 }
 
@@ -196,10 +196,9 @@ TEST_F(ChannelWrite, NameWithoutDirectoryIsInTheCurrentDirectory) {
         if (::chdir(dir_.c_str()) != 0) return 200;
         FaultFileLayer child_layer;
         FileChannel child_files{child_layer};
-        file_open_write(child_files, "ZOLM.TXT");
-        file_write(child_files, {{"here"}});
-        file_close_all(child_files);
-        return 0;
+        if (const int error = file_open_write(child_files, "ZOLM.TXT").error) return error;
+        if (const int error = file_write(child_files, {{"here"}}).error) return error;
+        return file_close_all(child_files).error;
     });
     ASSERT_EQ(result, 0);
     EXPECT_EQ(contents("ZOLM.TXT"), "here");
@@ -209,8 +208,8 @@ TEST_F(ChannelWrite, DroppingTheChannelReleasesTheFileWithoutWritingOut) {
     put("a.txt", "old");
     {
         FileChannel dropped{layer};
-        file_open_write(dropped, path("a.txt"));
-        file_write(dropped, {{"never written"}});
+        EXPECT_EQ(file_open_write(dropped, path("a.txt")).error, 0);
+        EXPECT_EQ(file_write(dropped, {{"never written"}}).error, 0);
     }
     EXPECT_EQ(layer.count(FileCall::close), 1);
     EXPECT_EQ(layer.count(FileCall::write), 0);
@@ -220,12 +219,12 @@ TEST_F(ChannelWrite, DroppingTheChannelReleasesTheFileWithoutWritingOut) {
 
 TEST_F(ChannelWrite, DiscardingKeepsTheOldFileAndFreesTheChannel) {
     put("a.txt", "old");
-    file_open_write(files, path("a.txt"));
-    file_write(files, {{std::string(2000, 'n')}});
+    EXPECT_EQ(file_open_write(files, path("a.txt")).error, 0);
+    EXPECT_EQ(file_write(files, {{std::string(2000, 'n')}}).error, 0);
     file_discard_all(files);
     EXPECT_EQ(contents("a.txt"), "old");
     EXPECT_EQ(entries(), std::set<std::string>{"a.txt"});
-    EXPECT_EQ(raised_by([&] { file_open_write(files, path("a.txt")); }), 0);
+    EXPECT_EQ(file_open_write(files, path("a.txt")).error, 0);
 }
 
 TEST_F(ChannelWrite, ALinkIsReplacedItselfAndItsTargetIsNeverWritten) {
@@ -233,9 +232,9 @@ TEST_F(ChannelWrite, ALinkIsReplacedItselfAndItsTargetIsNeverWritten) {
     std::filesystem::create_symlink(path("target.txt"), path("link.txt"));
     std::filesystem::create_symlink(path("nowhere.txt"), path("dangling.txt"));
     for (const char* name : {"link.txt", "dangling.txt"}) {
-        file_open_write(files, path(name));
-        file_write(files, {{"results"}});
-        file_close_all(files);
+        EXPECT_EQ(file_open_write(files, path(name)).error, 0);
+        EXPECT_EQ(file_write(files, {{"results"}}).error, 0);
+        EXPECT_EQ(file_close_all(files).error, 0);
         EXPECT_FALSE(std::filesystem::is_symlink(path(name))) << name;
         EXPECT_EQ(contents(name), "results") << name;
     }
@@ -247,10 +246,10 @@ TEST_F(ChannelWrite, TheNewFileKeepsThePermissionsOfTheOldOne) {
     put("old.txt", "old");
     ::chmod(path("old.txt").c_str(), 0640);
     const mode_t old_mask = ::umask(077);
-    file_open_write(files, path("old.txt"));
-    file_close_all(files);
-    file_open_write(files, path("new.txt"));
-    file_close_all(files);
+    EXPECT_EQ(file_open_write(files, path("old.txt")).error, 0);
+    EXPECT_EQ(file_close_all(files).error, 0);
+    EXPECT_EQ(file_open_write(files, path("new.txt")).error, 0);
+    EXPECT_EQ(file_close_all(files).error, 0);
     ::umask(old_mask);
     EXPECT_EQ(std::filesystem::status(path("old.txt")).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
@@ -264,8 +263,8 @@ TEST_F(ChannelWrite, TheNewFileKeepsTheOwnerOfTheOldOneWhereThatMayBeGiven) {
     if (::geteuid() != 0) GTEST_SKIP() << "only a privileged user may give a file away";
     put("old.txt", "old");
     ASSERT_EQ(::chown(path("old.txt").c_str(), 65534, 65534), 0);
-    file_open_write(files, path("old.txt"));
-    file_close_all(files);
+    EXPECT_EQ(file_open_write(files, path("old.txt")).error, 0);
+    EXPECT_EQ(file_close_all(files).error, 0);
     struct stat info {};
     ASSERT_EQ(::stat(path("old.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 65534u);
@@ -276,15 +275,15 @@ TEST_F(ChannelWrite, TwoWritersAtTheSameTimeNeverMix) {
     put("ZOLM.TXT", "old");
     FaultFileLayer other_layer;
     FileChannel other{other_layer};
-    file_open_write(files, path("ZOLM.TXT"));
-    file_open_write(other, path("ZOLM.TXT"));
+    EXPECT_EQ(file_open_write(files, path("ZOLM.TXT")).error, 0);
+    EXPECT_EQ(file_open_write(other, path("ZOLM.TXT")).error, 0);
     const std::string first(1500, '1');
     const std::string second(700, '2');
-    file_write(files, {{first}});
-    file_write(other, {{second}});
-    file_close_all(other);
+    EXPECT_EQ(file_write(files, {{first}}).error, 0);
+    EXPECT_EQ(file_write(other, {{second}}).error, 0);
+    EXPECT_EQ(file_close_all(other).error, 0);
     EXPECT_EQ(contents("ZOLM.TXT"), second);
-    file_close_all(files);
+    EXPECT_EQ(file_close_all(files).error, 0);
     EXPECT_EQ(contents("ZOLM.TXT"), first) << "the last one closed wins, whole";
     EXPECT_EQ(entries(), std::set<std::string>{"ZOLM.TXT"});
 }
@@ -298,8 +297,9 @@ TEST_F(ChannelWrite, AKilledWriterLeavesTheOldFile) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         FileChannel child{posix_file_layer()};
-        file_open_write(child, path("ZOLM.TXT"));
-        file_write(child, {{std::string(5000, 'n')}});
+        if (file_open_write(child, path("ZOLM.TXT")).error != 0 ||
+            file_write(child, {{std::string(5000, 'n')}}).error != 0)
+            std::_Exit(1);
         [[maybe_unused]] const ssize_t told = ::write(ready[1], "w", 1);
         for (;;) ::pause();
     }
@@ -311,9 +311,9 @@ TEST_F(ChannelWrite, AKilledWriterLeavesTheOldFile) {
     ::close(ready[0]);
     ::close(ready[1]);
     EXPECT_EQ(contents("ZOLM.TXT"), "old");
-    file_open_write(files, path("ZOLM.TXT"));
-    file_write(files, {{"next"}});
-    file_close_all(files);
+    EXPECT_EQ(file_open_write(files, path("ZOLM.TXT")).error, 0);
+    EXPECT_EQ(file_write(files, {{"next"}}).error, 0);
+    EXPECT_EQ(file_close_all(files).error, 0);
     EXPECT_EQ(contents("ZOLM.TXT"), "next") << "a left-over new file is no obstacle";
 }
 
@@ -338,9 +338,9 @@ TEST_F(ChannelWrite, HiddenFilesAKilledProgramLeftGoAtTheNextSave) {
     aged(".ZOLM.TXT.4711-2", kDays);
     std::filesystem::create_symlink("ZOLM.TXT", path(".ZOLM.TXT.4711-3"));
     aged(".ZOLM.TXT.4711-3", kDays);
-    file_open_write(files, path("ZOLM.TXT"));
-    file_write(files, {{"new"}});
-    file_close_all(files);
+    EXPECT_EQ(file_open_write(files, path("ZOLM.TXT")).error, 0);
+    EXPECT_EQ(file_write(files, {{"new"}}).error, 0);
+    EXPECT_EQ(file_close_all(files).error, 0);
     EXPECT_EQ(contents("ZOLM.TXT"), "new");
     EXPECT_EQ(entries(), (std::set<std::string>{"ZOLM.TXT", ".ZOLM.TXT.4711-1", ".ZOLM.TXT.4711-x",
                                                 ".ZOLM.TXT.4711", ".OTHER.TXT.4711-0",

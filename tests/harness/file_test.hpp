@@ -1,5 +1,5 @@
 // A test with a fresh directory of its own, removed afterwards, and the
-// error number a body raises.
+// values of the file channel's reads as a test looks at them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,24 +8,33 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
 
-#include "platform/error.hpp"
+#include "files/file_result.hpp"
 
 namespace zolm::test {
 
-// The error number that `body` raises, or 0 when it raises none.
-inline int raised_by(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const Error& e) {
-        return e.number;
-    }
-    return 0;
+// The text of an item read; a failure or the end of the file fails the test.
+inline std::string item_text(const FileResult<std::optional<std::string>>& read) {
+    EXPECT_EQ(read.error, 0);
+    EXPECT_TRUE(read.value.has_value()) << "the file has ended";
+    return read.value.value_or(std::string());
+}
+
+// True when a read found the end of the file; a failure fails the test.
+inline bool item_at_end(const FileResult<std::optional<std::string>>& read) {
+    EXPECT_EQ(read.error, 0);
+    return read.ok() && !read.value.has_value();
+}
+
+// The end-of-file test's answer; a failure fails the test.
+inline bool at_end(const FileResult<bool>& end) {
+    EXPECT_EQ(end.error, 0);
+    return end.value;
 }
 
 class FileTest : public testing::Test {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "control/program.hpp"
 #include "grid/cp437.hpp"
@@ -21,7 +22,7 @@
 #include "harness/fault_file_layer.hpp"
 #include "harness/golden.hpp"
 #include "harness/private_medium.hpp"
-#include "platform/error.hpp"
+#include "results/write_protected.hpp"
 
 namespace zolm::test {
 namespace {
@@ -112,7 +113,12 @@ TEST(WriterTrap, InjectedFaults) {
             // Reported, then the run went on to the main menu.
             EXPECT_FALSE(ended) << c.name << ": " << h.end.report;
             EXPECT_EQ(h.row(4), golden_row({{8, "ZOLM"}})) << c.name;
-            EXPECT_TRUE(h.program->trap.armed) << c.name;
+            // The old file, or none, and nothing left beside it.
+            EXPECT_EQ(h.file("ZOLM.TXT"), c.existing_file ? "alt\r\n" : "") << c.name;
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(h.dir),
+                                    std::filesystem::directory_iterator()),
+                      c.existing_file ? 1 : 0)
+                << c.name;
         } else {
             ASSERT_TRUE(ended) << c.name;
             EXPECT_EQ(h.end.status, 1) << c.name;
@@ -178,7 +184,8 @@ TEST(WriterTrap, AfterA70AtTheCloseTheNextSaveWorks) {
 
 // Two 70s in one file routine, then one in the next: the routine's first
 // message waits for a key typed after it appeared, and says so in red; keys
-// typed before stay for whoever reads keys next.
+// typed before stay for whoever reads keys next. Other numbers are the
+// routine's to return, and put nothing on the screen.
 TEST(WriterTrap, TheMessageWaitsForANewKeyOncePerFileRoutine) {
     Harness h;
     Program& p = *h.program;
@@ -186,10 +193,15 @@ TEST(WriterTrap, TheMessageWaitsForANewKeyOncePerFileRoutine) {
     h.typed_ahead("E").key("x").key("y");
     screen_set_colour(p.console.screen, kBlack, kLightGrey);
     screen_clear(p.console.screen);
-    const auto raise_70 = [] { raise_error(70); };
+    const std::string clear = h.screen_text();
+    ProtectedReports routine;
 
-    file_trap_arm(p.trap);
-    EXPECT_FALSE(file_step(p.console, p.trap, raise_70)) << "the step failed; the routine goes on";
+    EXPECT_EQ(results_go_on(p.console, routine, 0), 0) << "a step that went through";
+    EXPECT_EQ(results_go_on(p.console, routine, 61), 61) << "ends the routine";
+    EXPECT_EQ(results_go_on(p.console, routine, 53), 53) << "ends the routine";
+    EXPECT_EQ(h.platform.waits, 0);
+    EXPECT_EQ(h.screen_text(), clear);
+    EXPECT_EQ(results_go_on(p.console, routine, 70), 0) << "the step failed; the routine goes on";
     ASSERT_EQ(h.platform.shown.size(), 1u);
     const Screen& shown = h.platform.shown[0];
     EXPECT_EQ(cp437_to_utf8(screen_row_bytes(shown, 25)), golden_row({{26, "Taste drücken..."}}));
@@ -198,16 +210,15 @@ TEST(WriterTrap, TheMessageWaitsForANewKeyOncePerFileRoutine) {
     EXPECT_EQ(p.console.screen.row, 25);
     EXPECT_EQ(p.console.screen.column, 24);
     EXPECT_EQ(p.console.screen.fg, kLightBlue);
-    EXPECT_FALSE(file_step(p.console, p.trap, raise_70));
+    EXPECT_EQ(results_go_on(p.console, routine, 70), 0);
     EXPECT_EQ(h.platform.waits, 1) << "the second 70 of the routine does not wait";
     EXPECT_TRUE(shows_protected(p.console.screen));
 
-    file_trap_arm(p.trap);
-    EXPECT_FALSE(file_step(p.console, p.trap, raise_70));
+    ProtectedReports next_routine;
+    EXPECT_EQ(results_go_on(p.console, next_routine, 70), 0);
     EXPECT_EQ(h.platform.waits, 2);
     ASSERT_EQ(h.platform.keys.size(), 1u);
     EXPECT_EQ(h.platform.keys.front().key, "E") << "the key typed ahead is still queued";
-    EXPECT_TRUE(file_step(p.console, p.trap, [] {})) << "a step that goes through";
 }
 
 TEST(WriterTrap, ADirectoryNamedLikeTheFileEndsTheProgramWithReport75) {
@@ -220,12 +231,16 @@ TEST(WriterTrap, ADirectoryNamedLikeTheFileEndsTheProgramWithReport75) {
     EXPECT_EQ(h.fg(1, 1, 1), "0");
 }
 
-TEST(WriterTrap, ARunWithoutARightAnswerArmsNothing) {
-    Harness h;
+TEST(WriterTrap, ARunWithoutARightAnswerTouchesNoFile) {
+    FaultFileLayer layer;
+    // Any file call would end the program with a report.
+    for (const FileCall call : {FileCall::inspect, FileCall::create_new, FileCall::open_read})
+        layer.fail_every[call] = EIO;
+    Harness h(&layer);
     h.write_file("ZOLM.TXT", "alt\r\n");
     h.keys({"1", "1", kEsc});
-    EXPECT_FALSE(h.run());
-    EXPECT_FALSE(h.program->trap.armed);
+    EXPECT_FALSE(h.run()) << h.end.report;
+    EXPECT_EQ(h.row(4), golden_row({{8, "ZOLM"}}));
     EXPECT_EQ(h.file("ZOLM.TXT"), "alt\r\n");
 }
 

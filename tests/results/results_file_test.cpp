@@ -133,15 +133,17 @@ void one_right_then_esc(Harness& h, const Keys& after_esc = {}) {
                           }});
 }
 
-TEST(ResultsFile, NoRightAnswerWritesNothingAndArmsNoTrap) {
-    Harness h;
+TEST(ResultsFile, NoRightAnswerWritesNothingAndTouchesNoFile) {
+    FaultFileLayer layer;
+    Harness h(&layer);
     h.write_file("ZOLM.TXT", "kept\r\n");
     h.keys({"1", "1"});
     pupil_install(h, {.answer = [](const DrillState& d) { return answer_wrong(d, 2.0); },
                       .prompt = [](const DrillState&) { return Keys{{kEsc}}; }});
     EXPECT_FALSE(h.run());
     EXPECT_EQ(h.file("ZOLM.TXT"), "kept\r\n");
-    EXPECT_FALSE(h.program->trap.armed);
+    EXPECT_EQ(layer.count(FileCall::inspect), 0);
+    EXPECT_EQ(layer.count(FileCall::create_new), 0);
 }
 
 TEST(ResultsFile, ASecondWriteReplacesALongerFile) {
@@ -166,10 +168,13 @@ TEST(ResultsFile, ReadsBackAsOneItemPerLine) {
     one_right_then_esc(h);
     EXPECT_FALSE(h.run());
     FileChannel files(posix_file_layer());
-    file_open_read(files, (h.dir / "ZOLM.TXT").string());
+    ASSERT_EQ(file_open_read(files, (h.dir / "ZOLM.TXT").string()).error, 0);
     std::vector<std::string> items;
-    while (!file_eof(files)) items.push_back(file_read_item(files));
-    file_close_all(files);
+    for (auto item = file_read_item(files); item.ok() && item.value; item = file_read_item(files))
+        items.push_back(*item.value);
+    const FileResult<bool> end = file_eof(files);
+    EXPECT_TRUE(end.ok() && end.value);
+    EXPECT_EQ(file_close_all(files).error, 0);
     ASSERT_EQ(items.size(), 38u);
     const std::vector<std::string> texts = set_one_texts();
     for (std::size_t i = 0; i < 32; ++i) {
@@ -216,7 +221,7 @@ TEST(ResultsFile, WriteProtectedAtTheOpenClearsTheScreenAndGoesOn) {
     EXPECT_EQ(waits, 2);
     EXPECT_EQ(h.text(4, 8, 11), "ZOLM");  // started over
     EXPECT_EQ(h.file("ZOLM.TXT"), "kept\r\n");
-    EXPECT_TRUE(h.program->trap.armed);  // the trap stays armed
+    EXPECT_EQ(f.layer.count(FileCall::create_new), 1) << "one save, given up after the open";
     EXPECT_EQ(f.layer.count(FileCall::write), 0);
     EXPECT_EQ(f.layer.count(FileCall::close), 0);
 }

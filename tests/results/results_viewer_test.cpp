@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "grid/cp437.hpp"
 #include "harness/drill_pupil.hpp"
 #include "harness/fault_file_layer.hpp"
@@ -199,7 +201,7 @@ TEST(ViewerErrors, NoResultsFileShowsTheMessageAndResetsEverything) {
     EXPECT_EQ(h.row(4), golden_row({{8, "ZOLM"}}));
     EXPECT_EQ(h.row(16), golden_row({}));
     EXPECT_EQ(h.program->drill.status_mi, 0.0f);
-    EXPECT_FALSE(h.program->trap.armed);
+    EXPECT_FALSE(std::filesystem::exists(h.dir / "ZOLM.TXT")) << "the viewer makes no file";
 }
 
 TEST(ViewerErrors, TheResetShowsInTheNextRunsStatusBar) {

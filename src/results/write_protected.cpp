@@ -1,4 +1,4 @@
-#include "results/file_trap.hpp"
+#include "results/write_protected.hpp"
 
 #include <string>
 
@@ -10,7 +10,7 @@ namespace {
 
 // Show in red on row 25 that a key is awaited, and wait for one typed from
 // now on; then the screen is as before the prompt.
-void file_trap_await_key(Console& c) {
+void protected_await_key(Console& c) {
     const Screen before = c.screen;
     screen_locate(c.screen, 25, 26);
     screen_set_colour(c.screen, kRed, kLightGrey);
@@ -19,14 +19,8 @@ void file_trap_await_key(Console& c) {
     c.screen = before;
 }
 
-}  // namespace
-
-void file_trap_arm(FileTrap& t) {
-    t.armed = true;
-    t.message_read = false;
-}
-
-void file_trap_write_protected(Console& c, FileTrap& t) {
+// Report error 70 on the screen.
+void protected_report(Console& c, ProtectedReports& reports) {
     const std::string blanks(23, ' ');
     screen_set_colour(c.screen, kLightBlue, kLightGrey);
     screen_locate(c.screen, 25, 3);
@@ -35,10 +29,18 @@ void file_trap_write_protected(Console& c, FileTrap& t) {
     screen_print_text(c.screen, blanks);
     // The message must be read before the routine goes on and draws over it,
     // once per file routine.
-    if (!t.message_read) {
-        file_trap_await_key(c);
-        t.message_read = true;
+    if (!reports.key_taken) {
+        protected_await_key(c);
+        reports.key_taken = true;
     }
+}
+
+}  // namespace
+
+int results_go_on(Console& c, ProtectedReports& reports, int error) {
+    if (error != 70) return error;
+    protected_report(c, reports);
+    return 0;
 }
 
 }  // namespace zolm
