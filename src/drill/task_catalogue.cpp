@@ -52,6 +52,19 @@ const TaskSet* task_set_find(SubMenu menu, char key) {
     return nullptr;
 }
 
+std::string task_set_code(const TaskSet& set) {
+    return std::string(1, set.sub_menu == SubMenu::division ? 'T' : 'M') + set.key;
+}
+
+std::string task_set_title(std::string_view code) {
+    if (code == kPracticeSetCode || code == "U0") return std::string(kPracticeSetTitle);
+    for (const TaskSet& s : kTaskSets) {
+        if (task_set_code(s) != code) continue;
+        return std::string(s.sub_menu == SubMenu::division ? "Teilen " : "Malnehmen ") + s.key;
+    }
+    return std::string(code);
+}
+
 void task_set_load(DrillState& d, const TaskSet& set) {
     d.task_count = set.count;
     d.mode = set.mode;

@@ -40,6 +40,17 @@ std::span<const TaskSet> task_sets();
 // The task set of `key` in `menu`, or nullptr when the key names none.
 const TaskSet* task_set_find(SubMenu menu, char key);
 
+// The code of a task set in the answer history: "M1" to "M4", "T1" to "T3".
+std::string task_set_code(const TaskSet& set);
+
+// The practice round's code in the history and its name in words.
+inline constexpr std::string_view kPracticeSetCode = "U";
+inline constexpr std::string_view kPracticeSetTitle = "Üben";
+
+// A task set's name in words for a history code: "Malnehmen 1", "Teilen 3",
+// "Üben" for the practice round; the code itself when it names no set.
+std::string task_set_title(std::string_view code);
+
 // Load a task set: task count, mode number, and tasks 1 to N.
 void task_set_load(DrillState& d, const TaskSet& set);
 
