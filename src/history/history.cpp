@@ -198,9 +198,15 @@ void history_start_run(History* h, const LocalTime& start, const DrillState& d) 
 }
 
 std::string history_line(const History& h, const DrillState& d, bool right) {
+    // "6x4"; a division as "24 / 6", which no spreadsheet takes for a time
+    // of day or a date, as it does "24:6".
     std::string task;
-    for (const char ch : drill_task(d, d.current).text)
-        if (ch != ' ') task += ch;
+    for (const char ch : drill_task(d, d.current).text) {
+        if (ch == ':')
+            task += " / ";
+        else if (ch != ' ')
+            task += ch;
+    }
     // The clock counts hundredths; the single-precision difference of two
     // readings carries noise below that, which is not kept.
     const long ms = std::lround(static_cast<double>(d.last_task_time) * 100.0) * 10;

@@ -84,7 +84,8 @@ bool set_value(std::string_view set, HistoryAnswer& out) {
     return true;
 }
 
-// The task as put up ("6x4", "24:6") into `out`, with its correct answer.
+// The task as put up ("6x4", "24 / 6", or "24:6" as older histories have
+// it) into `out`, with its correct answer.
 bool task_value(std::string_view task, HistoryAnswer& out, long& answer) {
     const std::size_t x = task.find('x');
     if (x != std::string_view::npos) {
@@ -97,10 +98,16 @@ bool task_value(std::string_view task, HistoryAnswer& out, long& answer) {
         answer = first * second;
         return true;
     }
-    const std::size_t colon = task.find(':');
-    if (colon == std::string_view::npos) return false;
-    const long product = digits_value(task.substr(0, colon), 2);
-    const long divisor = digits_value(task.substr(colon + 1), 1);
+    // "24 / 6" as written now, "24:6" as written before.
+    std::size_t sign = task.find(" / ");
+    std::size_t after = sign + 3;
+    if (sign == std::string_view::npos) {
+        sign = task.find(':');
+        after = sign + 1;
+    }
+    if (sign == std::string_view::npos) return false;
+    const long product = digits_value(task.substr(0, sign), 2);
+    const long divisor = digits_value(task.substr(after), 1);
     if (product < 0 || divisor < 2 || product % divisor != 0) return false;
     const long quotient = product / divisor;
     if (quotient < 2 || quotient > 9) return false;
@@ -113,9 +120,16 @@ bool task_value(std::string_view task, HistoryAnswer& out, long& answer) {
 
 // True when `task` can be the start of a task as put up.
 bool task_prefix(std::string_view task) {
-    const std::size_t sign = task.find_first_of("x:");
+    const std::size_t sign = task.find_first_of("x: ");
     if (sign == std::string_view::npos) return digits_only(task, 2);
-    return digits_only(task.substr(0, sign), 2) && digits_only(task.substr(sign + 1), 1);
+    std::string_view rest = task.substr(sign + 1);
+    if (task[sign] == ' ') {
+        // " / " and the divisor, or a start of it.
+        if (rest.empty()) return digits_only(task.substr(0, sign), 2);
+        if (rest.substr(0, 1) != "/" || (rest.size() > 1 && rest[1] != ' ')) return false;
+        rest.remove_prefix(std::min<std::size_t>(rest.size(), 2));
+    }
+    return digits_only(task.substr(0, sign), 2) && digits_only(rest, 1);
 }
 
 // The fields of `line` split at ";": at most `kFields` are kept, all are

@@ -35,6 +35,7 @@ TEST(HistoryLine, GoodLinesGiveTheirAnswer) {
          3460},
         {"2026-12-23T14:05:07;M4;9;4x6;25;0;99000", 'M', 4, 9, Operation::times, 4, 6, 25, false,
          99000},
+        {"2026-12-23T14:05:07;T1;2;24 / 6;4;1;0", 'T', 1, 2, Operation::divide, 24, 6, 4, true, 0},
         {"2026-12-23T14:05:07;T1;2;24:6;4;1;0", 'T', 1, 2, Operation::divide, 24, 6, 4, true, 0},
         {"2026-12-23T14:05:07;T3;123456789;81:9;8;0;10", 'T', 3, 123456789, Operation::divide, 81,
          9, 8, false, 10},
@@ -76,6 +77,9 @@ TEST(HistoryLine, BadLinesSayWhichField) {
         {"2026-12-23T14:05:07;M3;1;6x1;6;1;3460", "Feld aufgabe"},
         {"2026-12-23T14:05:07;M3;1;10x4;40;1;3460", "Feld aufgabe"},
         {"2026-12-23T14:05:07;M3;1;25:6;4;1;3460", "Feld aufgabe"},
+        {"2026-12-23T14:05:07;T1;1;24/6;4;1;3460", "Feld aufgabe"},
+        {"2026-12-23T14:05:07;T1;1;24 /6;4;1;3460", "Feld aufgabe"},
+        {"2026-12-23T14:05:07;T1;1;24 / 36;4;1;3460", "Feld aufgabe"},
         {"2026-12-23T14:05:07;U;1;10:1;10;1;3460", "Feld aufgabe"},
         {"2026-12-23T14:05:07;T1;1;6x4;24;1;3460", "Feld aufgabe"},
         {"2026-12-23T14:05:07;M1;1;24:6;4;1;3460", "Feld aufgabe"},
@@ -159,7 +163,7 @@ TEST(HistoryLine, TheQuickReadingTakesOnlyWhatTheFullOneTakesTheSameWay) {
 TEST(HistoryLine, EveryStartOfALineIsCutShortAndNothingElse) {
     for (const std::string line :
          {"2026-12-23T14:05:07;M3;12;6x4;24;1;3460", "2026-12-23T14:05:07;T2;3;24:6;5;0;99000",
-          "2026-12-23T14:05:07;U;1;7x8;56;1;0"}) {
+          "2026-12-23T14:05:07;T2;3;24 / 6;5;0;99000", "2026-12-23T14:05:07;U;1;7x8;56;1;0"}) {
         for (std::size_t size = 1; size < line.size(); ++size) {
             SCOPED_TRACE(line.substr(0, size));
             EXPECT_TRUE(history_line_cut_short(line.substr(0, size)));
@@ -174,6 +178,9 @@ TEST(HistoryLine, EveryStartOfALineIsCutShortAndNothingElse) {
              "2026-12-23T14:05:07;M3;0;",
              "2026-12-23T14:05:07;M3;1;6y",
              "2026-12-23T14:05:07;M3;1;24:6;",
+             "2026-12-23T14:05:07;T3;1;24 /6",
+             "2026-12-23T14:05:07;T3;1;24  ",
+             "2026-12-23T14:05:07;T3;1;24 / 6 ",
              "2026-12-23T14:05:07;M3;1;6x4;124",
              "2026-12-23T14:05:07;M3;1;6x4;25;1;",
              "2026-12-23T14:05:07;M3;1;6x4;24;1;99001",

@@ -25,11 +25,15 @@ namespace {
 
 const std::string kHeader = "lauf;reihe;nr;aufgabe;antwort;richtig;ms\n";
 
-// The current task's text without its blanks, as the history names it.
+// The current task as the history names it: "6x4", "24 / 6".
 std::string task_of(const DrillState& d) {
     std::string text;
-    for (const char ch : drill_task(d, d.current).text)
-        if (ch != ' ') text += ch;
+    for (const char ch : drill_task(d, d.current).text) {
+        if (ch == ':')
+            text += " / ";
+        else if (ch != ' ')
+            text += ch;
+    }
     return text;
 }
 
@@ -105,8 +109,8 @@ TEST(History, LinesNameTheTaskAsPutUpAndTheCappedTimeInMilliseconds) {
     const Case cases[] = {
         {" 6 x  4", 3, 0, 3.4609375f, "24", true, "R;M3;7;6x4;24;1;3460\n"},
         {" 4 x  6", 4, 0, 0.01f, "25", false, "R;M4;7;4x6;25;0;10\n"},
-        {"24 :  6", 3, 1, 99.0f, "4", true, "R;T3;7;24:6;4;1;99000\n"},
-        {" 4 :  2", 1, 1, 0.0f, "3", false, "R;T1;7;4:2;3;0;0\n"},
+        {"24 :  6", 3, 1, 99.0f, "4", true, "R;T3;7;24 / 6;4;1;99000\n"},
+        {" 4 :  2", 1, 1, 0.0f, "3", false, "R;T1;7;4 / 2;3;0;0\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
