@@ -76,7 +76,8 @@ void report_class(benchmark::State& state, int pupils, int runs, int answers) {
         std::vector<zolm::report::Pupil> read;
         std::vector<std::string> messages;
         const bool all = zolm::report::report_read(zolm::posix_file_layer(), paths, read, messages);
-        const std::string text = zolm::report::report_text(read, false);
+        const std::string text =
+            zolm::report::report_text(read, false, {zolm::learning::day_of(2026, 12, 31), ""});
         bytes = text.size();
         if (!all || read.size() != static_cast<std::size_t>(pupils))
             state.SkipWithError("not read");

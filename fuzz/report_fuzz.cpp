@@ -62,11 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     report::results_read(layer, "ZOLM.TXT", pupils[1], messages);
     if (layer.count(test::FileCall::open_read) != layer.count(test::FileCall::close)) std::abort();
 
-    const std::string text = report::report_text(pupils, false);
+    const std::string text =
+        report::report_text(pupils, false, {learning::day_of(2026, 3, 9), "Klasse"});
     if (steers(text)) std::abort();
     for (const std::string& m : messages)
         if (steers(report::report_printable(m))) std::abort();
-    const std::string page = report::report_html(pupils);
+    const std::string page = report::report_html(pupils, {learning::day_of(2026, 3, 9), "Klasse"});
     if (page.find("<script") != std::string::npos) std::abort();
     return 0;
 }

@@ -28,23 +28,26 @@ Band band_of_median(std::uint32_t median_ms) {
     return Band::very_slow;
 }
 
-std::string band_limit_text(Band band) {
-    const BandInfo& info = band_info(band);
+std::string band_limit_text(Band band) { return band_limit_text(band_info(band), kBands); }
+
+std::string band_limit_text(const BandInfo& info, std::span<const BandInfo> bands) {
     if (info.up_to_ms == 0) return std::string(info.rule);
     if (info.up_to_ms != UINT32_MAX) return "bis " + seconds_text(info.up_to_ms) + " s";
     // The open band starts where the band before it ends.
     std::uint32_t below = 0;
-    for (const BandInfo& b : kBands)
+    for (const BandInfo& b : bands)
         if (b.up_to_ms != UINT32_MAX && b.up_to_ms > below) below = b.up_to_ms;
     return "über " + seconds_text(below) + " s";
 }
 
-std::string band_legend() {
+std::string band_legend() { return band_legend(kBands); }
+
+std::string band_legend(std::span<const BandInfo> bands) {
     std::string legend;
-    for (const BandInfo& b : kBands) {
+    for (const BandInfo& b : bands) {
         if (!legend.empty()) legend += ", ";
         legend += std::string(1, b.mark) + " " + std::string(b.name);
-        const std::string limit = band_limit_text(b.band);
+        const std::string limit = band_limit_text(b, bands);
         if (limit.empty()) continue;
         legend += b.up_to_ms == 0 ? ": " + limit : " " + limit;
     }

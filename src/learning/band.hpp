@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -55,8 +56,13 @@ Band band_of_median(std::uint32_t median_ms);
 // the rule for "unsicher", nothing for "noch nicht geübt".
 std::string band_limit_text(Band band);
 
+// The same for the band `info` of the table `bands` (a table other than
+// kBands shows how every legend follows it).
+std::string band_limit_text(const BandInfo& info, std::span<const BandInfo> bands);
+
 // The whole legend on one line: "+ sicher bis 2 s, o fast sicher bis 3 s,
 // ..., * Flüchtigkeitsfehler: ...".
 std::string band_legend();
+std::string band_legend(std::span<const BandInfo> bands);
 
 }  // namespace zolm::learning

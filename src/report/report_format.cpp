@@ -1,7 +1,10 @@
 #include "report/report_format.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <tuple>
 
 #include "text/locale_text.hpp"
 
@@ -86,27 +89,39 @@ std::string format_start(std::int64_t s) {
     return buf;
 }
 
-std::string format_cell_seconds(std::uint32_t ms) {
+std::string format_day(Day day) {
+    const std::int32_t date = learning::day_date(day);
     char buf[16];
-    if (ms < 9950) {
-        std::snprintf(buf, sizeof buf, "%.1f", ms / 1000.0);
-    } else {
-        std::snprintf(buf, sizeof buf, "%.0f", ms / 1000.0);
-    }
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", static_cast<int>(date % 100),
+                  static_cast<int>(date / 100 % 100), static_cast<int>(date / 10000 % 10000));
     return buf;
+}
+
+std::string format_decimal(double value, int decimals) {
+    long long scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    const long long scaled = std::llround(value * static_cast<double>(scale));
+    std::string text = std::to_string(scaled / scale);
+    if (decimals == 0) return text;
+    const std::string fraction = std::to_string(scale + scaled % scale).substr(1);
+    return text + "," + fraction;
+}
+
+std::string format_cell_seconds(std::uint32_t ms) {
+    const std::uint32_t tenths = (ms + 99) / 100;
+    if (tenths < 100) return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10);
+    return std::to_string((ms + 999) / 1000);
 }
 
 std::string format_mi(double mi) {
     if (mi < 0) return "–";
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", mi);
-    return buf;
+    return format_decimal(mi, 2);
 }
 
 std::vector<Trend> pupil_trends(const Pupil& p) {
     std::map<std::string, std::vector<double>> by_set;
     for (const Run& r : p.runs)
-        if (run_mi(r) >= 0) by_set[std::string(r.set, 2)].push_back(run_mi(r));
+        if (run_mi(r) >= 0) by_set[std::string(r.set)].push_back(run_mi(r));
     std::vector<Trend> trends;
     for (const auto& [set, mis] : by_set) {
         if (mis.size() < 2) continue;
@@ -128,19 +143,91 @@ std::vector<Trend> pupil_trends(const Pupil& p) {
 }
 
 std::string format_weak(const FactView& f) {
-    const std::string name = fact_name(f.fact);
-    const std::string band(band_info(f.band).name);
-    if (f.band == Band::unsure) return name + " (" + band + ")";
-    return name + " (" + band + ", " + format_cell_seconds(f.median) + " s)";
+    const std::string name = learning::fact_name(f.fact);
+    const std::string band(learning::band_info(f.band).name);
+    if (f.band == Band::unsure || f.median_ms == 0) return name + " (" + band + ")";
+    return name + " (" + band + ", " + format_cell_seconds(f.median_ms) + " s)";
 }
 
-std::string format_class_fact(const ClassFact& f, std::size_t pupils) {
+std::string format_typed_wrong(const TypedWrong& w) {
+    return learning::fact_name(w.fact) + ": " + std::to_string(w.count) + "-mal " +
+           std::to_string(w.typed);
+}
+
+std::string format_class_fact(const learning::ClassFact& f, std::size_t pupils) {
     std::string text;
     if (f.unsure > 0) text += "unsicher bei " + std::to_string(f.unsure);
     if (f.slow > 0)
         text += std::string(text.empty() ? "" : ", ") + "langsam bei " + std::to_string(f.slow);
-    if (text.empty()) text = "fast sicher";
     return text + " von " + std::to_string(pupils) + (pupils == 1 ? " Kind" : " Kindern");
+}
+
+std::vector<std::string> pupils_not_practising(const std::vector<Pupil>& pupils, Day today) {
+    std::vector<std::string> idle;
+    for (const Pupil& p : pupils) {
+        const Day last = pupil_last_practice(p);
+        if (last != learning::kNoDay && last > today - 7) continue;
+        idle.push_back(p.name + (last == learning::kNoDay ? " (noch nie)"
+                                                          : " (zuletzt " + format_day(last) + ")"));
+    }
+    return idle;
+}
+
+namespace {
+
+// The plain letters of U+00C0 to U+00DF and of U+00E0 to U+00FF: "?" for
+// none or for a letter spelled with two (Æ, Þ, ß).
+constexpr std::string_view kLatin1Letters = "aaaaaa?ceeeeiiiidnooooo?ouuuuy??";
+
+// A name's three levels of comparison.
+struct NameKey {
+    std::string letters;  // small, plain letters; everything else as it is
+    std::string accents;  // per letter: 0 plain, 1 with a mark
+    std::string cases;    // per letter: 0 small, 1 capital
+};
+
+NameKey name_key(std::string_view name) {
+    NameKey key;
+    const auto letter = [&key](std::string_view plain, bool accent, bool capital) {
+        key.letters += plain;
+        key.accents += accent ? '1' : '0';
+        key.cases += capital ? '1' : '0';
+    };
+    for (std::size_t at = 0; at < name.size();) {
+        char32_t code = 0;
+        std::size_t size = utf8_sequence(name.substr(at), code);
+        if (size == 0) size = 1;
+        if (code >= 'A' && code <= 'Z') {
+            letter(std::string(1, static_cast<char>(code - 'A' + 'a')), false, true);
+        } else if (code >= 'a' && code <= 'z') {
+            letter(std::string(1, static_cast<char>(code)), false, false);
+        } else if (code >= 0xC0 && code <= 0xFF && code != 0xD7 && code != 0xF7) {
+            const bool capital = code < 0xE0;
+            const std::size_t index = (code - 0xC0) % 32;
+            if (code == 0xDF)
+                letter("ss", true, false);
+            else if (code == 0xFF)
+                letter("y", true, false);
+            else if (index == 6)
+                letter("ae", true, capital);
+            else if (index == 30)
+                letter("th", true, capital);
+            else
+                letter(std::string(1, kLatin1Letters[index]), true, capital);
+        } else {
+            key.letters.append(name.substr(at, size));
+        }
+        at += size;
+    }
+    return key;
+}
+
+}  // namespace
+
+bool name_before(std::string_view a, std::string_view b) {
+    const NameKey x = name_key(a);
+    const NameKey y = name_key(b);
+    return std::tie(x.letters, x.accents, x.cases, a) < std::tie(y.letters, y.accents, y.cases, b);
 }
 
 }  // namespace zolm::report

@@ -25,15 +25,24 @@ std::string report_for_locale(std::string_view text, bool utf8_locale);
 // A run start YYYYMMDDhhmmss as "23.12.2026 14:05".
 std::string format_start(std::int64_t start);
 
-// A median time in seconds for a grid cell: "1.2" below 10 s, else "12".
+// A day as "23.12.2026".
+std::string format_day(Day day);
+
+// `value` with `decimals` decimals after a comma, whatever the locale:
+// "2,35".
+std::string format_decimal(double value, int decimals);
+
+// A median time in seconds for a grid cell and a list, rounded up, so
+// that a time shown at a band's limit is in that band: "1,2" up to 9,9 s,
+// else whole seconds, "12".
 std::string format_cell_seconds(std::uint32_t ms);
 
-// An MI with two decimals ("2.35"), or "–" when there is none.
+// An MI with two decimals ("2,35"), or "–" when there is none.
 std::string format_mi(double mi);
 
 // The MI trend of one task set.
 struct Trend {
-    std::string set;
+    std::string set;  // the history's code
     int runs = 0;
     double first = 0;     // mean MI of the earliest runs
     double last = 0;      // mean MI of the latest runs
@@ -43,10 +52,23 @@ struct Trend {
 // The trends of `p`'s sets with at least two runs with an MI, in set order.
 std::vector<Trend> pupil_trends(const Pupil& p);
 
-// "7 x 8 (unsicher)", "6 x 9 (sehr langsam, 7.2 s)".
+// "7 x 8 (unsicher)", "6 x 9 (sehr langsam, 7,2 s)".
 std::string format_weak(const FactView& f);
 
+// "7 x 8: 5-mal 64".
+std::string format_typed_wrong(const TypedWrong& w);
+
 // The class line of a weak fact: "unsicher bei 2, langsam bei 1 von 3 Kindern".
-std::string format_class_fact(const ClassFact& f, std::size_t pupils);
+std::string format_class_fact(const learning::ClassFact& f, std::size_t pupils);
+
+// The pupils of `pupils` without a practice round in the 7 days up to
+// `today`: "Ben (zuletzt 01.03.2026)", "emil (noch nie)".
+std::vector<std::string> pupils_not_practising(const std::vector<Pupil>& pupils, Day today);
+
+// True when the name `a` comes before `b` as in a German list of names:
+// letters whatever their case, an umlaut as its vowel and ß as ss (Anna,
+// emil, Özlem, Zoe); between names equal so, the plain letter before the
+// umlaut, the small letter before the capital, then the bytes.
+bool name_before(std::string_view a, std::string_view b);
 
 }  // namespace zolm::report

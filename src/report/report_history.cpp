@@ -1,5 +1,5 @@
 // The history as a report input: the history module reads the file, and
-// each answer becomes the latest of its fact and part of its run.
+// each answer goes into the pupil's model and into its run.
 #include "history/history_read.hpp"
 #include "report/report_input.hpp"
 
@@ -25,17 +25,11 @@ std::string skipped_message(const std::string& path, const HistorySkipped& s,
 
 }  // namespace
 
-Fact answer_fact(const HistoryAnswer& a) {
-    if (a.operation == Operation::times)
-        return {Operation::times, std::min<int>(a.first, a.second),
-                std::max<int>(a.first, a.second)};
-    return {Operation::divide, a.second, a.first / a.second};
-}
-
 void pupil_add(Pupil& p, const HistoryAnswer& a) {
-    fact_add(pupil_fact(p, answer_fact(a)), a.ms, a.right);
-    const char set[2] = {a.set_kind, static_cast<char>('0' + a.set_number % 10)};
-    Run& r = pupil_run(p, a.run, std::string_view(set, 2));
+    learning::model_add(p.model, a);
+    char set[3] = {a.set_kind,
+                   a.set_kind == 'U' ? '\0' : static_cast<char>('0' + a.set_number % 10)};
+    Run& r = pupil_run(p, a.run, std::string_view(set));
     ++r.answers;
     if (a.right) ++r.right;
     r.ms += a.ms;

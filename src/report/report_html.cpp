@@ -1,8 +1,12 @@
 // The HTML report: one page that loads nothing (inline CSS, inline SVG),
 // the class overview first and then one pupil per printed A4 page. Cells
-// carry the band mark as well as its colour, for a black-and-white print.
+// carry the band mark as well as its colour, dark text on light colours,
+// so that a print in black and white reads too; the colours are printed
+// even where the print dialog leaves background graphics off.
 #include <cstdio>
+#include <iterator>
 
+#include "drill/task_catalogue.hpp"
 #include "report/report_format.hpp"
 #include "report/report_output.hpp"
 
@@ -10,31 +14,43 @@ namespace zolm::report {
 
 namespace {
 
-constexpr std::size_t kRunsListed = 12;
+constexpr std::size_t kRunsListed = 8;
 constexpr std::size_t kWeakListed = 10;
+constexpr std::size_t kTypedListed = 6;
 
 constexpr const char* kStyle = R"(
-@page { size: A4; margin: 14mm; }
-body { font-family: "DejaVu Sans", Arial, sans-serif; color: #222; margin: 2em auto; max-width: 60em; padding: 0 1em; }
-h1 { font-size: 1.6em; margin: 0 0 .3em; }
-h2 { font-size: 1.15em; margin: 1.2em 0 .4em; }
+@page { size: A4; margin: 12mm; }
+* { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
+body { font-family: "DejaVu Sans", Arial, sans-serif; color: #000; margin: 2em auto; max-width: 60em; padding: 0 1em; }
+h1 { font-size: 1.5em; margin: 0 0 .2em; }
+h2 { font-size: 1.05em; margin: .9em 0 .3em; }
+h1, h2, caption { break-after: avoid; page-break-after: avoid; }
 section { margin-bottom: 3em; }
 section.pupil { break-before: page; page-break-before: always; }
 section.pupil:first-of-type { break-before: auto; page-break-before: auto; }
-.note { color: #555; font-size: .9em; }
+.note { color: #333; font-size: .85em; margin: .2em 0; }
 .grids { display: flex; flex-wrap: wrap; gap: 1.5em; }
-table { border-collapse: collapse; }
-table.grid td, table.grid th { width: 2.9em; height: 1.9em; text-align: center; font-size: .85em; }
-table.grid td { border: 1px solid #fff; }
-table.grid th { color: #555; font-weight: normal; }
-table.list td, table.list th { padding: .2em .7em; text-align: left; border-bottom: 1px solid #ddd; font-size: .9em; }
+table { border-collapse: collapse; break-inside: avoid; page-break-inside: avoid; }
+caption { text-align: left; font-size: .9em; margin-bottom: .2em; }
+table.grid td, table.grid th { width: 2.9em; height: 1.7em; text-align: center; font-size: .85em; }
+table.grid td { border: 1px solid #fff; white-space: nowrap; }
+table.grid th { color: #333; font-weight: normal; }
+table.list td, table.list th { padding: .15em .6em; text-align: left; border-bottom: 1px solid #bbb; font-size: .85em; }
 table.list td.n { text-align: right; }
-.b0 { background: #7cc47f; } .b1 { background: #cfe8a9; } .b2 { background: #ffe36e; }
-.b3 { background: #ffb066; } .b4 { background: #ef6f6c; color: #fff; } .b5 { background: #f1f1f1; color: #999; }
-.legend span { display: inline-block; padding: .15em .5em; margin: .15em .3em .15em 0; font-size: .85em; }
+ol, ul { margin: .2em 0; padding-left: 1.6em; }
+li { font-size: .9em; }
+p.line { margin: .25em 0; font-size: .9em; }
+.b0 { background: #8fd18f; } .b1 { background: #d4ecaa; } .b2 { background: #ffe98a; }
+.b3 { background: #ffc48a; } .b4 { background: #f59c99; font-weight: bold; outline: 2px solid #000; outline-offset: -3px; }
+.b5 { background: #f1f1f1; color: #555; }
+.legend span.entry { display: inline-block; padding: .1em .45em; margin: .1em .25em .1em 0; font-size: .8em; }
 .mark { font-weight: bold; margin-right: .15em; }
-svg { max-width: 100%; }
-@media print { body { margin: 0; max-width: none; } section { margin-bottom: 0; } }
+svg { max-width: 100%; height: auto; }
+@media print {
+  body { margin: 0; max-width: none; padding: 0; font-size: 10pt; }
+  section { margin-bottom: 0; }
+  svg { max-height: 38mm; }
+}
 )";
 
 // `text` with the characters that HTML gives a meaning escaped, after the
@@ -57,21 +73,12 @@ std::string esc(const std::string& text) {
 // The CSS class of a band.
 std::string band_class(Band band) { return "b" + std::to_string(static_cast<int>(band)); }
 
-// The legend of the bands.
-std::string legend() {
-    std::string out = "<p class=\"legend\">";
-    const char* limits[] = {" (bis 2 s)",
-                            " (bis 3 s)",
-                            " (bis 6 s)",
-                            " (über 6 s)",
-                            " (falsch unter den letzten drei)",
-                            ""};
-    for (const BandInfo& b : kBands) {
-        out += "<span class=\"" + band_class(b.band) + "\"><span class=\"mark\">" +
-               std::string(1, b.mark) + "</span>" + std::string(b.name) +
-               limits[static_cast<int>(b.band)] + "</span>";
-    }
-    return out + "</p>\n";
+// One entry of the legend: its mark, word and limit in the colours of `css`.
+std::string legend_entry(const std::string& css, char mark, std::string_view name,
+                         const std::string& limit) {
+    return "<span class=\"entry " + css + "\"><span class=\"mark\">" + esc(std::string(1, mark)) +
+           "</span>" + esc(std::string(name)) + (limit.empty() ? "" : " (" + esc(limit) + ")") +
+           "</span>";
 }
 
 // A grid of one table.
@@ -86,20 +93,24 @@ std::string grid(const Pupil& p, Operation op) {
         out += "<tr><th>" + std::string(op == Operation::times ? "" : ":") + std::to_string(row) +
                "</th>";
         for (int column = 2; column <= 9; ++column) {
-            const Fact f = op == Operation::times
-                               ? Fact{op, std::min(row, column), std::max(row, column)}
-                               : Fact{op, row, column};
-            const FactAnswers& a = pupil_fact(p, f);
-            const Band band = fact_band(a);
-            std::string title = fact_name(f) + ": " + std::string(band_info(band).name);
-            if (a.asked > 0)
-                title += ", " + std::to_string(a.asked) + " mal gefragt, " +
-                         std::to_string(a.wrong) + " mal falsch";
-            out += "<td class=\"" + band_class(band) + "\" title=\"" + esc(title) + "\">";
-            if (band != Band::not_practised) {
-                out += "<span class=\"mark\">" + std::string(1, band_info(band).mark) + "</span>" +
-                       format_cell_seconds(fact_median(a));
-            }
+            const auto r = static_cast<std::uint8_t>(row);
+            const auto c = static_cast<std::uint8_t>(column);
+            const Fact f =
+                op == Operation::times ? Fact{op, std::min(r, c), std::max(r, c)} : Fact{op, r, c};
+            const FactView v = learning::fact_view(p.model, f);
+            const learning::FactRecord& record = learning::model_fact(p.model, f);
+            std::string title =
+                learning::fact_name(f) + ": " + std::string(learning::band_info(v.band).name);
+            if (v.slip) title += ", " + std::string(learning::kSlip.name);
+            if (record.tries > 0)
+                title += ", " + std::to_string(record.tries) + "-mal gefragt, " +
+                         std::to_string(record.wrong_tries) + "-mal falsch";
+            out += "<td class=\"" + band_class(v.band) + "\" title=\"" + esc(title) + "\">";
+            out += "<span class=\"mark\">" + std::string(1, learning::band_info(v.band).mark);
+            if (v.slip) out += learning::kSlip.mark;
+            out += "</span>";
+            if (v.band != Band::not_practised && v.median_ms > 0)
+                out += format_cell_seconds(v.median_ms);
             out += "</td>";
         }
         out += "</tr>\n";
@@ -140,20 +151,22 @@ std::string trend_svg(const Pupil& p) {
         out += buf;
         std::snprintf(buf, sizeof buf,
                       "<text x=\"%.0f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"end\" "
-                      "fill=\"#555\">%.1f</text>\n",
-                      left - 5, y_of(mi) + 4, mi);
-        out += buf;
+                      "fill=\"#555\">",
+                      left - 5, y_of(mi) + 4);
+        out += buf + format_decimal(mi, 1) + "</text>\n";
     }
     const char* colours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd",
-                             "#ff7f0e", "#8c564b", "#17becf"};
-    const char* sets[] = {"M1", "M2", "M3", "M4", "T1", "T2", "T3"};
+                             "#ff7f0e", "#8c564b", "#17becf", "#000000"};
+    std::vector<std::string> sets;
+    for (const TaskSet& s : task_sets()) sets.push_back(task_set_code(s));
+    sets.emplace_back(kPracticeSetCode);
     double label_x = left;
-    for (int s = 0; s < 7; ++s) {
+    for (std::size_t s = 0; s < sets.size() && s < std::size(colours); ++s) {
         std::string path;
         std::string dots;
         for (std::size_t i = 0; i < n; ++i) {
             const Run& r = p.runs[i];
-            if (std::string(r.set, 2) != sets[s] || run_mi(r) < 0) continue;
+            if (r.set != sets[s] || run_mi(r) < 0) continue;
             std::snprintf(buf, sizeof buf, "%s%.1f,%.1f", path.empty() ? "" : " ", x_of(i),
                           y_of(run_mi(r)));
             path += buf;
@@ -166,11 +179,11 @@ std::string trend_svg(const Pupil& p) {
         out += "<polyline fill=\"none\" stroke=\"" + std::string(colours[s]) +
                "\" stroke-width=\"1.5\" points=\"" + path + "\"/>";
         out += dots + "\n";
-        std::snprintf(buf, sizeof buf,
-                      "<text x=\"%.0f\" y=\"176\" font-size=\"11\" fill=\"%s\">— %s</text>\n",
-                      label_x, colours[s], sets[s]);
-        out += buf;
-        label_x += 50;
+        std::snprintf(buf, sizeof buf, "<text x=\"%.0f\" y=\"176\" font-size=\"11\" fill=\"%s\">",
+                      label_x, colours[s]);
+        const std::string title = task_set_title(sets[s]);
+        out += buf + std::string("— ") + title + "</text>\n";
+        label_x += 20 + 6.5 * static_cast<double>(title.size());
     }
     out +=
         "<text x=\"630\" y=\"176\" font-size=\"11\" text-anchor=\"end\" fill=\"#555\">Läufe, "
@@ -178,45 +191,93 @@ std::string trend_svg(const Pupil& p) {
     return out + "</svg>\n";
 }
 
+// A line "Lead: a, b, c" of a pupil's lists; nothing when `items` is empty.
+std::string list_line(const std::string& lead, const std::vector<std::string>& items) {
+    if (items.empty()) return {};
+    std::string out = "<p class=\"line\"><strong>" + esc(lead) + "</strong> ";
+    for (std::size_t i = 0; i < items.size(); ++i) out += (i > 0 ? ", " : "") + esc(items[i]);
+    return out + "</p>\n";
+}
+
+// The names of the first `shown` of `facts`, and how many more there are.
+std::vector<std::string> fact_names(const std::vector<Fact>& facts, std::size_t shown) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < facts.size() && i < shown; ++i)
+        names.push_back(learning::fact_name(facts[i]));
+    if (facts.size() > shown)
+        names.push_back("und " + std::to_string(facts.size() - shown) + " weitere");
+    return names;
+}
+
+// "Klasse 3b · Bericht vom 09.03.2026".
+std::string dated_title(const ReportContext& at) {
+    return (at.title.empty() ? std::string("ZOLM") : at.title) + " · Bericht vom " +
+           format_day(at.today);
+}
+
 // One pupil's section.
-std::string pupil_section(const Pupil& p) {
+std::string pupil_section(const Pupil& p, const ReportContext& at) {
+    const Day today = at.today;
     std::string out = "<section class=\"pupil\">\n<h1>" + esc(p.name) +
-                      "</h1>\n<p class=\"note\">Quelle: " + esc(p.source);
+                      "</h1>\n<p class=\"note\">" + esc(dated_title(at)) +
+                      " — Quelle: " + esc(p.source);
     if (p.results_only) out += " — <strong>nur letzter Lauf, ohne richtig/falsch</strong>";
-    out += "</p>\n<div class=\"grids\">\n" + grid(p, Operation::times) +
-           grid(p, Operation::divide) + "</div>\n";
+    out += "</p>\n<p class=\"line\"><strong>Gesichert:</strong> " +
+           std::to_string(p.model.gesichert) + " von " + std::to_string(learning::kFacts) +
+           " Aufgaben; vor 7 Tagen " +
+           std::to_string(learning::model_gesichert_on(p.model, today - 7)) + ", vor 28 Tagen " +
+           std::to_string(learning::model_gesichert_on(p.model, today - 28)) + "</p>\n";
+    out += "<div class=\"grids\">\n" + grid(p, Operation::times) + grid(p, Operation::divide) +
+           "</div>\n";
     out +=
-        "<p class=\"note\">Jedes Feld zeigt den Median der letzten drei Antworten in "
-        "Sekunden.</p>\n" +
-        legend();
+        "<p class=\"note\">Jedes Feld zeigt den Median der letzten drei richtigen Antworten in "
+        "Sekunden, auf Zehntel aufgerundet.</p>\n" +
+        report_legend_html(learning::kBands);
 
     out += "<h2>Als Nächstes üben</h2>\n";
-    const std::vector<FactView> weak = pupil_weakest(p);
+    const std::vector<FactView> weak = learning::model_weakest(p.model);
     if (weak.empty()) {
-        out += "<p>" +
+        out += "<p class=\"line\">" +
                std::string(pupil_run_count(p) == 0 ? "Noch keine Antworten."
                                                    : "Alles Geübte ist sicher.") +
                "</p>\n";
     } else {
-        out += "<ol>\n";
+        out += "<p class=\"line\">";
         for (std::size_t i = 0; i < weak.size() && i < kWeakListed; ++i)
-            out += "<li>" + esc(format_weak(weak[i])) + "</li>\n";
-        out += "</ol>\n";
+            out += (i > 0 ? ", " : "") + std::to_string(i + 1) + ". " + esc(format_weak(weak[i]));
+        out += "</p>\n";
     }
+    out += list_line("Hartnäckig (erklären statt üben):",
+                     fact_names(learning::model_hartnaeckig(p.model), kWeakListed));
+    std::vector<std::string> typed;
+    const std::vector<TypedWrong> wrong = pupil_typed_wrong(p);
+    for (std::size_t i = 0; i < wrong.size() && i < kTypedListed; ++i)
+        typed.push_back(format_typed_wrong(wrong[i]));
+    out += list_line("Häufigste falsche Antworten:", typed);
+    std::vector<Fact> slipped;
+    for (const FactView& v : pupil_slips(p)) slipped.push_back(v.fact);
+    if (!slipped.empty())
+        out += list_line(
+            std::string(learning::kSlip.name) + " (" + std::to_string(slipped.size()) + "):",
+            fact_names(slipped, kWeakListed));
+    const std::vector<Fact> due = learning::model_due(p.model, today);
+    if (!due.empty())
+        out += list_line("Zur Wiederholung fällig (" + std::to_string(due.size()) + "):",
+                         fact_names(due, kWeakListed));
 
     out += "<h2>Läufe (" + std::to_string(pupil_run_count(p)) + ") und MI-Verlauf</h2>\n";
     if (!p.runs.empty()) out += trend_svg(p);
     for (const Trend& t : pupil_trends(p))
-        out += "<p>MI-Trend " + t.set + ": " + format_mi(t.first) + " → " + format_mi(t.last) +
-               " (" + t.verdict + ", " + std::to_string(t.runs) + " Läufe)</p>\n";
+        out += "<p class=\"line\">MI-Trend " + esc(task_set_title(t.set)) + ": " +
+               format_mi(t.first) + " → " + format_mi(t.last) + " (" + t.verdict + ", " +
+               std::to_string(t.runs) + " Läufe)</p>\n";
     out +=
-        "<table "
-        "class=\"list\"><tr><th>Beginn</th><th>Reihe</th><th>Antworten</th><th>richtig</th><th>MI</"
-        "th></tr>\n";
+        "<table class=\"list\"><tr><th>Beginn</th><th>Aufgaben</th><th>Antworten</th>"
+        "<th>richtig</th><th>MI</th></tr>\n";
     const std::size_t from = p.runs.size() > kRunsListed ? p.runs.size() - kRunsListed : 0;
     for (std::size_t i = p.runs.size(); i > from; --i) {
         const Run& r = p.runs[i - 1];
-        out += "<tr><td>" + format_start(r.start) + "</td><td>" + std::string(r.set, 2) +
+        out += "<tr><td>" + format_start(r.start) + "</td><td>" + esc(task_set_title(r.set)) +
                "</td><td class=\"n\">" + std::to_string(r.answers) +
                (r.results_mi >= 0 ? " Versuche" : "") + "</td><td class=\"n\">" +
                std::to_string(r.right) + "</td><td class=\"n\">" + format_mi(run_mi(r)) +
@@ -230,45 +291,69 @@ std::string pupil_section(const Pupil& p) {
 }
 
 // The class overview.
-std::string class_section(const std::vector<Pupil>& pupils) {
-    std::string out =
-        "<section class=\"class\">\n<h1>Klassenübersicht</h1>\n<p class=\"note\">" +
-        std::to_string(pupils.size()) +
-        " Kinder. „sicher“ zählt die Felder beider Raster (64 Malnehmen, 64 Teilen).</p>\n";
+std::string class_section(const std::vector<Pupil>& pupils, const ReportContext& at) {
+    std::string out = "<section class=\"class\">\n<h1>Klassenübersicht</h1>\n<p class=\"note\">" +
+                      esc(dated_title(at)) + " — " + std::to_string(pupils.size()) +
+                      " Kinder. „gesichert“ zählt die 100 Aufgaben (36 Malnehmen, 64 "
+                      "Teilen).</p>\n";
     out +=
         "<table class=\"list\"><tr><th>Kind</th><th>Läufe</th><th>letzter "
-        "MI</th><th>sicher</th><th>schwächste Aufgaben</th></tr>\n";
+        "MI</th><th>gesichert</th><th>schwächste Aufgaben</th></tr>\n";
+    std::vector<learning::PupilModel> models;
+    models.reserve(pupils.size());
     for (const Pupil& p : pupils) {
-        const std::vector<FactView> weak = pupil_weakest(p);
+        models.push_back(p.model);
+        const std::vector<FactView> weak = learning::model_weakest(p.model);
         std::string names;
         for (std::size_t i = 0; i < weak.size() && i < 3; ++i)
-            names += (i > 0 ? ", " : "") + fact_name(weak[i].fact);
+            names += (i > 0 ? ", " : "") + learning::fact_name(weak[i].fact);
         out += "<tr><td>" + esc(p.name) +
                (p.results_only ? " <span class=\"note\">(nur letzter Lauf)</span>" : "") +
                "</td><td class=\"n\">" + std::to_string(pupil_run_count(p)) +
                "</td><td class=\"n\">" + format_mi(pupil_latest_mi(p)) + "</td><td class=\"n\">" +
-               std::to_string(pupil_secure_cells(p)) + " / 128</td><td>" + names + "</td></tr>\n";
+               std::to_string(p.model.gesichert) + " / " + std::to_string(learning::kFacts) +
+               "</td><td>" + names + "</td></tr>\n";
     }
     out += "</table>\n<h2>Schwächste Aufgaben der Klasse</h2>\n";
-    const std::vector<ClassFact> weakest = class_weakest(pupils);
-    if (weakest.empty()) out += "<p>Keine.</p>\n";
+    const std::vector<learning::ClassFact> weakest = learning::class_weakest(models);
+    if (weakest.empty()) out += "<p class=\"line\">Keine.</p>\n";
     out += "<table class=\"list\">\n";
     for (std::size_t i = 0; i < weakest.size() && i < kWeakListed; ++i)
-        out += "<tr><td>" + fact_name(weakest[i].fact) + "</td><td>" +
+        out += "<tr><td>" + learning::fact_name(weakest[i].fact) + "</td><td>" +
                format_class_fact(weakest[i], pupils.size()) + "</td></tr>\n";
-    return out + "</table>\n</section>\n";
+    out += "</table>\n<h2>Ohne „Üben“ in den letzten 7 Tagen</h2>\n";
+    const std::vector<std::string> idle = pupils_not_practising(pupils, at.today);
+    if (idle.empty()) {
+        out += "<p class=\"line\">Alle haben in den letzten 7 Tagen mit „Üben“ geübt.</p>\n";
+    } else {
+        out += "<p class=\"line\">";
+        for (std::size_t i = 0; i < idle.size(); ++i) out += (i > 0 ? ", " : "") + esc(idle[i]);
+        out += "</p>\n";
+    }
+    return out + "</section>\n";
 }
 
 }  // namespace
 
-std::string report_html(const std::vector<Pupil>& pupils) {
+std::string report_legend_html(std::span<const learning::BandInfo> bands) {
+    std::string out = "<p class=\"legend\">";
+    for (const learning::BandInfo& b : bands)
+        out +=
+            legend_entry(band_class(b.band), b.mark, b.name, learning::band_limit_text(b, bands));
+    out += legend_entry("", learning::kSlip.mark, learning::kSlip.name,
+                        std::string(learning::kSlip.rule));
+    return out + "</p>\n";
+}
+
+std::string report_html(const std::vector<Pupil>& pupils, const ReportContext& at) {
     std::string out =
         "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-        "<title>ZOLM-Bericht</title>\n<style>" +
-        std::string(kStyle) + "</style>\n</head>\n<body>\n";
-    if (pupils.size() > 1) out += class_section(pupils);
-    for (const Pupil& p : pupils) out += pupil_section(p);
+        "<title>" +
+        esc(dated_title(at)) + "</title>\n<style>" + std::string(kStyle) +
+        "</style>\n</head>\n<body>\n";
+    if (pupils.size() > 1) out += class_section(pupils, at);
+    for (const Pupil& p : pupils) out += pupil_section(p, at);
     return out + "</body>\n</html>\n";
 }
 

@@ -17,9 +17,6 @@ struct FileLayer;  // files/file_layer.hpp
 
 namespace zolm::report {
 
-// The fact of the answer `a`.
-Fact answer_fact(const HistoryAnswer& a);
-
 // Add `a` to `p`.
 void pupil_add(Pupil& p, const HistoryAnswer& a);
 

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "history/history.hpp"
+#include "report/report_format.hpp"
 #include "report/report_input.hpp"
 #include "text/error_reason.hpp"
 
@@ -228,6 +229,8 @@ bool report_read(FileLayer& files, const std::vector<std::string>& paths,
             read_pupil(r, arg);
         }
     }
+    std::stable_sort(pupils.begin(), pupils.end(),
+                     [](const Pupil& a, const Pupil& b) { return name_before(a.name, b.name); });
     return r.all;
 }
 

@@ -15,8 +15,8 @@ struct FileLayer;  // files/file_layer.hpp
 
 namespace zolm::report {
 
-// Read the pupils of `paths` through `files`, in the order given (a class
-// folder's pupils by name). Problems and notes go to `messages`; false
+// Read the pupils of `paths` through `files`, sorted by name as a German
+// reader expects (`name_before`). Problems and notes go to `messages`; false
 // when some input could not be read, or not whole.
 bool report_read(FileLayer& files, const std::vector<std::string>& paths,
                  std::vector<Pupil>& pupils, std::vector<std::string>& messages);

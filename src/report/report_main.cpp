@@ -1,6 +1,6 @@
 // zolm-report: the teacher's view of the answer histories.
 //
-//   zolm-report [--html FILE] PATH...
+//   zolm-report [--html FILE] [--titel TEXT] PATH...
 //
 // Exit status 0 when every input was read, 1 when some could not be or the
 // report could not be written (each told on stderr), 2 for a usage error.
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,7 @@ namespace {
 constexpr std::string_view kVersion = "zolm-report (ZOLM V 1.0a)";
 
 constexpr std::string_view kUsage =
-    "Aufruf: zolm-report [--html DATEI] PFAD...\n"
+    "Aufruf: zolm-report [--html DATEI] [--titel TEXT] PFAD...\n"
     "        zolm-report [-h | --help | -V | --version]\n"
     "\n"
     "Zeigt, welche Aufgaben des kleinen Einmaleins ein Kind sicher kann,\n"
@@ -42,6 +43,7 @@ constexpr std::string_view kUsage =
     "mehreren Kindern steht eine Klassenübersicht vorn.\n"
     "\n"
     "  --html DATEI  den Bericht als eine HTML-Seite in DATEI schreiben\n"
+    "  --titel TEXT  die Überschrift des Berichts, etwa \"Klasse 3b\"\n"
     "  -h, --help    diese Hilfe zeigen\n"
     "  -V, --version die Version zeigen\n"
     "\n"
@@ -88,6 +90,14 @@ bool stdout_colour() {
     return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
+// The day the report is made: the local date of the clock.
+zolm::learning::Day today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) return zolm::learning::day_of(1970, 1, 1);
+    return zolm::learning::day_of(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +105,7 @@ int main(int argc, char** argv) {
     g_utf8 = zolm::locale_is_utf8();
     std::vector<std::string> paths;
     std::string html;
+    std::string title;
     bool options = true;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -111,6 +122,11 @@ int main(int argc, char** argv) {
         } else if (options && arg.substr(0, 7) == "--html=") {
             html = std::string(arg.substr(7));
             if (html.empty()) return usage_error("--html braucht einen Dateinamen");
+        } else if (options && arg == "--titel") {
+            if (i + 1 >= argc) return usage_error("--titel braucht einen Text");
+            title = argv[++i];
+        } else if (options && arg.substr(0, 8) == "--titel=") {
+            title = std::string(arg.substr(8));
         } else if (options && arg == "--") {
             options = false;
         } else if (options && arg.size() > 1 && arg[0] == '-') {
@@ -136,12 +152,13 @@ int main(int argc, char** argv) {
         tell("zolm-report: nichts zu berichten");
         return 1;
     }
+    const zolm::report::ReportContext at{today(), title};
     if (html.empty()) {
-        print(stdout, zolm::report::report_text(pupils, stdout_colour()));
+        print(stdout, zolm::report::report_text(pupils, stdout_colour(), at));
         return finish(all ? 0 : 1);
     }
     const std::string failed =
-        zolm::report::report_write_file(files, html, zolm::report::report_html(pupils));
+        zolm::report::report_write_file(files, html, zolm::report::report_html(pupils, at));
     if (!failed.empty()) {
         tell("zolm-report: " + html + ": kann nicht geschrieben werden: " + failed);
         return 1;

@@ -4,68 +4,10 @@
 
 namespace zolm::report {
 
-const BandInfo& band_info(Band band) {
-    for (const BandInfo& b : kBands)
-        if (b.band == band) return b;
-    return kBands.back();
-}
-
-int fact_index(const Fact& f) { return (f.a - 2) * 8 + (f.b - 2); }
-
-std::string fact_name(const Fact& f) {
-    if (f.operation == Operation::times) return std::to_string(f.a) + " x " + std::to_string(f.b);
-    return std::to_string(f.a * f.b) + " : " + std::to_string(f.a);
-}
-
-void fact_add(FactAnswers& f, std::uint32_t ms, bool right) {
-    f.ms[f.next] = ms;
-    f.right[f.next] = right;
-    f.next = static_cast<std::uint8_t>((f.next + 1) % 3);
-    if (f.kept < 3) ++f.kept;
-    ++f.asked;
-    if (!right) ++f.wrong;
-}
-
-std::uint32_t fact_median(const FactAnswers& f) {
-    const auto& ms = f.ms;
-    switch (f.kept) {
-    case 0: return 0;
-    case 1: return ms[0];
-    case 2: return (ms[0] + ms[1]) / 2;
-    default: return std::max(std::min(ms[0], ms[1]), std::min(std::max(ms[0], ms[1]), ms[2]));
-    }
-}
-
-int fact_recent_wrong(const FactAnswers& f) {
-    int wrong = 0;
-    for (int i = 0; i < f.kept; ++i)
-        if (!f.right[static_cast<std::size_t>(i)]) ++wrong;
-    return wrong;
-}
-
-Band fact_band(const FactAnswers& f) {
-    if (f.kept == 0) return Band::not_practised;
-    if (fact_recent_wrong(f) > 0) return Band::unsure;
-    const std::uint32_t median = fact_median(f);
-    for (const BandInfo& b : kBands)
-        if (b.up_to_ms > 0 && median <= b.up_to_ms) return b.band;
-    return Band::very_slow;
-}
-
 double run_mi(const Run& r) {
     if (r.results_mi >= 0) return r.results_mi;
     if (r.right == 0) return -1;
     return static_cast<double>(r.ms) / 1000.0 / r.right;
-}
-
-FactAnswers& pupil_fact(Pupil& p, const Fact& f) {
-    auto& table = f.operation == Operation::times ? p.times : p.divide;
-    return table[static_cast<std::size_t>(fact_index(f))];
-}
-
-const FactAnswers& pupil_fact(const Pupil& p, const Fact& f) {
-    const auto& table = f.operation == Operation::times ? p.times : p.divide;
-    return table[static_cast<std::size_t>(fact_index(f))];
 }
 
 Run& pupil_run(Pupil& p, std::int64_t start, std::string_view set) {
@@ -74,7 +16,7 @@ Run& pupil_run(Pupil& p, std::int64_t start, std::string_view set) {
     const std::size_t look = std::min<std::size_t>(p.runs.size(), 4);
     for (std::size_t i = 0; i < look; ++i) {
         Run& r = p.runs[p.runs.size() - 1 - i];
-        if (r.start == start && set == std::string_view(r.set, 2)) return r;
+        if (r.start == start && set == std::string_view(r.set)) return r;
     }
     if (p.runs.size() == kRunsKept) {
         p.runs.pop_front();
@@ -82,8 +24,7 @@ Run& pupil_run(Pupil& p, std::int64_t start, std::string_view set) {
     }
     Run& r = p.runs.emplace_back();
     r.start = start;
-    r.set[0] = set[0];
-    r.set[1] = set[1];
+    set.copy(r.set, sizeof r.set - 1);
     return r;
 }
 
@@ -95,58 +36,31 @@ double pupil_latest_mi(const Pupil& p) {
     return -1;
 }
 
-std::vector<Fact> facts_all() {
-    std::vector<Fact> facts;
-    for (const Operation op : {Operation::times, Operation::divide})
-        for (int a = 2; a <= 9; ++a)
-            for (int b = op == Operation::times ? a : 2; b <= 9; ++b) facts.push_back({op, a, b});
-    return facts;
+std::vector<FactView> pupil_slips(const Pupil& p) {
+    std::vector<FactView> slips;
+    for (int id = 0; id < learning::kFacts; ++id) {
+        const FactView v = learning::fact_view(p.model, learning::fact_of_id(id));
+        if (v.slip) slips.push_back(v);
+    }
+    return slips;
 }
 
-int pupil_secure_cells(const Pupil& p) {
-    int cells = 0;
-    for (const Fact& f : facts_all()) {
-        if (fact_band(pupil_fact(p, f)) != Band::secure) continue;
-        cells += f.operation == Operation::times && f.a != f.b ? 2 : 1;
+std::vector<TypedWrong> pupil_typed_wrong(const Pupil& p) {
+    std::vector<TypedWrong> typed;
+    for (int id = 0; id < learning::kFacts; ++id) {
+        const Fact f = learning::fact_of_id(id);
+        for (const learning::WrongTyped& w : learning::fact_wrong_typed(model_fact(p.model, f)))
+            if (w.count >= 2) typed.push_back({f, w.typed, w.count});
     }
-    return cells;
-}
-
-std::vector<FactView> pupil_weakest(const Pupil& p) {
-    std::vector<FactView> weak;
-    for (const Fact& f : facts_all()) {
-        const FactAnswers& a = pupil_fact(p, f);
-        const Band band = fact_band(a);
-        if (band == Band::secure || band == Band::not_practised) continue;
-        weak.push_back({f, band, fact_median(a), fact_recent_wrong(a)});
-    }
-    std::stable_sort(weak.begin(), weak.end(), [](const FactView& x, const FactView& y) {
-        const int wx = band_info(x.band).weight;
-        const int wy = band_info(y.band).weight;
-        if (wx != wy) return wx > wy;
-        if (x.recent_wrong != y.recent_wrong) return x.recent_wrong > y.recent_wrong;
-        return x.median > y.median;
+    // Between equal counts, the weaker fact first.
+    std::stable_sort(typed.begin(), typed.end(), [&p](const TypedWrong& x, const TypedWrong& y) {
+        if (x.count != y.count) return x.count > y.count;
+        return learning::fact_weaker(learning::fact_view(p.model, x.fact),
+                                     learning::fact_view(p.model, y.fact));
     });
-    return weak;
+    return typed;
 }
 
-std::vector<ClassFact> class_weakest(const std::vector<Pupil>& pupils) {
-    std::vector<ClassFact> facts;
-    for (const Fact& f : facts_all()) {
-        ClassFact c{f};
-        for (const Pupil& p : pupils) {
-            const Band band = fact_band(pupil_fact(p, f));
-            c.weight += band_info(band).weight;
-            if (band == Band::unsure) ++c.unsure;
-            if (band == Band::slow || band == Band::very_slow) ++c.slow;
-        }
-        if (c.weight > 0) facts.push_back(c);
-    }
-    std::stable_sort(facts.begin(), facts.end(), [](const ClassFact& x, const ClassFact& y) {
-        if (x.weight != y.weight) return x.weight > y.weight;
-        return x.unsure > y.unsure;
-    });
-    return facts;
-}
+Day pupil_last_practice(const Pupil& p) { return p.model.last_practice_day; }
 
 }  // namespace zolm::report

@@ -3,6 +3,7 @@
 // HTML page for a browser and for printing on A4.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,12 +16,25 @@ struct FileLayer;  // files/file_layer.hpp
 
 namespace zolm::report {
 
-// The text report of `pupils` (UTF-8): with several pupils the class
-// overview first, then each pupil; ANSI colours when `colour`.
-std::string report_text(const std::vector<Pupil>& pupils, bool colour);
+// What a report is made for: the day it is made on ("today" for what is
+// due and for the counts 7 and 28 days back) and its title ("" for none).
+struct ReportContext {
+    Day today = 0;
+    std::string title;
+};
+
+// The text report of `pupils` (UTF-8): its title and date, with several
+// pupils the class overview, then each pupil; ANSI colours when `colour`.
+std::string report_text(const std::vector<Pupil>& pupils, bool colour, const ReportContext& at);
 
 // The HTML page of `pupils` (UTF-8).
-std::string report_html(const std::vector<Pupil>& pupils);
+std::string report_html(const std::vector<Pupil>& pupils, const ReportContext& at);
+
+// The legend of the bands of `bands` and of the slip mark: lines of text
+// (in colour when `colour`), or a paragraph of the page. Made from the
+// table alone, so that a changed limit changes every legend.
+std::string report_legend_text(std::span<const learning::BandInfo> bands, bool colour);
+std::string report_legend_html(std::span<const learning::BandInfo> bands);
 
 // Why the page may not go to `output`: it names a pupil's file (whatever
 // its folder) or one of the `inputs`; "" when it may.

@@ -39,21 +39,25 @@ int field_number(std::string_view field) {
     return any ? value : -1;
 }
 
-// The fact of a 7-character task text (" 6 x  4", "24 :  6").
-bool results_task(std::string_view text, Fact& fact) {
+// The task of a 7-character task text (" 6 x  4", "24 :  6") as put up,
+// into `a`, with its right answer typed.
+bool results_task(std::string_view text, HistoryAnswer& a) {
     if (text.size() != 7 || text[2] != ' ' || text[4] != ' ') return false;
     const int first = field_number(text.substr(0, 2));
     const int second = field_number(text.substr(5, 2));
     if (text[3] == 'x' && first >= 2 && first <= 9 && second >= 2 && second <= 9) {
-        fact = {Operation::times, std::min(first, second), std::max(first, second)};
-        return true;
+        a.operation = Operation::times;
+        a.typed = static_cast<std::uint8_t>(first * second);
+    } else if (text[3] == ':' && second >= 2 && second <= 9 && first > 0 && first % second == 0 &&
+               first / second >= 2 && first / second <= 9) {
+        a.operation = Operation::divide;
+        a.typed = static_cast<std::uint8_t>(first / second);
+    } else {
+        return false;
     }
-    if (text[3] == ':' && second >= 2 && second <= 9 && first > 0 && first % second == 0 &&
-        first / second >= 2 && first / second <= 9) {
-        fact = {Operation::divide, second, first / second};
-        return true;
-    }
-    return false;
+    a.first = static_cast<std::uint8_t>(first);
+    a.second = static_cast<std::uint8_t>(second);
+    return true;
 }
 
 // A figure as the program writes it: blanks, up to `whole_digits` digits,
@@ -200,9 +204,9 @@ bool results_read(FileLayer& layer, const std::string& path, Pupil& p,
     std::size_t at = 0;
     for (; at < items.size() && !items[at].empty(); ++at) {
         const std::string& item = items[at];
-        Fact fact;
+        HistoryAnswer task;
         if (item.compare(0, 3, kPrefix) != 0 || item.size() < 10 ||
-            !results_task(std::string_view(item).substr(3, 7), fact)) {
+            !results_task(std::string_view(item).substr(3, 7), task)) {
             if (tasks.empty())
                 return bad(at, "das ist keine Ergebnisdatei von ZOLM (keine Aufgabe)");
             return bad(at, "keine Aufgabenzeile wie \" 2 x  6      3.46 s\"");
@@ -264,13 +268,19 @@ bool results_read(FileLayer& layer, const std::string& path, Pupil& p,
     run.results_mi = static_cast<float>(*mi);
     run.right = static_cast<std::uint32_t>(solved_count);
     run.answers = static_cast<std::uint32_t>(attempt_count);
+    // Each task answered in the run is one right answer at its latest time.
     for (std::size_t i = 0; i < tasks.size(); ++i) {
         if (times[i] == 0) continue;  // not answered in the run
-        Fact fact;
-        results_task(tasks[i], fact);
-        const auto ms = static_cast<std::uint32_t>(std::lround(times[i] * 1000));
-        fact_add(pupil_fact(p, fact), ms, true);
-        run.ms += ms;
+        HistoryAnswer a;
+        results_task(tasks[i], a);
+        a.run = start;
+        a.set_kind = set[0];
+        a.set_number = static_cast<std::uint8_t>(set[1] - '0');
+        a.nr = static_cast<std::uint32_t>(i + 1);
+        a.right = true;
+        a.ms = static_cast<std::uint32_t>(std::lround(times[i] * 1000));
+        learning::model_add(p.model, a);
+        run.ms += a.ms;
     }
     p.results_only = true;
     return true;

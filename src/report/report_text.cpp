@@ -1,7 +1,9 @@
 // The text report. Every line fits 80 columns; a grid cell is a band mark
 // and the median time, so the bands read without colour too.
+#include <algorithm>
 #include <cstdio>
 
+#include "drill/task_catalogue.hpp"
 #include "report/report_format.hpp"
 #include "report/report_output.hpp"
 #include "text/locale_text.hpp"
@@ -13,6 +15,7 @@ namespace {
 constexpr std::size_t kWidth = 80;
 constexpr std::size_t kRunsShown = 8;
 constexpr std::size_t kWeakShown = 10;
+constexpr std::size_t kTypedShown = 6;
 
 // The ANSI colours of a band's cells.
 const char* band_colour(Band band) {
@@ -82,21 +85,25 @@ void heading(Writer& w, const std::string& text) {
     w.out += std::string(text_length(text), '=') + "\n";
 }
 
-// One grid cell: the band mark and the median, five columns.
-std::string cell(const Writer& w, const FactAnswers& a) {
-    const Band band = fact_band(a);
-    std::string text =
-        std::string(1, band_info(band).mark) +
-        (band == Band::not_practised ? std::string(4, ' ')
-                                     : right(format_cell_seconds(fact_median(a)), 4));
+// One grid cell: the band mark, the slip mark and the median, five columns.
+std::string cell(const Writer& w, const FactView& v) {
+    std::string text(1, learning::band_info(v.band).mark);
+    const std::string seconds = v.median_ms == 0 ? "" : format_cell_seconds(v.median_ms);
+    if (v.band == Band::not_practised) {
+        text += "    ";
+    } else if (v.slip) {
+        text += learning::kSlip.mark + right(seconds, 3);
+    } else {
+        text += right(seconds, 4);
+    }
     if (!w.colour) return text;
-    return band_colour(band) + text + kReset;
+    return band_colour(v.band) + text + kReset;
 }
 
 // A grid of one table: rows and columns 2 to 9.
 void grid(Writer& w, const Pupil& p, Operation op) {
     if (op == Operation::times) {
-        w.out += "Malnehmen (Zeile x Spalte), Median der letzten drei Antworten in Sekunden\n";
+        w.out += "Malnehmen (Zeile x Spalte), Median der letzten drei richtigen Antworten in s\n";
     } else {
         w.out += "Teilen (Zeile: geteilt durch, Spalte: Ergebnis; Zeile 6, Spalte 4 ist 24 : 6)\n";
     }
@@ -106,69 +113,44 @@ void grid(Writer& w, const Pupil& p, Operation op) {
     for (int row = 2; row <= 9; ++row) {
         w.out += (op == Operation::times ? "  " : " :") + std::to_string(row) + " ";
         for (int column = 2; column <= 9; ++column) {
-            const Fact f = op == Operation::times
-                               ? Fact{op, std::min(row, column), std::max(row, column)}
-                               : Fact{op, row, column};
-            w.out += " " + cell(w, pupil_fact(p, f));
+            const auto r = static_cast<std::uint8_t>(row);
+            const auto c = static_cast<std::uint8_t>(column);
+            const Fact f =
+                op == Operation::times ? Fact{op, std::min(r, c), std::max(r, c)} : Fact{op, r, c};
+            w.out += " " + cell(w, learning::fact_view(p.model, f));
         }
         while (!w.colour && w.out.back() == ' ') w.out.pop_back();
         w.out += "\n";
     }
 }
 
-// The legend of the bands.
-void legend(Writer& w) {
-    std::vector<std::string> parts;
-    for (const BandInfo& b : kBands) {
-        std::string limit;
-        if (b.band == Band::secure) limit = " bis 2 s";
-        if (b.band == Band::almost_secure) limit = " bis 3 s";
-        if (b.band == Band::slow) limit = " bis 6 s";
-        if (b.band == Band::very_slow) limit = " über 6 s";
-        if (b.band == Band::unsure) limit = " (falsch unter den letzten drei)";
-        std::string mark = w.colour ? band_colour(b.band) : "";
-        mark += b.mark;
-        if (w.colour) mark += kReset;
-        mark += " ";
-        mark += b.name;
-        parts.push_back(mark + limit);
-    }
-    // Colour escapes take no columns; wrap by the plain text.
-    std::string line = "Legende:";
-    std::size_t used = text_length(line);
-    for (const std::string& part : parts) {
-        std::size_t plain = 0;
-        for (std::size_t i = 0; i < part.size(); ++i) {
-            if (part[i] == '\x1b') {
-                while (i < part.size() && part[i] != 'm') ++i;
-                continue;
-            }
-            if ((static_cast<unsigned char>(part[i]) & 0xC0) != 0x80) ++plain;
+// The columns `part` takes: colour escapes take none.
+std::size_t plain_columns(const std::string& part) {
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        if (part[i] == '\x1b') {
+            while (i < part.size() && part[i] != 'm') ++i;
+            continue;
         }
-        if (used + 2 + plain > kWidth) {
-            w.out += line + "\n";
-            line = "        ";
-            used = line.size();
-        }
-        line += "  " + part;
-        used += 2 + plain;
+        if ((static_cast<unsigned char>(part[i]) & 0xC0) != 0x80) ++plain;
     }
-    w.out += line + "\n";
+    return plain;
 }
 
-// One pupil: grids, facts to practise, runs and trend.
-void pupil_section(Writer& w, const Pupil& p) {
-    heading(w, report_printable(p.name));
-    w.out += "Quelle: " + report_printable(p.source) + "\n";
-    if (p.results_only) w.out += "nur letzter Lauf, ohne richtig/falsch\n";
-    w.out += "\n";
-    grid(w, p, Operation::times);
-    w.out += "\n";
-    grid(w, p, Operation::divide);
-    legend(w);
-    w.out += "\n";
+// `names` of the first `shown` of `facts`, and how many more there are.
+std::vector<std::string> fact_names(const std::vector<Fact>& facts, std::size_t shown) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < facts.size() && i < shown; ++i)
+        names.push_back(learning::fact_name(facts[i]));
+    if (facts.size() > shown)
+        names.push_back("und " + std::to_string(facts.size() - shown) + " weitere");
+    return names;
+}
 
-    const std::vector<FactView> weak = pupil_weakest(p);
+// The lists of what to do next: the weakest facts, the hartnäckig ones,
+// the wrong answers typed most, the slips and what is due for review.
+void pupil_lists(Writer& w, const Pupil& p, Day today) {
+    const std::vector<FactView> weak = learning::model_weakest(p.model);
     std::vector<std::string> names;
     for (std::size_t i = 0; i < weak.size() && i < kWeakShown; ++i)
         names.push_back(format_weak(weak[i]));
@@ -177,6 +159,41 @@ void pupil_section(Writer& w, const Pupil& p) {
                                                    : "nichts, alles Geübte ist sicher");
     wrap(w.out, "Als Nächstes üben:", names, 2);
 
+    const std::vector<Fact> stubborn = learning::model_hartnaeckig(p.model);
+    if (!stubborn.empty())
+        wrap(w.out, "Hartnäckig (erklären statt üben):", fact_names(stubborn, kWeakShown), 2);
+    std::vector<std::string> typed;
+    const std::vector<TypedWrong> wrong = pupil_typed_wrong(p);
+    for (std::size_t i = 0; i < wrong.size() && i < kTypedShown; ++i)
+        typed.push_back(format_typed_wrong(wrong[i]));
+    if (!typed.empty()) wrap(w.out, "Häufigste falsche Antworten:", typed, 2);
+    std::vector<Fact> slipped;
+    for (const FactView& v : pupil_slips(p)) slipped.push_back(v.fact);
+    if (!slipped.empty())
+        wrap(w.out,
+             std::string(learning::kSlip.name) + " (" + std::to_string(slipped.size()) + "):",
+             fact_names(slipped, kWeakShown), 2);
+    const std::vector<Fact> due = learning::model_due(p.model, today);
+    if (!due.empty())
+        wrap(w.out, "Zur Wiederholung fällig (" + std::to_string(due.size()) + "):",
+             fact_names(due, kWeakShown), 2);
+}
+
+// One pupil: what is gesichert, the grids, what to practise, runs and trend.
+void pupil_section(Writer& w, const Pupil& p, Day today) {
+    heading(w, report_printable(p.name));
+    w.out += "Quelle: " + report_printable(p.source) + "\n";
+    if (p.results_only) w.out += "nur letzter Lauf, ohne richtig/falsch\n";
+    w.out += "Gesichert: " + std::to_string(p.model.gesichert) + " von " +
+             std::to_string(learning::kFacts) + " Aufgaben; vor 7 Tagen " +
+             std::to_string(learning::model_gesichert_on(p.model, today - 7)) + ", vor 28 Tagen " +
+             std::to_string(learning::model_gesichert_on(p.model, today - 28)) + "\n\n";
+    grid(w, p, Operation::times);
+    w.out += "\n";
+    grid(w, p, Operation::divide);
+    w.out += "\n" + report_legend_text(learning::kBands, w.colour) + "\n";
+    pupil_lists(w, p, today);
+
     const std::uint64_t runs = pupil_run_count(p);
     w.out += "\nLäufe: " + std::to_string(runs);
     if (runs > kRunsShown) w.out += ", die letzten " + std::to_string(kRunsShown);
@@ -184,58 +201,113 @@ void pupil_section(Writer& w, const Pupil& p) {
     const std::size_t from = p.runs.size() > kRunsShown ? p.runs.size() - kRunsShown : 0;
     for (std::size_t i = from; i < p.runs.size(); ++i) {
         const Run& r = p.runs[i];
-        std::string line = "  " + format_start(r.start) + "  " + std::string(r.set, 2) + "  ";
+        std::string line = "  " + format_start(r.start) + "  " + pad(task_set_title(r.set), 13);
         const std::string counts = r.results_mi >= 0
                                        ? count(r.answers, "Versuch", "Versuche") + ", " +
                                              std::to_string(r.right) + " gelöst"
                                        : count(r.answers, "Antwort", "Antworten") + ", " +
                                              std::to_string(r.right) + " richtig";
-        line += pad(counts, 32);
+        line += pad(counts, 28);
         w.out += line + "MI " + right(format_mi(run_mi(r)), 6) + "\n";
     }
     std::vector<std::string> trends;
     for (const Trend& t : pupil_trends(p))
-        trends.push_back(t.set + " " + format_mi(t.first) + " -> " + format_mi(t.last) + " (" +
-                         t.verdict + ", " + std::to_string(t.runs) + " Läufe)");
-    if (trends.empty()) trends.emplace_back("erst ab zwei Läufen einer Reihe");
+        trends.push_back(task_set_title(t.set) + " " + format_mi(t.first) + " -> " +
+                         format_mi(t.last) + " (" + t.verdict + ", " + std::to_string(t.runs) +
+                         " Läufe)");
+    if (trends.empty()) trends.emplace_back("erst ab zwei Läufen mit denselben Aufgaben");
     wrap(w.out, "MI-Trend:", trends, 2);
 }
 
-// The class overview: one line per pupil and the class's weakest facts.
-void class_section(Writer& w, const std::vector<Pupil>& pupils) {
+// The class overview: one line per pupil, the class's weakest facts and
+// who has not practised lately.
+void class_section(Writer& w, const std::vector<Pupil>& pupils, Day today) {
     heading(w, "Klassenübersicht: " + std::to_string(pupils.size()) + " Kinder");
     w.out += pad("Kind", 16) + " " + right("Läufe", 5) + "  " + right("letzter MI", 10) + "  " +
-             right("sicher", 7) + "  schwächste Aufgaben\n";
+             right("gesichert", 9) + "  schwächste Aufgaben\n";
+    std::vector<learning::PupilModel> models;
+    models.reserve(pupils.size());
     for (const Pupil& p : pupils) {
-        const std::vector<FactView> weak = pupil_weakest(p);
+        models.push_back(p.model);
+        const std::vector<FactView> weak = learning::model_weakest(p.model);
         std::string names;
         for (std::size_t i = 0; i < weak.size() && i < 3; ++i)
-            names += (i > 0 ? ", " : "") + fact_name(weak[i].fact);
-        w.out += pad(report_printable(p.name), 16) + " " +
-                 right(std::to_string(pupil_run_count(p)), 5) + "  " +
-                 right(format_mi(pupil_latest_mi(p)), 10) + "  " +
-                 right(std::to_string(pupil_secure_cells(p)) + "/128", 7) + "  " + names + "\n";
+            names += (i > 0 ? ", " : "") + learning::fact_name(weak[i].fact);
+        const std::string secured =
+            std::to_string(p.model.gesichert) + "/" + std::to_string(learning::kFacts);
+        std::string line = pad(report_printable(p.name), 16) + " " +
+                           right(std::to_string(pupil_run_count(p)), 5) + "  " +
+                           right(format_mi(pupil_latest_mi(p)), 10) + "  " + right(secured, 9) +
+                           "  " + names;
+        while (line.back() == ' ') line.pop_back();
+        w.out += line + "\n";
     }
-    w.out += "(sicher: Felder der beiden Raster, 64 Malnehmen und 64 Teilen)\n\n";
+    w.out += "(gesichert: von den 100 Aufgaben, 36 Malnehmen und 64 Teilen)\n\n";
     w.out += "Schwächste Aufgaben der Klasse:\n";
-    const std::vector<ClassFact> weakest = class_weakest(pupils);
+    const std::vector<learning::ClassFact> weakest = learning::class_weakest(models);
     for (std::size_t i = 0; i < weakest.size() && i < kWeakShown; ++i)
-        w.out += "  " + pad(fact_name(weakest[i].fact), 8) +
+        w.out += "  " + pad(learning::fact_name(weakest[i].fact), 8) +
                  format_class_fact(weakest[i], pupils.size()) + "\n";
     if (weakest.empty()) w.out += "  keine\n";
+    w.out += "\n";
+    const std::vector<std::string> idle = pupils_not_practising(pupils, today);
+    if (idle.empty()) {
+        w.out += "Alle haben in den letzten 7 Tagen mit „Üben“ geübt.\n";
+    } else {
+        std::vector<std::string> shown;
+        shown.reserve(idle.size());
+        for (const std::string& name : idle) shown.push_back(report_printable(name));
+        wrap(w.out, "Ohne „Üben“ in den letzten 7 Tagen:", shown, 2);
+    }
 }
 
 }  // namespace
 
-std::string report_text(const std::vector<Pupil>& pupils, bool colour) {
+std::string report_legend_text(std::span<const learning::BandInfo> bands, bool colour) {
+    std::vector<std::string> parts;
+    for (const learning::BandInfo& b : bands) {
+        std::string part = colour ? band_colour(b.band) : "";
+        part += b.mark;
+        if (colour) part += kReset;
+        part += " " + std::string(b.name);
+        const std::string limit = learning::band_limit_text(b, bands);
+        if (!limit.empty()) part += (b.up_to_ms == 0 ? ": " : " ") + limit;
+        parts.push_back(part);
+    }
+    parts.push_back(std::string(1, learning::kSlip.mark) + " " + std::string(learning::kSlip.name) +
+                    ": " + std::string(learning::kSlip.rule));
+    std::string out = "Legende (Zeiten auf Zehntelsekunden aufgerundet):\n";
+    std::string line;
+    std::size_t used = 0;
+    for (const std::string& part : parts) {
+        if (used > 0 && used + 2 + plain_columns(part) > kWidth) {
+            out += line + "\n";
+            line.clear();
+            used = 0;
+        }
+        line += "  " + part;
+        used += 2 + plain_columns(part);
+    }
+    return out + line + "\n";
+}
+
+std::string report_text(const std::vector<Pupil>& pupils, bool colour, const ReportContext& at) {
     Writer w{{}, colour};
+    const std::string dated = "ZOLM-Bericht vom " + format_day(at.today);
+    if (at.title.empty()) {
+        heading(w, dated);
+    } else {
+        heading(w, report_printable(at.title));
+        w.out += dated + "\n";
+    }
+    w.out += "\n";
     if (pupils.size() > 1) {
-        class_section(w, pupils);
+        class_section(w, pupils, at.today);
         w.out += "\n";
     }
-    for (std::size_t i = 0; i < pupils.size(); ++i) {
-        if (i > 0 || pupils.size() > 1) w.out += std::string(kWidth - 1, '-') + "\n";
-        pupil_section(w, pupils[i]);
+    for (const Pupil& p : pupils) {
+        w.out += std::string(kWidth - 1, '-') + "\n";
+        pupil_section(w, p, at.today);
     }
     return w.out;
 }

@@ -21,7 +21,9 @@ using test::script_answer;
 using test::script_right;
 using test::script_run;
 using test::script_wrong;
+using test::strong_pupil;
 using test::times_record;
+using test::weak_pupil;
 
 constexpr Fact times(int a, int b) {
     return {Operation::times, static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)};
@@ -394,81 +396,6 @@ TEST(Due, TheFactsDueForReviewLongestDueFirst) {
     EXPECT_EQ(names(3), "2 x 9;5 x 5;2 x 3;");
     EXPECT_EQ(names(4), "2 x 9;5 x 5;2 x 3;3 x 4;");
     EXPECT_EQ(names(9), "2 x 9;5 x 5;2 x 3;3 x 4;6 x 6;");
-}
-
-// A pupil who keeps getting 6 x 7 and 7 x 8 wrong, in every run, and
-// answers them right only at about 8 s; 21 : 7 and 14 : 7 she got wrong
-// once, in her latest division run.
-HistoryScript weak_pupil() {
-    HistoryScript s;
-    const auto run_times = [&s](int day, bool aborted) {
-        script_run(s, day, 900, 'M', 2);
-        for (int a = 2; a <= 9; ++a) {
-            for (int b = 6; b <= 9; ++b) {
-                const bool seven_eight = (a == 7 && b == 8) || (a == 8 && b == 7);
-                const bool six_seven = (a == 6 && b == 7) || (a == 7 && b == 6);
-                if (!seven_eight && !six_seven) {
-                    script_right(s, a, b, 2500 + static_cast<std::uint32_t>(a * b * 20));
-                    continue;
-                }
-                const int wrong = seven_eight ? 64 : 48;
-                const int second_wrong = seven_eight ? 54 : 36;
-                const std::uint32_t ms = seven_eight ? 8400 : 7800;
-                const bool first_order = a < b;
-                // 7 x 8: wrong, right | 8 x 7: wrong, right (day 0);
-                // wrong, wrong, right | right (day 2); wrong, right |
-                // wrong, and the run aborted there (day 4).
-                if (day == 0) {
-                    script_answer(s, a, b, wrong, ms);
-                    script_right(s, a, b, ms);
-                } else if (day == 2 && first_order) {
-                    script_answer(s, a, b, wrong, ms);
-                    script_answer(s, a, b, wrong, ms);
-                    script_right(s, a, b, ms);
-                } else if (day == 2) {
-                    script_right(s, a, b, ms);
-                } else if (first_order) {
-                    script_answer(s, a, b, second_wrong, ms);
-                    script_right(s, a, b, ms);
-                } else {
-                    script_answer(s, a, b, wrong, ms);
-                    if (aborted && seven_eight) return;
-                    script_right(s, a, b, ms);
-                }
-            }
-        }
-    };
-    const auto run_divide = [&s](int day, bool slips) {
-        script_run(s, day, 900, 'T', 2);
-        for (int d = 6; d <= 9; ++d)
-            for (int q = 2; q <= 9; ++q) {
-                const bool slip = slips && d == 7 && (q == 2 || q == 3);
-                if (slip) {
-                    script_wrong(s, q * d, d, 4000);
-                    script_right(s, q * d, d, 3000);
-                } else {
-                    script_right(s, q * d, d, 3000 + static_cast<std::uint32_t>(q * 100));
-                }
-            }
-    };
-    run_times(0, false);
-    run_divide(1, false);
-    run_times(2, false);
-    run_divide(3, true);
-    run_times(4, true);
-    return s;
-}
-
-// A strong pupil: set 3 every day at about 1.2 s, and on the last day a
-// single typo on 7 x 8 at 0.9 s, answered right when it came back.
-HistoryScript strong_pupil() {
-    HistoryScript s;
-    for (int day = 0; day <= 4; ++day) {
-        script_run(s, day, 1000, 'M', 3);
-        if (day == 4) script_wrong(s, 7, 8, 900);
-        script_all_times(s, 1200);
-    }
-    return s;
 }
 
 TEST(Pupils, ThePersistentGapsComeFirstNotTheSingleSlips) {

@@ -18,16 +18,19 @@
 #include <iterator>
 #include <sstream>
 
+#include "drill/task_catalogue.hpp"
 #include "harness/drill_pupil.hpp"
 #include "harness/fault_file_layer.hpp"
 #include "harness/file_test.hpp"
 #include "harness/private_medium.hpp"
 #include "harness/scripted_platform.hpp"
 #include "history/history.hpp"
+#include "learning/history_script.hpp"
 #include "report/report_format.hpp"
 #include "report/report_input.hpp"
 #include "report/report_inputs.hpp"
 #include "report/report_output.hpp"
+#include "text/locale_text.hpp"
 
 namespace zolm::report {
 namespace {
@@ -36,45 +39,112 @@ namespace fs = std::filesystem;
 
 const std::string kHeader = "lauf;reihe;nr;aufgabe;antwort;richtig;ms\n";
 
-// A fact's answers, oldest first: (ms, right).
-FactAnswers answers(std::initializer_list<std::pair<std::uint32_t, bool>> given) {
-    FactAnswers f;
-    for (const auto& [ms, right] : given) fact_add(f, ms, right);
-    return f;
+using learning::test::HistoryScript;
+using learning::test::kDay0;
+using learning::test::run_at;
+using learning::test::script_right;
+using learning::test::script_run;
+using learning::test::script_wrong;
+
+constexpr Fact times(int a, int b) {
+    return {Operation::times, static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)};
 }
 
-TEST(Bands, FromTheLatestThreeAnswers) {
+// The band of the fact a x b (a <= b) of `p`.
+Band times_band(const Pupil& p, int a, int b) {
+    return learning::fact_band(learning::model_fact(p.model, times(a, b)));
+}
+
+TEST(ReportFigures, ATimeAtABandsLimitIsShownInThatBand) {
+    // Shown rounded up to the tenth: a time over a limit never reads as
+    // the limit itself.
+    const std::pair<std::uint32_t, const char*> cells[] = {
+        {10, "0,1"},   {1950, "2,0"}, {2000, "2,0"}, {2001, "2,1"}, {2010, "2,1"},
+        {3000, "3,0"}, {3005, "3,1"}, {6000, "6,0"}, {9900, "9,9"}, {9901, "10"},
+        {10000, "10"}, {12001, "13"}, {99000, "99"},
+    };
+    for (const auto& [ms, text] : cells) {
+        SCOPED_TRACE(ms);
+        EXPECT_EQ(format_cell_seconds(ms), text);
+    }
+    // Each time band's limit is shown as its legend writes it, and belongs
+    // to the band whose legend says "bis" it.
+    for (const learning::BandInfo& b : learning::kBands) {
+        if (b.up_to_ms == 0 || b.up_to_ms == UINT32_MAX) continue;
+        SCOPED_TRACE(b.name);
+        EXPECT_EQ(learning::band_of_median(b.up_to_ms), b.band);
+        const std::string limit = learning::band_limit_text(b.band);
+        std::string cell = format_cell_seconds(b.up_to_ms);
+        if (cell.size() > 2 && cell.substr(cell.size() - 2) == ",0") cell.resize(cell.size() - 2);
+        EXPECT_EQ(limit, "bis " + cell + " s");
+        EXPECT_NE(learning::band_of_median(b.up_to_ms + 1), b.band);
+    }
+    EXPECT_EQ(format_mi(2.345), "2,35");
+    EXPECT_EQ(format_mi(41.15), "41,15");
+    EXPECT_EQ(format_mi(0.004), "0,00");
+    EXPECT_EQ(format_mi(-1), "–");
+    EXPECT_EQ(format_decimal(7.25, 1), "7,3");
+    EXPECT_EQ(format_day(learning::day_of(2026, 3, 9)), "09.03.2026");
+}
+
+TEST(ReportFigures, EveryLegendFollowsTheBandTable) {
+    std::array<learning::BandInfo, learning::kBands.size()> bands = learning::kBands;
+    bands[0].up_to_ms = 2500;  // "sicher" up to 2,5 s
+    for (const std::string& legend : {report_legend_text(bands, false),
+                                      report_legend_text(bands, true), report_legend_html(bands)}) {
+        SCOPED_TRACE(legend);
+        EXPECT_NE(legend.find("bis 2,5 s"), std::string::npos);
+        EXPECT_EQ(legend.find("bis 2 s"), std::string::npos);
+        EXPECT_NE(legend.find("bis 3 s"), std::string::npos);
+    }
+    const std::string text = report_legend_text(learning::kBands, false);
+    EXPECT_NE(text.find("+ sicher bis 2 s  o fast sicher bis 3 s  ~ langsam bis 6 s"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("- sehr langsam über 6 s"), std::string::npos) << text;
+    EXPECT_NE(text.find("! unsicher: " + std::string(learning::band_limit_text(Band::unsure))),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("* Flüchtigkeitsfehler: " + std::string(learning::kSlip.rule)),
+              std::string::npos)
+        << text;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(text_length(line), 80U) << line;
+}
+
+TEST(ReportFigures, TaskSetsAreNamedInWordsFromTheCatalogue) {
+    const std::pair<const char*, const char*> names[] = {
+        {"M1", "Malnehmen 1"}, {"M4", "Malnehmen 4"}, {"T1", "Teilen 1"},
+        {"T3", "Teilen 3"},    {"U", "Üben"},         {"U0", "Üben"},
+    };
+    for (const auto& [code, title] : names) EXPECT_EQ(task_set_title(code), title) << code;
+    for (const TaskSet& set : task_sets())
+        EXPECT_NE(task_set_title(task_set_code(set)), task_set_code(set)) << task_set_code(set);
+}
+
+TEST(ReportNames, PupilsAreSortedAsAGermanReaderExpects) {
     struct Case {
         const char* name;
-        FactAnswers f;
-        Band band;
-        std::uint32_t median;
+        std::vector<std::string> given;
+        std::vector<std::string> sorted;
     };
     const Case cases[] = {
-        {"never asked", answers({}), Band::not_practised, 0},
-        {"one answer at 2 s", answers({{2000, true}}), Band::secure, 2000},
-        {"just over 2 s", answers({{2010, true}}), Band::almost_secure, 2010},
-        {"3 s", answers({{3000, true}}), Band::almost_secure, 3000},
-        {"just over 3 s", answers({{3010, true}}), Band::slow, 3010},
-        {"6 s", answers({{6000, true}}), Band::slow, 6000},
-        {"just over 6 s", answers({{6010, true}}), Band::very_slow, 6010},
-        {"the cap", answers({{99000, true}}), Band::very_slow, 99000},
-        {"two answers: their mean", answers({{1000, true}, {4000, true}}), Band::almost_secure,
-         2500},
-        {"three answers: the middle one", answers({{9000, true}, {1000, true}, {1500, true}}),
-         Band::secure, 1500},
-        {"a wrong one among the latest three", answers({{900, true}, {800, false}, {900, true}}),
-         Band::unsure, 900},
-        {"a wrong one four answers ago",
-         answers({{900, false}, {1000, true}, {1100, true}, {1200, true}}), Band::secure, 1100},
-        {"only the latest three count",
-         answers({{9000, true}, {9000, true}, {1000, true}, {1000, true}, {1000, true}}),
-         Band::secure, 1000},
+        {"case and umlauts", {"Zoe", "Özlem", "emil", "Anna"}, {"Anna", "emil", "Özlem", "Zoe"}},
+        {"an umlaut as its vowel", {"Ömer", "Olga", "Otto"}, {"Olga", "Ömer", "Otto"}},
+        {"ß as ss", {"Strauß", "Strausz", "Strauss"}, {"Strauss", "Strauß", "Strausz"}},
+        {"the plain letter before the umlaut", {"Müller", "Muller"}, {"Muller", "Müller"}},
+        {"the small letter before the capital", {"Emil", "emil"}, {"emil", "Emil"}},
+        {"other marks as their letter",
+         {"Zoë", "Zoe", "Élodie", "Emil"},
+         {"Élodie", "Emil", "Zoe", "Zoë"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(fact_band(c.f), c.band);
-        EXPECT_EQ(fact_median(c.f), c.median);
+        std::vector<std::string> names = c.given;
+        std::stable_sort(
+            names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return name_before(a, b); });
+        EXPECT_EQ(names, c.sorted);
     }
 }
 
@@ -191,7 +261,7 @@ TEST_F(ReportFiles, WhatTheDrillWritesIsWhatTheReportReads) {
                         const std::string& t = drill_task(d, d.current).text;
                         const int a = std::stoi(t.substr(0, 2));
                         const int b = std::stoi(t.substr(5, 2));
-                        first = {Operation::times, std::min(a, b), std::max(a, b)};
+                        first = times(std::min(a, b), std::max(a, b));
                         return test::answer_wrong(d, 4);
                     }
                     return test::answer_right(d, answers == 2 ? 2.5 : 1.0);
@@ -210,12 +280,12 @@ TEST_F(ReportFiles, WhatTheDrillWritesIsWhatTheReportReads) {
         posix_file_layer(), (h.dir / "ZOLM-VERLAUF.CSV").string(), from_history, messages)));
     ASSERT_EQ(from_history.runs.size(), 1U);
     const report::Run& run = from_history.runs[0];
-    EXPECT_EQ(std::string(run.set, 2), "M1");
+    EXPECT_EQ(std::string(run.set), "M1");
     EXPECT_EQ(run.answers, 4U);
     EXPECT_EQ(run.right, 3U);
     EXPECT_EQ(run.ms, 8500U);
     EXPECT_NEAR(run_mi(run), 8.5 / 3, 1e-9);
-    EXPECT_EQ(fact_band(pupil_fact(from_history, first)), Band::unsure);
+    EXPECT_EQ(learning::fact_band(learning::model_fact(from_history.model, first)), Band::unsure);
     EXPECT_EQ(format_start(run.start), "15.06.1993 10:00");
 
     Pupil from_results;
@@ -224,13 +294,14 @@ TEST_F(ReportFiles, WhatTheDrillWritesIsWhatTheReportReads) {
         << messages.front();
     EXPECT_TRUE(from_results.results_only);
     ASSERT_EQ(from_results.runs.size(), 1U);
-    EXPECT_EQ(std::string(from_results.runs[0].set, 2), "M1");
+    EXPECT_EQ(std::string(from_results.runs[0].set), "M1");
     EXPECT_EQ(from_results.runs[0].right, 3U);
     EXPECT_EQ(from_results.runs[0].answers, 4U);
     EXPECT_NEAR(run_mi(from_results.runs[0]), 2.83, 1e-6);  // as the file writes it
     // The first task shows its latest time, 2.5 s, and no wrong answer.
-    EXPECT_EQ(fact_band(pupil_fact(from_results, first)), Band::almost_secure);
-    EXPECT_EQ(fact_median(pupil_fact(from_results, first)), 2500U);
+    const learning::FactRecord& record = learning::model_fact(from_results.model, first);
+    EXPECT_EQ(learning::fact_band(record), Band::almost_secure);
+    EXPECT_EQ(learning::fact_median(record), 2500U);
 }
 
 // A results file of 32 tasks of M1 as the program writes it, with the
@@ -352,7 +423,7 @@ TEST_F(ReportFiles, PathsArePupilsFoldersFilesOrAClassFolder) {
                               " ist ein Klassenordner; die Dateien eines Kindes gehören in "
                               "seinen Ordner";
     const Case cases[] = {
-        {"pupils' folders", {k + "/ben", k + "/anna"}, {"ben", "anna"}, true, {}},
+        {"pupils' folders, sorted by name", {k + "/ben", k + "/anna"}, {"anna", "ben"}, true, {}},
         {"a history file", {k + "/anna/ZOLM-VERLAUF.CSV"}, {"anna"}, true, {}},
         {"the same pupil twice", {k + "/anna", k + "/anna/ZOLM-VERLAUF.CSV"}, {"anna"}, true, {}},
         {"a class folder", {k}, {"anna", "ben", "cem"}, true, {}},
@@ -484,7 +555,9 @@ std::vector<Pupil> two_pupils() {
         {"2026-11-02T09:00:00;M3;1;6x4;24;1;1500", 0},
         {"2026-11-02T09:00:00;M3;2;4x7;29;0;7000", 0},
         {"2026-11-09T09:00:00;M3;1;4x6;24;1;1000", 0},
-        {"2026-11-09T09:00:00;T1;1;24:6;4;1;4000", 0},
+        {"2026-11-09T09:00:00;T1;1;24 / 6;4;1;4000", 0},
+        {"2026-11-09T10:00:00;U;1;7x8;56;1;1500", 0},
+        {"2026-11-09T10:00:00;U;2;8x7;56;1;1400", 0},
         {"2026-11-02T09:00:00;M1;1;2x2;4;1;8000", 1},
     };
     for (const auto& [line, who] : lines) {
@@ -495,52 +568,175 @@ std::vector<Pupil> two_pupils() {
     return pupils;
 }
 
+const ReportContext kNovember10{learning::day_of(2026, 11, 10), "Klasse 3b"};
+
 TEST(ReportText, GridsAndListsFitEightyColumnsAndReadWithoutColour) {
     const std::vector<Pupil> pupils = two_pupils();
-    const std::string plain = report_text(pupils, false);
+    const std::string plain = report_text(pupils, false, kNovember10);
     std::istringstream lines(plain);
     for (std::string line; std::getline(lines, line);) {
-        std::size_t columns = 0;
-        for (const char ch : line) columns += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-        EXPECT_LE(columns, 80U) << line;
+        EXPECT_LE(text_length(line), 80U) << line;
         EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
     }
+    EXPECT_EQ(plain.rfind("Klasse 3b\n=========\nZOLM-Bericht vom 10.11.2026\n", 0), 0U) << plain;
     for (const char* text : {
              "Klassenübersicht: 2 Kinder\n",
-             "\nanna <3>             3        4.00    2/128  4 x 7, 24 : 6\n",
-             "\nben                  1        8.00    0/128  2 x 2\n",
+             "\nanna <3>             4        1,45      0/100  4 x 7, 24 : 6\n",
+             "\nben                  1        8,00      0/100  2 x 2\n",
              "\n  4 x 7   unsicher bei 1 von 2 Kindern\n",
-             "\n  4  .     .     .     .     + 1.2 ! 7.0 .     .\n",
-             "\n  6  .     .     + 1.2 .     .     .     .     .\n",
-             "\n  7  .     .     ! 7.0 .     .     .     .     .\n",
-             "\n :6  .     .     ~ 4.0 .     .     .     .     .\n",
-             "\nAls Nächstes üben: 4 x 7 (unsicher), 24 : 6 (langsam, 4.0 s)\n",
-             "\n  02.11.2026 09:00  M3  2 Antworten, 1 richtig          MI   8.50\n",
-             "\n  09.11.2026 09:00  M3  1 Antwort, 1 richtig            MI   1.00\n",
-             "\nMI-Trend: M3 8.50 -> 1.00 (besser, 2 Läufe)\n",
+             "\n  24 : 6  langsam bei 1 von 2 Kindern\n",
+             "\nOhne „Üben“ in den letzten 7 Tagen: ben (noch nie)\n",
+             "\n  4  .     .     .     .     + 1,3 !     .     .\n",
+             "\n  6  .     .     + 1,3 .     .     .     .     .\n",
+             "\n  7  .     .     !     .     .     .     + 1,5 .\n",
+             "\n :6  .     .     ~ 4,0 .     .     .     .     .\n",
+             "\nAls Nächstes üben: 4 x 7 (unsicher), 24 : 6 (langsam, 4,0 s)\n",
+             "\nZur Wiederholung fällig (3): 4 x 7, 24 : 6, 7 x 8\n",
+             "\n  02.11.2026 09:00  Malnehmen 3  2 Antworten, 1 richtig      MI   8,50\n",
+             "\n  09.11.2026 09:00  Teilen 1     1 Antwort, 1 richtig        MI   4,00\n",
+             "\n  09.11.2026 10:00  Üben         2 Antworten, 2 richtig      MI   1,45\n",
+             "\nMI-Trend: Malnehmen 3 8,50 -> 1,00 (besser, 2 Läufe)\n",
              "\nQuelle: ben/ZOLM.TXT\nnur letzter Lauf, ohne richtig/falsch\n",
-             "\n  2  - 8.0 .     .     .     .     .     .     .\n",
+             "\n  2  - 8,0 .     .     .     .     .     .     .\n",
          })
-        EXPECT_NE(plain.find(text), std::string::npos) << text << "\n" << plain;
+        EXPECT_NE(plain.find(text), std::string::npos) << "[" << text << "]";
+    EXPECT_EQ(plain.find("Reihe"), std::string::npos) << "a task set is no times table";
+    EXPECT_EQ(plain.find(" M3 "), std::string::npos) << "set codes are explained in words";
 
-    const std::string coloured = report_text(pupils, true);
-    EXPECT_NE(coloured.find(" \x1b[30;42m+ 1.2\x1b[0m \x1b[97;41m! 7.0\x1b[0m"), std::string::npos);
-    EXPECT_NE(coloured.find(" \x1b[30;43m~ 4.0\x1b[0m"), std::string::npos);
+    const std::string coloured = report_text(pupils, true, kNovember10);
+    EXPECT_NE(coloured.find(" \x1b[30;42m+ 1,3\x1b[0m \x1b[97;41m!    \x1b[0m"), std::string::npos);
+    EXPECT_NE(coloured.find(" \x1b[30;43m~ 4,0\x1b[0m"), std::string::npos);
 }
 
-TEST(ReportHtml, OnePageThatLoadsNothing) {
-    const std::string page = report_html(two_pupils());
+TEST(ReportHtml, OnePageThatLoadsNothingAndPrintsItsBands) {
+    const std::string page = report_html(two_pupils(), kNovember10);
     EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0U);
     EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
     for (const char* loads : {"<script", "<link", "src=", "href=", "@import", "url("})
         EXPECT_EQ(page.find(loads), std::string::npos) << loads;
-    EXPECT_NE(page.find("<h1>anna &lt;3&gt;</h1>"), std::string::npos);
+    for (const char* text : {
+             "<title>Klasse 3b · Bericht vom 10.11.2026</title>",
+             "<h1>anna &lt;3&gt;</h1>",
+             "<h1>Klassenübersicht</h1>",
+             "size: A4",
+             "print-color-adjust: exact",
+             "-webkit-print-color-adjust: exact",
+             "<svg",
+             "nur letzter Lauf, ohne richtig/falsch",
+             "<td>Üben</td>",
+             "<th>Aufgaben</th>",
+             "— Üben</text>",
+             "(bis 2 s)",
+             "<span class=\"mark\">~</span>4,0</td>",
+             "ben (noch nie)",
+         })
+        EXPECT_NE(page.find(text), std::string::npos) << text;
     EXPECT_EQ(page.find("anna <3>"), std::string::npos);
-    EXPECT_NE(page.find("<h1>Klassenübersicht</h1>"), std::string::npos);
+    EXPECT_EQ(page.find("Reihe"), std::string::npos);
     EXPECT_LT(page.find("Klassenübersicht"), page.find("<h1>ben</h1>"));
-    EXPECT_NE(page.find("size: A4"), std::string::npos);
-    EXPECT_NE(page.find("<svg"), std::string::npos);
-    EXPECT_NE(page.find("nur letzter Lauf, ohne richtig/falsch"), std::string::npos);
+}
+
+// `answers` as the lines of a history file, as the program writes them.
+std::string history_text(const std::vector<HistoryAnswer>& answers) {
+    std::string out = kHeader;
+    for (const HistoryAnswer& a : answers) {
+        const std::int64_t r = a.run;
+        char line[128];
+        const std::string set =
+            a.set_kind == 'U' ? "U" : std::string(1, a.set_kind) + std::to_string(a.set_number);
+        const std::string task = a.operation == Operation::times
+                                     ? std::to_string(a.first) + "x" + std::to_string(a.second)
+                                     : std::to_string(a.first) + " / " + std::to_string(a.second);
+        std::snprintf(line, sizeof line, "%04d-%02d-%02dT%02d:%02d:%02d;%s;%u;%s;%d;%d;%u\n",
+                      static_cast<int>(r / 10000000000), static_cast<int>(r / 100000000 % 100),
+                      static_cast<int>(r / 1000000 % 100), static_cast<int>(r / 10000 % 100),
+                      static_cast<int>(r / 100 % 100), static_cast<int>(r % 100), set.c_str(), a.nr,
+                      task.c_str(), a.typed, a.right ? 1 : 0, a.ms);
+        out += line;
+    }
+    return out;
+}
+
+// A pupil for whom 3 x 4 falls back from box 1 on three days, and who
+// practised with a round on day 5.
+HistoryScript stubborn_pupil() {
+    HistoryScript s;
+    for (int day = 0; day <= 5; ++day) {
+        script_run(s, day, 1100, 'M', 1);
+        if (day % 2 == 0) {
+            script_right(s, 3, 4, 1500);
+        } else {
+            script_wrong(s, 3, 4, 2500);
+            script_right(s, 3, 4, 2500);
+        }
+    }
+    script_run(s, 5, 1200, 'U', 0);
+    script_right(s, 2, 2, 1000);
+    return s;
+}
+
+class ReportClass : public ReportFiles {};
+
+// The class of the weak pupil, the strong pupil with one typo and the
+// pupil with a stubborn fact, read from their history files.
+TEST_F(ReportClass, ThePersistentGapsComeFirstAndASlipIsCountedApart) {
+    put("klasse/Max/ZOLM-VERLAUF.CSV", history_text(learning::test::strong_pupil().answers));
+    put("klasse/Lena/ZOLM-VERLAUF.CSV", history_text(learning::test::weak_pupil().answers));
+    put("klasse/Özlem/ZOLM-VERLAUF.CSV", history_text(stubborn_pupil().answers));
+    const Read r = read_paths({path("klasse")});
+    ASSERT_TRUE(r.all) << r.messages.front();
+    EXPECT_EQ(r.names(), (std::vector<std::string>{"Lena", "Max", "Özlem"}));
+    const Pupil& weak = r.pupils[0];
+    const Pupil& strong = r.pupils[1];
+    EXPECT_EQ(times_band(strong, 7, 8), Band::secure);
+    EXPECT_EQ(times_band(weak, 7, 8), Band::unsure);
+
+    const std::string text = report_text(r.pupils, false, {kDay0 + 10, ""});
+    const std::size_t lena = text.find("\nLena\n====\n");
+    const std::size_t max = text.find("\nMax\n===\n");
+    const std::size_t oezlem = text.find("\nÖzlem\n=====\n");
+    ASSERT_NE(lena, std::string::npos) << text;
+    ASSERT_LT(lena, max);
+    ASSERT_LT(max, oezlem);
+    const std::string class_part = text.substr(0, lena);
+    const std::string weak_part = text.substr(lena, max - lena);
+    const std::string strong_part = text.substr(max, oezlem - max);
+    const std::string stubborn_part = text.substr(oezlem);
+    for (const char* line : {
+             "\nLena                 5        5,03      0/100  7 x 8, 6 x 7, 21 : 7\n",
+             "\nMax                  5        1,21     35/100\n",
+             "\nSchwächste Aufgaben der Klasse:\n  7 x 8   unsicher bei 1 von 3 Kindern\n"
+             "  6 x 7   unsicher bei 1 von 3 Kindern\n",
+             "\nOhne „Üben“ in den letzten 7 Tagen: Lena (noch nie), Max (noch nie)\n",
+         })
+        EXPECT_NE(class_part.find(line), std::string::npos) << line << "\n" << class_part;
+    for (const char* line : {
+             "\nAls Nächstes üben: 7 x 8 (unsicher), 6 x 7 (unsicher), 21 : 7 (unsicher),\n",
+             "\nHäufigste falsche Antworten: 7 x 8: 5-mal 64, 6 x 7: 5-mal 48\n",
+         })
+        EXPECT_NE(weak_part.find(line), std::string::npos) << line << "\n" << weak_part;
+    for (const char* line : {
+             "\nGesichert: 35 von 100 Aufgaben; vor 7 Tagen 36, vor 28 Tagen 0\n",
+             "\n  7  + 1,2 + 1,2 + 1,2 + 1,2 + 1,2 + 1,2 +*1,2 + 1,2\n",
+             "\n  8  + 1,2 + 1,2 + 1,2 + 1,2 + 1,2 +*1,2 + 1,2 + 1,2\n",
+             "\nAls Nächstes üben: nichts, alles Geübte ist sicher\n",
+             "\nFlüchtigkeitsfehler (1): 7 x 8\n",
+             "\nZur Wiederholung fällig (1): 7 x 8\n",
+         })
+        EXPECT_NE(strong_part.find(line), std::string::npos) << line << "\n" << strong_part;
+    EXPECT_EQ(strong_part.find("unsicher ("), std::string::npos);
+    EXPECT_EQ(strong_part.find("Häufigste falsche"), std::string::npos) << "one typo is no pattern";
+    EXPECT_EQ(weak_part.find("Flüchtigkeitsfehler ("), std::string::npos);
+    EXPECT_NE(stubborn_part.find("\nHartnäckig (erklären statt üben): 3 x 4\n"), std::string::npos)
+        << stubborn_part;
+    EXPECT_NE(stubborn_part.find("  Üben         1 Antwort, 1 richtig"), std::string::npos)
+        << stubborn_part;
+
+    const std::string page = report_html(r.pupils, {kDay0 + 10, ""});
+    EXPECT_NE(page.find("<span class=\"mark\">+*</span>1,2</td>"), std::string::npos);
+    EXPECT_NE(page.find("1. 7 x 8 (unsicher), 2. 6 x 7 (unsicher)"), std::string::npos);
+    EXPECT_NE(page.find("<strong>Häufigste falsche Antworten:</strong> 7 x 8: 5-mal 64"),
+              std::string::npos);
 }
 
 TEST(ReportOutput, APupilsFileOrAnInputIsNeverThePage) {
@@ -753,7 +949,8 @@ TEST_F(ReportProgram, TheHelpComesOnce) {
         if (line.empty()) continue;
         EXPECT_TRUE(seen.insert(line).second) << "twice: " << line;
     }
-    EXPECT_EQ(seen.count("Aufruf: zolm-report [--html DATEI] PFAD..."), 1U) << help.out;
+    EXPECT_EQ(seen.count("Aufruf: zolm-report [--html DATEI] [--titel TEXT] PFAD..."), 1U)
+        << help.out;
     EXPECT_EQ(help.err, "");
 }
 
