@@ -135,15 +135,19 @@ bool task_prefix(std::string_view task) {
 // The fields of `line` split at ";": at most `kFields` are kept, all are
 // counted.
 constexpr std::size_t kFields = 7;
+// One plain pass: the fields are a few bytes each, shorter than a search
+// call is worth.
 std::size_t split_fields(std::string_view line, std::string_view (&fields)[kFields]) {
     std::size_t count = 0;
-    for (std::size_t from = 0;;) {
-        const std::size_t semicolon = line.find(';', from);
-        if (count < kFields) fields[count] = line.substr(from, semicolon - from);
+    std::size_t from = 0;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        if (line[at] != ';') continue;
+        if (count < kFields) fields[count] = line.substr(from, at - from);
         ++count;
-        if (semicolon == std::string_view::npos) return count;
-        from = semicolon + 1;
+        from = at + 1;
     }
+    if (count < kFields) fields[count] = line.substr(from);
+    return count + 1;
 }
 
 // True when none of the eight bytes in `word` is below 32 or above 126:

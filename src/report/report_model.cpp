@@ -16,7 +16,9 @@ Run& pupil_run(Pupil& p, std::int64_t start, std::string_view set) {
     const std::size_t look = std::min<std::size_t>(p.runs.size(), 4);
     for (std::size_t i = 0; i < look; ++i) {
         Run& r = p.runs[p.runs.size() - 1 - i];
-        if (r.start == start && set == std::string_view(r.set)) return r;
+        if (r.start == start && set.substr(0, 1) == std::string_view(r.set, 1) &&
+            (set.size() > 1 ? set[1] : '\0') == r.set[1])
+            return r;
     }
     if (p.runs.size() == kRunsKept) {
         p.runs.pop_front();
