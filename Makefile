@@ -37,9 +37,11 @@ BUILD_PACKAGES := cmake make g++ libncurses-dev libgtest-dev libbenchmark-dev
 # What make test needs on top: clang with its sanitizer and fuzzer runtime
 # for the fuzz build; the linters (shellcheck for the scripts); tmux, faketime and the locales for the
 # end-to-end tests; dpkg-dev for the package's dependencies and groff to
-# check its manual page.
+# check its manual page; poppler-utils to read the printed report, and
+# LibreOffice to open the history as a spreadsheet does.
 TEST_PACKAGES := clang libclang-rt-14-dev clang-tidy clang-format cppcheck shellcheck \
-                 tmux faketime libfaketime locales dpkg-dev groff-base
+                 tmux faketime libfaketime locales dpkg-dev groff-base poppler-utils \
+                 libreoffice-calc-nogui
 # The browser page: emscripten, and the font it carries with the tool that
 # cuts it down; its tests drive Debian's chromium through selenium.
 WEB_PACKAGES := emscripten fonts-dejavu-core python3-fonttools

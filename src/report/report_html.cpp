@@ -185,9 +185,6 @@ std::string trend_svg(const Pupil& p) {
         out += buf + std::string("— ") + title + "</text>\n";
         label_x += 20 + 6.5 * static_cast<double>(title.size());
     }
-    out +=
-        "<text x=\"630\" y=\"176\" font-size=\"11\" text-anchor=\"end\" fill=\"#555\">Läufe, "
-        "älteste links</text>\n";
     return out + "</svg>\n";
 }
 
@@ -265,7 +262,8 @@ std::string pupil_section(const Pupil& p, const ReportContext& at) {
         out += list_line("Zur Wiederholung fällig (" + std::to_string(due.size()) + "):",
                          fact_names(due, kWeakListed));
 
-    out += "<h2>Läufe (" + std::to_string(pupil_run_count(p)) + ") und MI-Verlauf</h2>\n";
+    out += "<h2>Läufe (" + std::to_string(pupil_run_count(p)) +
+           ") und MI-Verlauf, älteste links</h2>\n";
     if (!p.runs.empty()) out += trend_svg(p);
     for (const Trend& t : pupil_trends(p))
         out += "<p class=\"line\">MI-Trend " + esc(task_set_title(t.set)) + ": " +

@@ -1,0 +1,106 @@
+#!/bin/bash
+# zolm-report's page printed as a browser prints it with the print dialog's
+# defaults (A4, no background graphics): headless chromium prints it to PDF
+# through selenium, since chromium's own --print-to-pdf always prints
+# backgrounds. One A4 page for the class and one per pupil, each starting
+# with its own heading, in the order a German reader expects, and the
+# bands' colours on paper. Skips (status 77) without chromium, its driver,
+# selenium or poppler-utils.
+#
+#   report_print_test.sh <path-to-zolm>   (zolm-report lies beside it)
+
+bin=${1:?usage: $0 <path-to-zolm>}
+report=$(cd "$(dirname "$bin")" && pwd)/zolm-report
+python=${PYTHON:-/usr/bin/python3}  # the Python of Debian's selenium
+for tool in chromium chromedriver pdfinfo pdftotext pdftoppm "$python"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed (make test installs it)" >&2
+        exit 77
+    fi
+done
+if ! "$python" -c 'import selenium' 2>/dev/null; then
+    echo "SKIP: python3-selenium is not installed (make test installs it)" >&2
+    exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# Four pupils, 30 runs each over three weeks: every set, practice rounds,
+# wrong answers and slow ones, so that every list of a pupil's page is full.
+"$python" - "$work/klasse" <<'PY'
+import os, random, sys
+random.seed(3)
+for name in ["Zoe", "Özlem", "emil", "Anna"]:
+    folder = os.path.join(sys.argv[1], name)
+    os.makedirs(folder)
+    with open(os.path.join(folder, "ZOLM-VERLAUF.CSV"), "w") as f:
+        f.write("lauf;reihe;nr;aufgabe;antwort;richtig;ms\n")
+        for run in range(30):
+            divide = run % 3 == 2
+            kind = "T%d" % (1 + run % 3) if divide else ("U" if run % 5 == 4 else "M%d" % (1 + run % 4))
+            start = "2026-03-%02dT%02d:%02d:00" % (1 + run % 21, 8 + run % 5, run)
+            for nr in range(1, 41):
+                a, b = random.randint(2, 9), random.randint(2, 9)
+                right = random.random() > 0.12
+                answer = a if divide else a * b
+                typed = answer if right else answer + 1
+                task = "%d / %d" % (a * b, b) if divide else "%dx%d" % (a, b)
+                ms = random.randint(8, 90) * 100
+                f.write("%s;%s;%d;%s;%d;%d;%d\n" % (start, kind, nr, task, typed, right, ms))
+PY
+
+"$report" --titel "Klasse 3b" --html "$work/bericht.html" "$work/klasse" >/dev/null ||
+    fail "zolm-report did not write the page"
+"$python" - "$work/bericht.html" "$work/bericht.pdf" <<'PY' || fail "chromium printed no PDF"
+import base64, os, sys
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.print_page_options import PrintOptions
+options = webdriver.ChromeOptions()
+for argument in ["--headless", "--disable-gpu"] + (["--no-sandbox"] if os.getuid() == 0 else []):
+    options.add_argument(argument)
+driver = webdriver.Chrome(options=options, service=Service("/usr/bin/chromedriver"))
+try:
+    driver.get("file://" + sys.argv[1])
+    page = PrintOptions()
+    page.page_width, page.page_height = 21.0, 29.7
+    page.background = False  # as the print dialog starts
+    with open(sys.argv[2], "wb") as pdf:
+        pdf.write(base64.b64decode(driver.print_page(page)))
+finally:
+    driver.quit()
+PY
+
+pages=$(pdfinfo "$work/bericht.pdf" | sed -n 's/^Pages: *//p')
+[[ $pages == 5 ]] || fail "$pages pages instead of 5 (the class and four pupils)"
+pdfinfo "$work/bericht.pdf" | grep -q '^Page size:.*(A4)' || fail "not printed on A4"
+expected=(Klassenübersicht Anna emil Özlem Zoe)
+for page in 1 2 3 4 5; do
+    first=$(pdftotext -f "$page" -l "$page" "$work/bericht.pdf" - | sed -n '/./{p;q}')
+    [[ $first == "${expected[page - 1]}" ]] ||
+        fail "page $page starts with '$first' instead of '${expected[page - 1]}'"
+done
+# A heading never ends a page: each pupil's page holds its last list too.
+for page in 2 3 4 5; do
+    pdftotext -f "$page" -l "$page" "$work/bericht.pdf" - | grep -q 'Läufe, neueste zuerst' ||
+        fail "page $page does not hold the whole pupil"
+done
+
+# The bands' colours reach the paper: a pupil's page has far more coloured
+# pixels than the trend's lines alone give (about 300).
+pdftoppm -r 30 -f 2 -l 2 "$work/bericht.pdf" "$work/page"
+"$python" - "$work"/page*.ppm <<'PY' || fail "the bands' colours were not printed"
+import sys
+data = open(sys.argv[1], "rb").read()
+# P6 header: magic, width, height, maximum, then RGB bytes.
+fields = data.split(maxsplit=4)
+pixels = fields[4]
+coloured = sum(1 for i in range(0, len(pixels) - 2, 3)
+               if max(pixels[i:i + 3]) - min(pixels[i:i + 3]) > 40)
+sys.exit(0 if coloured > 3000 else 1)
+PY
+echo "PASS: report printed: $pages A4 pages, one per pupil, bands in colour"
