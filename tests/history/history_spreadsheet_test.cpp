@@ -1,0 +1,125 @@
+// The history opens in a spreadsheet without a field changed: Debian's
+// LibreOffice, headless, reads a history of every task the program asks
+// (both orders of every multiplication, every division, right and wrong,
+// a practice round) with its detection of special numbers on, in several
+// locales, and writes it back as CSV; every cell must come back as it was.
+// "24:6" would come back as the time 24:06:00, "24/6" as a date.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "drill/drill_state.hpp"
+#include "drill/task_catalogue.hpp"
+#include "harness/file_test.hpp"
+#include "history/history.hpp"
+
+namespace zolm::test {
+namespace {
+
+// The full name of the program `name` on the PATH, or "".
+std::string on_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::string file = folder + "/" + name;
+        if (::access(file.c_str(), X_OK) == 0) return file;
+    }
+    return {};
+}
+
+// Run `argv` with its output on this test's log; its exit status or -1.
+int run(const std::vector<std::string>& argv, const std::string& home) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("HOME", home.c_str(), 1);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The history lines of every catalogue task, as the program writes them.
+std::string every_task() {
+    std::string text = std::string(kHistoryHeader) + "\n";
+    int nr = 0;
+    for (const TaskSet& set : task_sets()) {
+        if (set.key != '3' && set.key != '4') continue;  // M3, M4 and T3 hold every task
+        DrillState d;
+        d.mode = set.mode;
+        d.division = set.sub_menu == SubMenu::division ? 1 : 0;
+        History h;
+        history_start_run(&h, LocalTime{2026, 12, 23, 14, 5, 7, 0}, d);
+        for (int i = 0; i < set.count; ++i) {
+            const CatalogueRecord& r = catalogue_record(set.first_record + i);
+            d.current = 1;
+            drill_task(d, 1).text = r.text;
+            d.attempt_count = ++nr;
+            const bool right = i % 3 != 0;
+            d.typed_text = std::to_string(right ? r.answer : r.answer + 1);
+            d.last_task_time = static_cast<float>(i % 40) * 0.37F;
+            text += history_line(h, d, right);
+        }
+        h.set = "U";
+        text += history_line(h, d, true);
+    }
+    return text;
+}
+
+// The cells of a CSV text separated by ";", line by line.
+std::vector<std::vector<std::string>> cells(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string>& row = rows.emplace_back();
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, ';');) row.push_back(field);
+    }
+    return rows;
+}
+
+class HistorySpreadsheet : public FileTest {};
+
+TEST_F(HistorySpreadsheet, EveryCellComesBackUnchanged) {
+    const std::string soffice = on_path("soffice");
+    if (soffice.empty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: apt-get install "
+                        "libreoffice-calc-nogui (make test installs it)";
+    const std::string history = every_task();
+    // The output takes the input's name with a small ".csv".
+    put("verlauf.csv", history);
+    const auto written = cells(history);
+    ASSERT_EQ(written.size(), 1U + 64 + 36 + 64 + 3);
+    // German, American and British English, French: each reads dates,
+    // times and decimals its own way.
+    for (const char* language : {"1031", "1033", "2057", "1036"}) {
+        SCOPED_TRACE(language);
+        const std::string out = path(std::string("out") + language);
+        const std::string filter = std::string("59,34,76,1,,") + language;
+        const int status =
+            run({soffice, "-env:UserInstallation=file://" + path("profile"), "--headless",
+                 "--infilter=CSV:" + filter + ",false,true", "--convert-to",
+                 "csv:Text - txt - csv (StarCalc):" + filter + ",false,false,true", "--outdir", out,
+                 path("verlauf.csv")},
+                dir_.string());
+        ASSERT_EQ(status, 0);
+        const auto read = cells(contents(std::string("out") + language + "/verlauf.csv"));
+        ASSERT_EQ(read.size(), written.size());
+        for (std::size_t row = 0; row < written.size(); ++row)
+            EXPECT_EQ(read[row], written[row]) << "line " << row + 1;
+    }
+}
+
+}  // namespace
+}  // namespace zolm::test
