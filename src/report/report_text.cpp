@@ -276,7 +276,8 @@ std::string report_legend_text(std::span<const learning::BandInfo> bands, bool c
     }
     parts.push_back(std::string(1, learning::kSlip.mark) + " " + std::string(learning::kSlip.name) +
                     ": " + std::string(learning::kSlip.rule));
-    std::string out = "Legende (Zeiten auf Zehntelsekunden aufgerundet):\n";
+    parts.emplace_back("Zeiten auf Zehntelsekunden aufgerundet");
+    std::string out = "Legende:\n";
     std::string line;
     std::size_t used = 0;
     for (const std::string& part : parts) {
