@@ -27,8 +27,9 @@ std::string on_path(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
     for (std::string folder; std::getline(folders, folder, ':');) {
-        const std::string file = folder + "/" + name;
-        if (::access(file.c_str(), X_OK) == 0) return file;
+        folder += '/';
+        folder += name;
+        if (::access(folder.c_str(), X_OK) == 0) return folder;
     }
     return {};
 }
@@ -39,6 +40,7 @@ int run(const std::vector<std::string>& argv, const std::string& home) {
     if (pid == 0) {
         ::setenv("HOME", home.c_str(), 1);
         std::vector<char*> args;
+        args.reserve(argv.size() + 1);
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         ::execv(args[0], args.data());

@@ -41,7 +41,6 @@ const std::string kHeader = "lauf;reihe;nr;aufgabe;antwort;richtig;ms\n";
 
 using learning::test::HistoryScript;
 using learning::test::kDay0;
-using learning::test::run_at;
 using learning::test::script_right;
 using learning::test::script_run;
 using learning::test::script_wrong;
