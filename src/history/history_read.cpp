@@ -375,8 +375,8 @@ bool written_set(Cursor& c, HistoryAnswer& a) {
     return true;
 }
 
-// The `aufgabe` at the cursor with its ";" (6x4, 24:6, of the operation
-// the set allows), and its correct answer; -1 when it is none.
+// The `aufgabe` at the cursor with its ";" (6x4, 24 / 6 or 24:6, of the
+// operation the set allows), and its correct answer; -1 when it is none.
 long written_task(Cursor& c, HistoryAnswer& a) {
     long first = 0;
     std::size_t digits = 0;
@@ -385,7 +385,12 @@ long written_task(Cursor& c, HistoryAnswer& a) {
         ++digits;
     }
     if (digits == 0 || c.at == c.end) return -1;
-    const char sign = *c.at++;
+    char sign = *c.at++;
+    if (sign == ' ') {  // "24 / 6" as written now; "24:6" as written before
+        if (c.end - c.at < 2 || c.at[0] != '/' || c.at[1] != ' ') return -1;
+        c.at += 2;
+        sign = ':';
+    }
     const long second = cursor_number(c, 1, ';');
     a.first = static_cast<std::uint8_t>(first);
     a.second = static_cast<std::uint8_t>(second);
