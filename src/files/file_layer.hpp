@@ -13,10 +13,14 @@
 // that, and putting it in place of the old name in one step; until then the
 // old file is untouched. Only where the folder refuses a new file for lack
 // of rights may a layer give the old file itself, to be written in place.
+//
+// A file of lines that only ever grows (the answer history) is never
+// rewritten: each line is appended at its end in one write.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace zolm {
 
@@ -74,6 +78,23 @@ struct FileLayer {
 
     // Remove the file `name`.
     virtual int remove(const std::string& name) = 0;
+
+    // Append `line` at the end of the text file `name`, whose first line
+    // must be `header` (ended by 10, or 13 10), in one write; never through
+    // a link, never waiting on the file. `written` gets the bytes meant for
+    // the file, `stored` how many of them reached it, also on failure; a
+    // medium that takes only part of them without a reason leaves `stored`
+    // short with no failure. An empty file gets the header first, and a
+    // file whose last line was cut short a line end first, so that `line`
+    // stays a line of its own. A missing file comes into being whole, the
+    // header and `line` at once, and only while no other file has the
+    // name: of two appends at the same moment one creates the file and the
+    // other appends to it. Fails with ELOOP for a link, EISDIR for a
+    // directory, ENXIO for anything else that is not a regular file, and
+    // EILSEQ for a file whose first line is not `header`; these files are
+    // left as they are.
+    virtual int append(const std::string& name, std::string_view header, std::string_view line,
+                       std::string& written, std::size_t& stored) = 0;
 };
 
 // The layer over the POSIX file calls.

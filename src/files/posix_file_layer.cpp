@@ -16,6 +16,13 @@
 // but the old file may be written, the old file is written in place: from
 // its start, cut to what was written at the sync. That save is not in one
 // step; it is the only way to save there at all.
+//
+// An append reads the file's first line and last byte through the very
+// descriptor it appends with, so the file checked is the file written. A
+// missing file is written whole into a hidden file beside it, which takes
+// the name only while no file has it (a rename that replaces nothing, or a
+// second name); where the medium knows neither, the file is created
+// exclusively.
 #include "files/file_layer.hpp"
 
 #include <dirent.h>
@@ -66,6 +73,14 @@ int posix_unreadable_kind(mode_t mode) {
     return 0;
 }
 
+// Why a file of `mode` cannot be appended to, or 0.
+int posix_unwritable_kind(mode_t mode) {
+    if (S_ISLNK(mode)) return ELOOP;
+    if (S_ISDIR(mode)) return EISDIR;
+    if (!S_ISREG(mode)) return ENXIO;
+    return 0;
+}
+
 // The hidden name of attempt `attempt` beside `target`: a dot, the target's
 // own name, this process and the attempt.
 std::string posix_hidden_name(const std::string& target, int attempt) {
@@ -113,6 +128,108 @@ void posix_remove_left_overs(const std::string& target) {
             ::unlinkat(fd, entry->d_name, 0);
     }
     ::closedir(folder);
+}
+
+// Open `name` with `flags`, never through a link, never waiting on it and
+// never as a controlling terminal; an interrupted call is repeated. The
+// descriptor, or -1 with errno set.
+int posix_open(const std::string& name, int flags, mode_t mode = 0666) {
+    for (;;) {
+        const int fd =
+            ::open(name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EINTR) return fd;
+    }
+}
+
+// Write all of `bytes` to `fd`, continuing a write the system takes only
+// in part; `stored` counts what reached the file. A write that takes
+// nothing and gives no reason ends it without a failure.
+int posix_write_all(int fd, std::string_view bytes, std::size_t& stored) {
+    stored = 0;
+    while (stored < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + stored, bytes.size() - stored);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return 0;
+        stored += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// Write `bytes` into the new file `name`, created here: 0 or the errno,
+// EEXIST when a file has the name. `whole` tells whether every byte got
+// there; a file that did not get them all is removed.
+int posix_write_new(const std::string& name, std::string_view bytes, bool& whole) {
+    whole = false;
+    const int fd = posix_open(name, O_WRONLY | O_CREAT | O_EXCL);
+    if (fd < 0) return errno;
+    std::size_t stored = 0;
+    const int error = posix_write_all(fd, bytes, stored);
+    ::close(fd);
+    whole = error == 0 && stored == bytes.size();
+    if (!whole) ::unlink(name.c_str());
+    return error;
+}
+
+// Give the file `hidden` the name `name` unless a file has that name: 0,
+// or the errno (EEXIST when a file has it). Where the system cannot rename
+// without replacing, a second name is made and the first dropped. The
+// name `hidden` is gone afterwards, whatever the outcome.
+int posix_link_new(const std::string& hidden, const std::string& name) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, hidden.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno == EEXIST) {
+        ::unlink(hidden.c_str());
+        return EEXIST;
+    }
+#endif
+    const int error = ::link(hidden.c_str(), name.c_str()) == 0 ? 0 : errno;
+    ::unlink(hidden.c_str());
+    return error;
+}
+
+// Create the missing file `name` as `bytes`, whole: 0 or the errno.
+// `stored` is the size of the file made, 0 when none was; `exists` is set
+// when another file took the name first.
+int posix_create_whole(const std::string& name, std::string_view bytes, std::size_t& stored,
+                       bool& exists) {
+    stored = 0;
+    exists = false;
+    std::string hidden;
+    for (int attempt = 0; hidden.empty(); ++attempt) {
+        if (attempt == kNameAttempts) return EEXIST;
+        const std::string candidate = posix_hidden_name(name, attempt);
+        bool whole = false;
+        const int error = posix_write_new(candidate, bytes, whole);
+        if (error == EEXIST) continue;
+        if (error != 0) return posix_failure(candidate, error);
+        if (!whole) return 0;
+        hidden = candidate;
+    }
+    const int error = posix_link_new(hidden, name);
+    if (error == 0 || error == EEXIST) {
+        exists = error == EEXIST;
+        stored = exists ? 0 : bytes.size();
+        return 0;
+    }
+    // Neither way is known here (a medium without second names, a file
+    // system in memory): the file is created exclusively instead.
+    bool whole = false;
+    const int created = posix_write_new(name, bytes, whole);
+    exists = created == EEXIST;
+    if (exists) return 0;
+    if (whole) stored = bytes.size();
+    return posix_failure(name, created);
+}
+
+// True when `head`, the first bytes of a file, begin with the line `header`.
+bool posix_starts_with_line(std::string_view head, std::string_view header) {
+    if (head.substr(0, header.size()) != header) return false;
+    const std::string_view end = head.substr(header.size());
+    return end.substr(0, 1) == "\n" || end.substr(0, 2) == "\r\n";
 }
 
 // Give the new file `fd` the access ACL of the file `name`, or none when
@@ -339,7 +456,52 @@ struct PosixFileLayer final : FileLayer {
         return 0;
     }
 
+    int append(const std::string& name, std::string_view header, std::string_view line,
+               std::string& written, std::size_t& stored) override {
+        written.clear();
+        stored = 0;
+        if (posix_name_unusable(name)) return ENOENT;
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) != 0) {
+            if (errno != ENOENT) return posix_failure(name, errno);
+            written = std::string(header) + "\n" + std::string(line);
+            bool exists = false;
+            const int error = posix_create_whole(name, written, stored, exists);
+            if (!exists) return error;
+            written.clear();
+        } else if (const int error = posix_unwritable_kind(info.st_mode)) {
+            return error;
+        }
+        const int fd = posix_open(name, O_RDWR | O_APPEND);
+        if (fd < 0) return posix_failure(name, errno);
+        const int error = append_checked(fd, header, line, written, stored);
+        ::close(fd);
+        return error;
+    }
+
 private:
+    // Append `line` to the open file `fd` once its first line is `header`.
+    static int append_checked(int fd, std::string_view header, std::string_view line,
+                              std::string& written, std::size_t& stored) {
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) return errno;
+        if (const int error = posix_unwritable_kind(info.st_mode)) return error;
+        if (info.st_size == 0) {
+            written = std::string(header) + "\n" + std::string(line);
+        } else {
+            std::string head(header.size() + 2, '\0');
+            const ssize_t got = ::pread(fd, head.data(), head.size(), 0);
+            if (got < 0) return errno;
+            head.resize(static_cast<std::size_t>(got));
+            if (!posix_starts_with_line(head, header)) return EILSEQ;
+            char last = '\n';
+            if (::pread(fd, &last, 1, info.st_size - 1) != 1) return errno;
+            // A last line cut short (an editor, a full disk) is ended first.
+            written = (last == '\n' ? "" : "\n") + std::string(line);
+        }
+        return posix_write_all(fd, written, stored);
+    }
+
     std::vector<FileHandle> in_place_;  // open old files written in place
 };
 

@@ -128,6 +128,11 @@ int WebFileLayer::replace(const std::string& from, const std::string& to) {
 
 int WebFileLayer::remove(const std::string& name) { return posix_file_layer().remove(name); }
 
+int WebFileLayer::append(const std::string& name, std::string_view header, std::string_view line,
+                         std::string& written, std::size_t& stored) {
+    return posix_file_layer().append(name, header, line, written, stored);
+}
+
 void web_page_start() {
     std::array<std::uint32_t, 256> glyphs{};
     for (std::size_t b = 0; b < glyphs.size(); ++b)

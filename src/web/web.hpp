@@ -42,6 +42,8 @@ struct WebFileLayer final : FileLayer {
     int close(FileHandle file) override;
     int replace(const std::string& from, const std::string& to) override;
     int remove(const std::string& name) override;
+    int append(const std::string& name, std::string_view header, std::string_view line,
+               std::string& written, std::size_t& stored) override;
 
     bool refused = false;  // the page got no persistent storage
 };

@@ -91,6 +91,26 @@ int MemoryFiles::replace(const std::string& from, const std::string& to) {
 
 int MemoryFiles::remove(const std::string& name) { return files_.erase(name) != 0 ? 0 : ENOENT; }
 
+int MemoryFiles::append(const std::string& name, std::string_view header, std::string_view line,
+                        std::string& written, std::size_t& stored) {
+    stored = 0;
+    File& f = files_[name];
+    if (f.byte_at) return EROFS;
+    const std::string first = std::string(header) + "\n";
+    if (f.bytes.empty()) {
+        written = first + std::string(line);
+    } else if (f.bytes.compare(0, first.size(), first) != 0 &&
+               f.bytes.compare(0, header.size() + 2, std::string(header) + "\r\n") != 0) {
+        written.clear();
+        return EILSEQ;
+    } else {
+        written = (f.bytes.back() == '\n' ? "" : "\n") + std::string(line);
+    }
+    f.bytes += written;
+    stored = written.size();
+    return 0;
+}
+
 int FaultFileLayer::fault_enter(FileCall call) {
     ++calls_[static_cast<std::size_t>(call)];
     if (const auto it = fail_next.find(call); it != fail_next.end()) {
@@ -161,6 +181,18 @@ int FaultFileLayer::replace(const std::string& from, const std::string& to) {
 int FaultFileLayer::remove(const std::string& name) {
     if (const int error = fault_enter(FileCall::remove)) return error;
     return inner.remove(name);
+}
+
+int FaultFileLayer::append(const std::string& name, std::string_view header, std::string_view line,
+                           std::string& written, std::size_t& stored) {
+    written.clear();
+    stored = 0;
+    if (const int error = fault_enter(FileCall::append)) return error;
+    if (!write_limit || line.size() <= *write_limit)
+        return inner.append(name, header, line, written, stored);
+    const int error = inner.append(name, header, line.substr(0, *write_limit), written, stored);
+    written += line.substr(*write_limit);
+    return error;
 }
 
 }  // namespace zolm::test

@@ -18,7 +18,18 @@
 namespace zolm::test {
 
 // The calls of the file layer, by kind.
-enum class FileCall { inspect, create_new, open_read, write, read, sync, close, replace, remove };
+enum class FileCall {
+    inspect,
+    create_new,
+    open_read,
+    write,
+    read,
+    sync,
+    close,
+    replace,
+    remove,
+    append
+};
 
 // Files kept in memory, by name: for the fuzz targets, and for read-only
 // files made up as they are read, so that files of any size cost nothing.
@@ -41,6 +52,8 @@ struct MemoryFiles final : FileLayer {
     int close(FileHandle file) override;
     int replace(const std::string& from, const std::string& to) override;
     int remove(const std::string& name) override;
+    int append(const std::string& name, std::string_view header, std::string_view line,
+               std::string& written, std::size_t& stored) override;
 
 private:
     struct File {
@@ -63,7 +76,7 @@ struct FaultFileLayer final : FileLayer {
     FileLayer& inner;
     std::map<FileCall, int> fail_next;       // errno for the next call of that kind
     std::map<FileCall, int> fail_every;      // errno for every call of that kind
-    std::optional<std::size_t> write_limit;  // a write stores at most this many bytes
+    std::optional<std::size_t> write_limit;  // a write or an append stores at most this many bytes
     int write_signal = 0;  // when not 0: the next write throws Signalled{write_signal}
     std::string made;      // the last new file created
     std::vector<std::size_t> write_sizes;
@@ -82,12 +95,17 @@ struct FaultFileLayer final : FileLayer {
     int close(FileHandle file) override;
     int replace(const std::string& from, const std::string& to) override;
     int remove(const std::string& name) override;
+    // An append of a line longer than `write_limit` stores the line only
+    // up to it and says no more, as a medium that takes part of a write
+    // without a reason.
+    int append(const std::string& name, std::string_view header, std::string_view line,
+               std::string& written, std::size_t& stored) override;
 
 private:
     // Count the call; the injected errno for it, or 0.
     int fault_enter(FileCall call);
 
-    std::array<long long, 9> calls_{};
+    std::array<long long, 10> calls_{};
 };
 
 }  // namespace zolm::test
