@@ -72,6 +72,13 @@ void drill_put_up(Console& c, DrillState& d) {
     drill_screen_status_bar(c.screen, d);
 }
 
+// The task set as the history names it: "M1" to "M4", "T1" to "T3", or
+// "U" for a practice round.
+std::string drill_history_set(const DrillState& d) {
+    if (!d.plan.empty()) return "U";
+    return std::string(1, d.division ? 'T' : 'M') + std::to_string(d.mode % 10);
+}
+
 // Time the answer, count it and show whether it was right.
 void drill_check(Console& c, DrillState& d, History* history) {
     d.typed_value = drill_typed_value(d.typed_text);
@@ -84,7 +91,8 @@ void drill_check(Console& c, DrillState& d, History* history) {
     screen_locate(c.screen, 15, 40);
     const bool right = d.typed_value == static_cast<float>(drill_task(d, d.current).answer);
     drill_screen_feedback(c.screen, d, right);
-    history_record(history, d, right);
+    history_record(history, {d.attempt_count, drill_task(d, d.current).text, d.typed_text, right,
+                             d.last_task_time});
     d.last_answer_right = right;
     if (right) {
         ++d.solved_count;
@@ -117,7 +125,7 @@ RunOutcome drill_run(Console& c, DrillState& d, History* history) {
     d.last_answer_right = true;
     const LocalTime start = c.platform.local_time();
     d.run_start = clock_seconds(start);
-    history_start_run(history, start, d);
+    history_start_run(history, start, drill_history_set(d));
     for (;;) {
         drill_put_up(c, d);
         try {

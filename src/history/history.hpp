@@ -5,7 +5,7 @@
 // - The file is ASCII, fields separated by ";", lines ended by 10; a file
 //   created here comes into being at once with the header line and its
 //   first line, so that two programs never both write a header. Lines are
-//   only ever added, one write each in append mode; the file is never
+//   only ever added, one append of the file layer each; the file is never
 //   rewritten or cut, not even after a line that a full medium cut short.
 // - A name that is a link, or anything but a regular file, is not written
 //   to, and neither is a file whose first line is not the header.
@@ -17,16 +17,16 @@
 #include <string>
 #include <string_view>
 
+#include "files/file_layer.hpp"
 #include "platform/platform.hpp"
 
 namespace zolm {
-
-struct DrillState;
 
 inline constexpr std::string_view kHistoryFile = "ZOLM-VERLAUF.CSV";
 inline constexpr std::string_view kHistoryHeader = "lauf;reihe;nr;aufgabe;antwort;richtig;ms";
 
 struct History {
+    FileLayer* files = &posix_file_layer();  // what the history is written through
     std::string path{kHistoryFile};
     std::string run;      // lauf of the current run: "2026-12-23T14:05:07"
     std::string set;      // reihe: "M1" to "M4", "T1" to "T3", "U" a practice round
@@ -34,17 +34,25 @@ struct History {
     long lost = 0;        // answers that could not be written
 };
 
-// Note the start of a drill run at the local time `start` over the task set
-// loaded in `d`. Does nothing when `h` is null (no history kept).
-void history_start_run(History* h, const LocalTime& start, const DrillState& d);
+// One answer as the history keeps it.
+struct HistoryEntry {
+    int attempt = 0;        // nr: the attempt's number in the run, from 1
+    std::string_view task;  // the task as put up (" 6 x  4", "24 :  6")
+    std::string_view typed;
+    bool right = false;
+    float seconds = 0;  // the time taken, capped by the drill
+};
 
-// Append the answer just judged: the current task of `d` as put up, the
-// typed text, whether it was `right` and the last task time. Does nothing
-// when `h` is null.
-void history_record(History* h, const DrillState& d, bool right);
+// Note the start of a drill run at the local time `start` over the task
+// set `set` ("M1" to "M4", "T1" to "T3", "U"). Does nothing when `h` is
+// null (no history kept).
+void history_start_run(History* h, const LocalTime& start, std::string_view set);
+
+// Append the answer just judged. Does nothing when `h` is null.
+void history_record(History* h, const HistoryEntry& answer);
 
 // The history line of one answer, line end included.
-std::string history_line(const History& h, const DrillState& d, bool right);
+std::string history_line(const History& h, const HistoryEntry& answer);
 
 // What the program says at its end when answers were lost (German, UTF-8,
 // one line without line end), or "" when every answer was kept.

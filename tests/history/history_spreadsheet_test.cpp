@@ -57,23 +57,22 @@ std::string every_task() {
     int nr = 0;
     for (const TaskSet& set : task_sets()) {
         if (set.key != '3' && set.key != '4') continue;  // M3, M4 and T3 hold every task
-        DrillState d;
-        d.mode = set.mode;
-        d.division = set.sub_menu == SubMenu::division ? 1 : 0;
+        const char kind = set.sub_menu == SubMenu::division ? 'T' : 'M';
         History h;
-        history_start_run(&h, LocalTime{2026, 12, 23, 14, 5, 7, 0}, d);
+        history_start_run(&h, LocalTime{2026, 12, 23, 14, 5, 7, 0},
+                          std::string(1, kind) + std::to_string(set.mode));
+        HistoryEntry answer;
+        std::string typed;
         for (int i = 0; i < set.count; ++i) {
             const CatalogueRecord& r = catalogue_record(set.first_record + i);
-            d.current = 1;
-            drill_task(d, 1).text = r.text;
-            d.attempt_count = ++nr;
             const bool right = i % 3 != 0;
-            d.typed_text = std::to_string(right ? r.answer : r.answer + 1);
-            d.last_task_time = static_cast<float>(i % 40) * 0.37F;
-            text += history_line(h, d, right);
+            typed = std::to_string(right ? r.answer : r.answer + 1);
+            answer = {++nr, r.text, typed, right, static_cast<float>(i % 40) * 0.37F};
+            text += history_line(h, answer);
         }
         h.set = "U";
-        text += history_line(h, d, true);
+        answer.right = true;
+        text += history_line(h, answer);
     }
     return text;
 }

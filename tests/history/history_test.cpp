@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "harness/drill_pupil.hpp"
+#include "harness/fault_file_layer.hpp"
 #include "harness/file_test.hpp"
 #include "harness/private_medium.hpp"
 #include "harness/scripted_platform.hpp"
@@ -99,34 +100,26 @@ TEST(History, WholeRunsAppendOneLinePerJudgedAnswer) {
 TEST(History, LinesNameTheTaskAsPutUpAndTheCappedTimeInMilliseconds) {
     struct Case {
         const char* text;
-        int mode;
-        int division;
+        const char* set;
         float time;
         const char* typed;
         bool right;
         const char* line;
     };
     const Case cases[] = {
-        {" 6 x  4", 3, 0, 3.4609375f, "24", true, "R;M3;7;6x4;24;1;3460\n"},
-        {" 4 x  6", 4, 0, 0.01f, "25", false, "R;M4;7;4x6;25;0;10\n"},
-        {"24 :  6", 3, 1, 99.0f, "4", true, "R;T3;7;24 / 6;4;1;99000\n"},
-        {" 4 :  2", 1, 1, 0.0f, "3", false, "R;T1;7;4 / 2;3;0;0\n"},
+        {" 6 x  4", "M3", 3.4609375f, "24", true, "R;M3;7;6x4;24;1;3460\n"},
+        {" 4 x  6", "M4", 0.01f, "25", false, "R;M4;7;4x6;25;0;10\n"},
+        {"24 :  6", "T3", 99.0f, "4", true, "R;T3;7;24 / 6;4;1;99000\n"},
+        {" 4 :  2", "T1", 0.0f, "3", false, "R;T1;7;4 / 2;3;0;0\n"},
+        {" 9 x  3", "U", 1.5f, "27", true, "R;U;7;9x3;27;1;1500\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        DrillState d;
-        d.mode = c.mode;
-        d.division = c.division;
-        d.current = 5;
-        d.attempt_count = 7;
-        drill_task(d, 5).text = c.text;
-        d.typed_text = c.typed;
-        d.last_task_time = c.time;
         History h;
-        history_start_run(&h, LocalTime{2026, 12, 23, 14, 5, 7, 99}, d);
+        history_start_run(&h, LocalTime{2026, 12, 23, 14, 5, 7, 99}, c.set);
         EXPECT_EQ(h.run, "2026-12-23T14:05:07");
         h.run = "R";
-        EXPECT_EQ(history_line(h, d, c.right), c.line);
+        EXPECT_EQ(history_line(h, {7, c.text, c.typed, c.right, c.time}), c.line);
     }
 }
 
@@ -187,16 +180,9 @@ TEST(History, KeepingItOrFailingToChangesNoScreenAndNoResultsFile) {
 
 // One answer recorded into the history at `path`.
 void record_one(History& h, const std::string& path) {
-    DrillState d;
-    d.mode = 1;
-    d.current = 1;
-    d.attempt_count = 1;
-    drill_task(d, 1).text = " 2 x  2";
-    d.typed_text = "4";
-    d.last_task_time = 1.5f;
     h.path = path;
-    history_start_run(&h, LocalTime{2026, 12, 23, 14, 5, 7, 0}, d);
-    history_record(&h, d, true);
+    history_start_run(&h, LocalTime{2026, 12, 23, 14, 5, 7, 0}, "M1");
+    history_record(&h, {1, " 2 x  2", "4", true, 1.5f});
 }
 
 const std::string kLine = "2026-12-23T14:05:07;M1;1;2x2;4;1;1500\n";
@@ -364,6 +350,67 @@ TEST_F(HistoryFile, AMediumFullInTheMiddleOfALineSaysSoAndTheNextAnswerStartsALi
     if (private_mount_refused(result)) GTEST_SKIP() << "no private mount";
     ASSERT_NE(result, setup_failed);
     EXPECT_EQ(result, 0);
+}
+
+// The history written through the fault double over the real files.
+class HistoryFaults : public FileTest {
+protected:
+    FaultFileLayer layer;
+    History h;
+    void SetUp() override {
+        FileTest::SetUp();
+        h.files = &layer;
+    }
+};
+
+TEST_F(HistoryFaults, EachAnswerIsOneAppendThroughTheFileLayer) {
+    for (int answer = 0; answer < 3; ++answer) record_one(h, path("h.csv"));
+    EXPECT_EQ(contents("h.csv"), kHeader + kLine + kLine + kLine);
+    EXPECT_EQ(layer.count(FileCall::append), 3);
+    for (const FileCall other : {FileCall::inspect, FileCall::create_new, FileCall::open_read,
+                                 FileCall::write, FileCall::read, FileCall::replace})
+        EXPECT_EQ(layer.count(other), 0) << static_cast<int>(other);
+}
+
+TEST_F(HistoryFaults, FailedAppendsLoseTheirAnswerAndTheFirstReasonIsTold) {
+    struct Case {
+        int error;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {EIO, "Ein-/Ausgabefehler des Datenträgers"},
+        {EROFS, "der Datenträger ist schreibgeschützt"},
+        {EACCES, "der Zugriff ist nicht erlaubt"},
+        {EFBIG, "die Datei ist zu groß"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        put("h.csv", kHeader);
+        h = History{};
+        h.files = &layer;
+        layer.fail_next[FileCall::append] = c.error;
+        record_one(h, path("h.csv"));
+        record_one(h, path("h.csv"));
+        layer.fail_next[FileCall::append] = ENOSPC;
+        record_one(h, path("h.csv"));
+        EXPECT_EQ(contents("h.csv"), kHeader + kLine);
+        EXPECT_EQ(history_report(h), "zolm: Der Verlauf " + path("h.csv") +
+                                         " konnte nicht geschrieben werden: " + c.reason +
+                                         " (2 Antworten fehlen darin)");
+    }
+}
+
+TEST_F(HistoryFaults, ALineTheMediumTookInPartSaysSoAndTheNextAnswerStartsALine) {
+    put("h.csv", kHeader);
+    layer.write_limit = 10;
+    record_one(h, path("h.csv"));
+    EXPECT_EQ(h.lost, 1);
+    EXPECT_EQ(h.failure, "die Zeile wurde nur zum Teil geschrieben");
+    EXPECT_EQ(contents("h.csv"), kHeader + kLine.substr(0, 10));
+    layer.write_limit.reset();
+    record_one(h, path("h.csv"));
+    EXPECT_EQ(h.lost, 1);
+    EXPECT_EQ(contents("h.csv"), kHeader + kLine.substr(0, 10) + "\n" + kLine);
 }
 
 TEST_F(HistoryFile, FirstAnswersAtTheSameMomentWriteOneHeader) {
