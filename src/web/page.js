@@ -18,11 +18,14 @@
 //   [pupil, file name] (array keys: no name can make two keys meet); the
 //   records are the truth, shared by every tab of the page. A results file
 //   is stored whole as part of its replacing the old one, never otherwise;
-//   the answer history grows by the lines written since it was last
-//   stored, appended to the stored record in the transaction that reads
-//   it, at the next key wait. Either way no tab writes an old copy over
-//   what another stored. A tab that stored tells the others
-//   (BroadcastChannel), which read the record back.
+//   each line appended to the answer history is handed over as it is
+//   appended (`unstored`) and added to the stored record in the
+//   transaction that reads it, in the background. Either way no tab writes
+//   an old copy over what another stored. A tab that stored tells the
+//   others (BroadcastChannel), which read the record back.
+// - The history in memory is the stored record's first `historyMark`
+//   bytes followed by the `unstored` lines; it is written anew only when
+//   another tab's lines came in between.
 // - When a store fails, the connection is opened anew and the store tried
 //   again; history lines that still cannot be stored stay in memory, are
 //   tried again every few seconds and at each key wait, and the status
@@ -96,6 +99,7 @@ var zolmPage = (function () {
   var failure = 0;         // why the history could not be stored: 0, 1 full, 2 refused
   var retryTimer = null;
   var historyMark = 0;     // bytes of the history in memory that are stored
+  var unstored = [];       // the lines appended since, in order (Uint8Arrays)
   var historyQueued = false;  // a store of the history is waiting in the queue
   var historyHeader = '';  // the history's first line, its line end included
   var reasons = ['', '', ''];  // the German reasons for full and refused storage
@@ -490,12 +494,13 @@ var zolmPage = (function () {
     if (channel) channel.postMessage({ pupil: pupil, file: name });
   }
 
-  // The bytes of `name` in the storage folder from `offset` on, or null
-  // when there is no such file.
-  function pageReadFile(name, offset) {
+  // The bytes of `name` in the storage folder from `offset` on (up to
+  // `end` when given), or null when there is no such file.
+  function pageReadFile(name, offset, end) {
     var path = folder + '/' + name;
     if (!pageHasFile(name)) return null;
     var size = FS.stat(path).size;
+    if (end !== undefined) size = Math.min(size, end);
     offset = Math.min(offset || 0, size);
     var bytes = new Uint8Array(size - offset);
     var stream = FS.open(path, 'r');
@@ -512,6 +517,19 @@ var zolmPage = (function () {
   function pageWriteFile(name, bytes) {
     if (pageHasFile(name)) FS.unlink(folder + '/' + name);
     FS.writeFile(folder + '/' + name, bytes);
+  }
+
+  // The byte arrays `parts` one after another.
+  function pageJoinAll(parts) {
+    var size = 0;
+    parts.forEach(function (part) { size += part.length; });
+    var joined = new Uint8Array(size);
+    var at = 0;
+    parts.forEach(function (part) {
+      joined.set(part, at);
+      at += part.length;
+    });
+    return joined;
   }
 
   function pageJoin(first, second) {
@@ -552,35 +570,38 @@ var zolmPage = (function () {
     });
   }
 
-  // Append the history lines written since the last store to the stored
-  // history, in one transaction with reading it, and take over the lines
-  // other tabs stored meanwhile: afterwards the history in memory is the
-  // stored one and the lines still to store. A history that this tab
-  // began gives no second header; when the stored history is gone, this
-  // tab's whole history is stored.
+  // Append the history lines not stored yet to the stored history, in one
+  // transaction with reading it, and take over the lines other tabs stored
+  // meanwhile: afterwards the history in memory is the stored one and the
+  // lines still to store. A history that this tab began gives no second
+  // header; when the stored history is gone, this tab's whole history is
+  // stored.
   function pageSyncHistory() {
     historyQueued = false;
-    var mine = pageReadFile(HISTORY, 0);
-    var end = mine ? mine.length : 0;
-    var fresh = mine ? mine.subarray(Math.min(historyMark, end)) : new Uint8Array(0);
+    var taken = unstored.length;
+    var fresh = pageJoinAll(unstored.slice(0, taken));
+    var mark = historyMark;
     return pageTransact('readwrite', function (store, outcome) {
       var request = store.get([pupil, HISTORY]);
       request.onsuccess = function () {
         var stored = request.result ? new Uint8Array(request.result) : new Uint8Array(0);
         var adding = fresh;
         if (!stored.length) {
-          adding = mine ? mine : adding;
-        } else if (historyMark === 0 && pageStartsWithHeader(adding)) {
+          if (mark) adding = pageReadFile(HISTORY, 0, mark + fresh.length) || fresh;
+        } else if (mark === 0 && pageStartsWithHeader(adding)) {
           adding = adding.subarray(historyHeader.length);
         }
-        outcome.history = pageJoin(stored, adding);
+        // Lines that other tabs stored: the history in memory is written anew.
+        outcome.others = stored.length > 0 && stored.length !== mark;
+        outcome.history = adding.length ? pageJoin(stored, adding) : stored;
         outcome.added = adding.length > 0;
         if (outcome.added) store.put(outcome.history.buffer, [pupil, HISTORY]);
       };
     }).then(function (outcome) {
-      // Lines the program wrote while the transaction was under way.
-      var later = pageReadFile(HISTORY, end) || new Uint8Array(0);
-      if (outcome.history.length || later.length) {
+      unstored.splice(0, taken);
+      if (outcome.others) {
+        // Lines the program appended while the transaction was under way.
+        var later = pageReadFile(HISTORY, mark + fresh.length) || new Uint8Array(0);
         pageWriteFile(HISTORY, pageJoin(outcome.history, later));
       }
       historyMark = outcome.history.length;
@@ -600,11 +621,12 @@ var zolmPage = (function () {
 
   // The answers in the history in memory that are not stored yet.
   function pageUnstoredAnswers() {
-    var fresh = pageReadFile(HISTORY, historyMark);
-    if (!fresh) return 0;
     var lines = 0;
-    for (var i = 0; i < fresh.length; ++i) lines += fresh[i] === 10 ? 1 : 0;
-    return historyMark === 0 && pageStartsWithHeader(fresh) ? lines - 1 : lines;
+    unstored.forEach(function (bytes) {
+      for (var i = 0; i < bytes.length; ++i) lines += bytes[i] === 10 ? 1 : 0;
+    });
+    return historyMark === 0 && unstored.length && pageStartsWithHeader(unstored[0]) ?
+      lines - 1 : lines;
   }
 
   // The status line: whether the program has ended, and the terminal's
@@ -822,22 +844,27 @@ var zolmPage = (function () {
     }, pageStorageFailure);
   }
 
-  // At a key wait, and when another tab stored history lines (`others`):
-  // store the answers given since the last store, in the background, and
-  // take over those of other tabs. Its failures are not the program's to
-  // see; the status line tells them.
+  // When a history line was appended, at a key wait while storing fails,
+  // and when another tab stored history lines (`others`): store the
+  // answers given since the last store, in the background, and take over
+  // those of other tabs. Its failures are not the program's to see; the
+  // status line tells them.
   function pageStoreChanges(others) {
     if (refused) {
       pageShowStatus();
       return;
     }
-    if (historyQueued) return;
-    if (!others && !failure) {
-      var size = pageHasFile(HISTORY) ? FS.stat(folder + '/' + HISTORY).size : 0;
-      if (size <= historyMark) return;
-    }
+    if (historyQueued || (!others && !failure && !unstored.length)) return;
     historyQueued = true;
     pageQueue(pageSyncHistory).catch(function () {});
+  }
+
+  // The program appended `bytes` to the history `name` in the storage
+  // folder: store them.
+  function pageStorageAppend(name, bytes) {
+    if (name.substring(name.lastIndexOf('/') + 1) !== HISTORY) return;
+    unstored.push(bytes.slice());
+    pageStoreChanges();
   }
 
   // The local time into HEAP32 from `at`: year, month, day, hour, minute,
@@ -914,7 +941,7 @@ var zolmPage = (function () {
     var cells = HEAPU8.subarray(at, at + CELL_BYTES);
     pageDraw(cells);
     zolmReader.show(cells, glyphs);
-    pageStoreChanges();
+    if (failure) pageStoreChanges();
     pageUpdateDownloads();
     if (!pageStart.shownOnce) {
       pageStart.shownOnce = true;
@@ -928,6 +955,7 @@ var zolmPage = (function () {
   Module.zolmLocalTime = pageLocalTime;
   Module.zolmStorageOpen = pageStorageOpen;
   Module.zolmStorageSave = pageStorageSave;
+  Module.zolmStorageAppend = pageStorageAppend;
   Module.zolmEnd = function (status, report, at) {
     if (at) {
       pageDraw(HEAPU8.subarray(at, at + CELL_BYTES));

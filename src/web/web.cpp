@@ -45,6 +45,8 @@ EM_ASYNC_JS(int, web_js_storage_open, (const char* folder),
             { return await Module.zolmStorageOpen(UTF8ToString(folder)); });
 EM_ASYNC_JS(int, web_js_storage_save, (const char* from, const char* to),
             { return await Module.zolmStorageSave(UTF8ToString(from), UTF8ToString(to)); });
+EM_JS(void, web_js_storage_append, (const char* name, const char* bytes, std::size_t size),
+      { Module.zolmStorageAppend(UTF8ToString(name), HEAPU8.subarray(bytes, bytes + size)); });
 // clang-format on
 
 // The key of a key code from the page.
@@ -128,9 +130,14 @@ int WebFileLayer::replace(const std::string& from, const std::string& to) {
 
 int WebFileLayer::remove(const std::string& name) { return posix_file_layer().remove(name); }
 
+// The page stores what reached the file in memory, at once and in the
+// background; storage that fails does not fail the append (the page says
+// what is not stored yet, and stores it once it can).
 int WebFileLayer::append(const std::string& name, std::string_view header, std::string_view line,
                          std::string& written, std::size_t& stored) {
-    return posix_file_layer().append(name, header, line, written, stored);
+    const int error = posix_file_layer().append(name, header, line, written, stored);
+    if (stored != 0) web_js_storage_append(name.c_str(), written.data(), stored);
+    return error;
 }
 
 void web_page_start() {

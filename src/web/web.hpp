@@ -11,8 +11,9 @@
 // before it takes the place of the old one, and storage that is full or
 // refused fails that step (or the creation of the new file) like a full
 // or write-protected medium; the answer history, which never fails the
-// drill, is stored at the next key wait after it grew, and what the page
-// could not store yet stays in memory until it can.
+// drill, hands the page each line as it is appended, which the page stores
+// in the background, and what the page could not store yet stays in memory
+// until it can.
 #pragma once
 
 #include <string>

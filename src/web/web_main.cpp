@@ -46,6 +46,7 @@ void web_run(const zolm::PracticeOption& practice) {
     zolm::WebFileLayer files;
     files.refused = !zolm::web_storage_open();
     zolm::History history;
+    history.files = &files;  // each line goes to the page's storage as it is appended
     auto program = std::make_unique<zolm::Program>(platform, files);
     program->history = &history;
     program->practice = practice;
