@@ -6,7 +6,10 @@
 - key to screen: from the key event to the canvas drawn, and to the
   browser's next frame (zolm-test.html, which notes when it draws),
 - the size of zolm.html,
-- the main thread's busy time while the program waits for a key.
+- the main thread's busy time while the program waits for a key,
+- answers given over a large stored history (12.5 MB, as a pupil's after
+  years of daily practice) against a small one: the main thread's busy
+  time per answer and the keys' way to the next frame.
 
 Usage: web_bench.py --page build-web/zolm.html --test-page build-web/zolm-test.html
 """
@@ -75,6 +78,55 @@ def bench_keys(driver, test_page, rounds):
     return drawn, framed
 
 
+HISTORY_LINE = "1993-06-14T09:00:00;M1;1;2x2;4;1;1500\n"
+
+
+def bench_answers(driver, test_page, megabytes, rounds):
+    """Over a stored history of `megabytes` MB: main-thread busy
+    milliseconds per answer (typing it, Enter, storing its line, Enter to
+    the next task), and the milliseconds from each of those keys to the
+    next frame."""
+    web_test.ARGS = argparse.Namespace(page=test_page, screenshots=None)
+    page = web_test.Page(driver)
+    lines = int(megabytes * 1e6) // len(HISTORY_LINE)
+    driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        const header = 'lauf;reihe;nr;aufgabe;antwort;richtig;ms\\n', line = arguments[0];
+        const bytes = new Uint8Array(header.length + line.length * arguments[1]);
+        new TextEncoder().encodeInto(header, bytes);
+        const one = new TextEncoder().encode(line);
+        for (let i = 0, at = header.length; i < arguments[1]; ++i, at += one.length) bytes.set(one, at);
+        indexedDB.open('zolm').onsuccess = e => {
+            const db = e.target.result;
+            const t = db.transaction('files', 'readwrite');
+            t.objectStore('files').put(bytes.buffer, ['Anna', 'ZOLM-VERLAUF.CSV']);
+            t.oncomplete = () => { db.close(); done(); };
+        };""", HISTORY_LINE, lines)
+    page.open()
+    page.keys("1", "1")
+    driver.execute_script("""
+        window.benchKeys = [];
+        window.addEventListener('keydown', e => {
+            const at = performance.now();
+            requestAnimationFrame(() => benchKeys.push(performance.now() - at));
+        }, true);""")
+    driver.execute_cdp_cmd("Performance.enable", {})
+
+    def busy():
+        metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+        return {m["name"]: m["value"] for m in metrics}["TaskDuration"]
+
+    before = busy()
+    for _ in range(rounds):
+        web_test.drill_answer(page, wrong=True)
+    time.sleep(1)  # the last line stored
+    spent = (busy() - before) * 1000 / rounds
+    stored = page.stored("ZOLM-VERLAUF.CSV")
+    if stored != page.file("ZOLM-VERLAUF.CSV"):
+        raise SystemExit("the history in storage is not the page's")
+    return spent, driver.execute_script("return benchKeys")
+
+
 def bench_idle(driver, page, seconds):
     """Main-thread busy milliseconds per second while the menu waits for a
     key (or on an empty page, for `page` None)."""
@@ -111,6 +163,8 @@ def main():
         drawn, framed = bench_keys(driver, args.test_page, args.runs)
         task, script = bench_idle(driver, args.page, 5)
         blank_task, blank_script = bench_idle(driver, None, 5)
+        small_spent, small_keys = bench_answers(driver, args.test_page, 0.004, args.runs)
+        large_spent, large_keys = bench_answers(driver, args.test_page, 12.5, args.runs)
     finally:
         web_test.browser_quit(driver)
 
@@ -129,6 +183,11 @@ def main():
           "%.2f / %.2f ms per s |" % (task, script))
     print("| the same on an empty page (about:blank), for comparison | | %.2f / %.2f ms per s |"
           % (blank_task, blank_script))
+    print("| main thread busy per answer, 4 KB / 12.5 MB history (%d answers) | the same | "
+          "%.1f / %.1f ms |" % (args.runs, small_spent, large_spent))
+    print("| key to the next frame while answering, 12.5 MB history (median / max of %d) | "
+          "< 16 ms | %.1f / %.1f ms |"
+          % (len(large_keys), statistics.median(large_keys), max(large_keys)))
 
 
 if __name__ == "__main__":
