@@ -14,6 +14,7 @@
 #include "drill/drill_run.hpp"
 #include "drill/task_catalogue.hpp"
 #include "harness/fault_file_layer.hpp"
+#include "harness/scripted_platform.hpp"
 #include "platform/console.hpp"
 #include "results/results_file.hpp"
 #include "text/clock.hpp"
@@ -21,21 +22,10 @@
 namespace zolm {
 namespace {
 
-// A clock that stands still and counts its readings; no keys.
-struct StillClock : Platform {
-    LocalTime now{1993, 6, 15, 10, 0, 0, 0};
-    long long readings = 0;
-    Key wait_key(const Screen&) override { return kKeyEsc; }
-    Key wait_new_key(const Screen& screen) override { return wait_key(screen); }
-    LocalTime local_time() override {
-        ++readings;
-        return now;
-    }
-};
-
 // The draw with one task of 64 left and the clock standing still.
 void BM_DrawLastUnsolvedOf64(benchmark::State& state) {
-    StillClock clock;
+    // No keys: the clock stands still.
+    test::ScriptedPlatform clock;
     Console c(clock);
     DrillState d;
     task_set_load(d, *task_set_find(SubMenu::multiplication, '3'));
@@ -65,8 +55,8 @@ void BM_WriteResultsFile(benchmark::State& state) {
     const std::filesystem::path old_dir = std::filesystem::current_path();
     std::filesystem::current_path(dir);
 
-    StillClock clock;
-    clock.now = {1993, 6, 15, 10, 5, 7, 0};
+    test::ScriptedPlatform clock;
+    clock.start = {1993, 6, 15, 10, 5, 7, 0};
     test::FaultFileLayer layer;
     Program p(clock, layer);
     DrillState& d = p.drill;
@@ -83,7 +73,7 @@ void BM_WriteResultsFile(benchmark::State& state) {
 
     long long runs = 0;
     for (auto _ : state) {
-        if (!results_file_write(p.console, p.drill, p.files).ok()) {
+        if (results_file_write(p.console, p.drill, p.files).error != 0) {
             state.SkipWithError("the results file could not be written");
             break;
         }

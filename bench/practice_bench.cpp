@@ -13,6 +13,7 @@
 
 #include "control/program.hpp"
 #include "files/file_layer.hpp"
+#include "harness/scripted_platform.hpp"
 #include "history/history.hpp"
 #include "history/history_read.hpp"
 
@@ -58,26 +59,6 @@ std::string history_text() {
     }
     return csv;
 }
-
-// Thrown at the first task's key wait.
-struct FirstTask {};
-
-// Key 3 at the main menu, then the time until the next key wait.
-struct RoundClock : Platform {
-    int waits = 0;
-    std::chrono::steady_clock::time_point pressed;
-    std::chrono::steady_clock::time_point shown;
-    Key wait_key(const Screen&) override {
-        if (waits++ == 0) {
-            pressed = std::chrono::steady_clock::now();
-            return key_char('3');
-        }
-        shown = std::chrono::steady_clock::now();
-        throw FirstTask{};
-    }
-    Key wait_new_key(const Screen& screen) override { return wait_key(screen); }
-    LocalTime local_time() override { return {2027, 6, 1, 10, 0, 0, 0}; }
-};
 
 // A scratch folder with the history of history_text(), the current
 // directory while it lives.
@@ -125,13 +106,24 @@ void BM_KeyThreeToFirstTaskOver100kAnswers(benchmark::State& state) {
     const HistoryFolder folder;
     int places = 0;
     for (auto _ : state) {
-        RoundClock clock;
+        // Key 3 at the main menu, then the time until the next key wait,
+        // where the script ends.
+        test::ScriptedPlatform clock;
+        clock.start = {2027, 6, 1, 10, 0, 0, 0};
+        std::chrono::steady_clock::time_point pressed;
+        std::chrono::steady_clock::time_point shown;
+        clock.next = [&](const Screen&) {
+            if (clock.waits == 1) {
+                pressed = std::chrono::steady_clock::now();
+                return test::ScriptedKey{"3"};
+            }
+            shown = std::chrono::steady_clock::now();
+            return test::script_end();
+        };
         Program p(clock, posix_file_layer());
         p.practice.offered = true;
-        try {
-            program_run(p);
-        } catch (const FirstTask&) {}
-        state.SetIterationTime(std::chrono::duration<double>(clock.shown - clock.pressed).count());
+        program_run(p);
+        state.SetIterationTime(std::chrono::duration<double>(shown - pressed).count());
         places = p.drill.task_count;
         if (p.drill.plan.empty() || p.drill.attempt_count != 1) state.SkipWithError("no round");
     }

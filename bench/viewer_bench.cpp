@@ -6,33 +6,17 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "control/program.hpp"
 #include "files/file_layer.hpp"
-#include "platform/platform.hpp"
+#include "harness/scripted_platform.hpp"
 
 namespace {
 
 using namespace zolm;
-
-struct Done {};
-
-// Keys for the viewer: "E", a key at the page prompt, then the end.
-struct ViewerPlatform : Platform {
-    std::deque<Key> keys;
-    Key wait_key(const Screen&) override {
-        if (keys.empty()) throw Done{};
-        const Key k = keys.front();
-        keys.pop_front();
-        return k;
-    }
-    Key wait_new_key(const Screen& screen) override { return wait_key(screen); }
-    LocalTime local_time() override { return {}; }
-};
 
 // Write a file of `bytes` bytes made of `line` repeated.
 void make_file(const std::filesystem::path& path, const std::string& line, std::size_t bytes) {
@@ -57,12 +41,11 @@ void view_file(benchmark::State& state, const std::string& line) {
     make_file(dir / "ZOLM.TXT", line, 100u << 20);
     const long before = peak_rss_kb();
     for (auto _ : state) {
-        ViewerPlatform platform;
-        platform.keys = {key_char('E'), key_char('x')};
+        // Keys for the viewer: "E", a key at the page prompt, then the end.
+        test::ScriptedPlatform platform;
+        platform.keys = {{"E"}, {"x"}};
         Program p(platform, posix_file_layer());
-        try {
-            program_run(p);
-        } catch (const Done&) {}
+        program_run(p);
         benchmark::DoNotOptimize(p.console.screen.cells);
     }
     state.counters["peak_rss_growth_kb"] = static_cast<double>(peak_rss_kb() - before);

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     h.key("E");
     int waits = 0;
     h.platform.next = [&](const Screen&) -> test::ScriptedKey {
-        if (++waits > 3) throw test::ScriptDone{};
+        if (++waits > 3) return test::script_end();
         return {waits == 2 ? test::kUp : "x"};
     };
     h.run();

@@ -31,12 +31,12 @@ void show(const char* title, std::initializer_list<std::string> keys,
     int answers = 0;
     pupil_install(h, Pupil{.answer =
                                [&](const DrillState& d) {
-                                   if (stop(d, answers)) throw ScriptDone{};
+                                   if (stop(d, answers)) return Keys{script_end()};
                                    ++answers;
                                    return answers == 2 ? answer_wrong(d, 4.5)
                                                        : answer_right(d, 2.25);
                                },
-                           .summary = [&](const DrillState&) -> Keys { throw ScriptDone{}; }});
+                           .summary = [&](const DrillState&) { return Keys{script_end()}; }});
     h.run();
     std::printf("%s\n```\n%s```\n\n", title, screen_lines(h).c_str());
 }

@@ -21,7 +21,8 @@ Next trap_no_results(Program& p) {
     screen_set_colour(s, kRed, kLightGrey);
     screen_print_text(s, "Taste drücken...", true);
     screen_set_colour(s, kBlack, kLightGrey);
-    console_key(p.console);
+    if (const KeyEvent event = console_key(p.console); event_ends(event))
+        return next_end_signal(event.signal);
     screen_clear(s);
     if (const FileStatus closed = file_close_all(p.files); !closed.ok())
         return next_end(1, error_report(closed.error));
@@ -62,6 +63,7 @@ Next trap_after_viewer(Program& p, ViewerOutcome viewed) {
     case ViewerEnd::shown: break;
     case ViewerEnd::no_results: return trap_no_results(p);
     case ViewerEnd::failed: return trap_unhandled(p, viewed.error);
+    case ViewerEnd::ended: return next_end_signal(viewed.signal);
     }
     return next_start_over();
 }

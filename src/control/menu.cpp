@@ -80,16 +80,21 @@ void menu_set_rows(Console& c, SubMenu menu, int first_row) {
     }
 }
 
+// What comes after a loop that was left as `e` says: the end of the
+// program for its signal, else the start step.
+Next menu_next(Ending e) { return ending_ends(e) ? next_end_signal(e.signal) : next_start_over(); }
+
 // A drill run has ended: save it (nothing is written without a right
 // answer), then wait at the summary of a complete run, or end the program
 // for the signal that interrupted it.
 Next menu_after_run(Program& p, RunOutcome run) {
-    if (const FileStatus saved = results_file_write(p.console, p.drill, p.files); !saved.ok())
-        return trap_save_failed(p, saved.error);
+    const WriterOutcome saved = results_file_write(p.console, p.drill, p.files);
+    if (saved.error != 0) return trap_save_failed(p, saved.error);
+    if (ending_ends(saved.ending)) return menu_next(saved.ending);
     switch (run.end) {
-    case RunEnd::complete: drill_summary_wait(p.console); break;
+    case RunEnd::complete: return menu_next(drill_summary_wait(p.console));
     case RunEnd::aborted: break;
-    case RunEnd::interrupted: return next_end(128 + run.signal);
+    case RunEnd::interrupted: return next_end_signal(run.signal);
     }
     return next_start_over();
 }
@@ -97,7 +102,9 @@ Next menu_after_run(Program& p, RunOutcome run) {
 // Wait for a set key of `menu` (ESC goes back), load that set and run it.
 Next menu_choose_set(Program& p, SubMenu menu) {
     for (;;) {
-        const Key key = console_key(p.console);
+        const KeyEvent event = console_key(p.console);
+        if (event_ends(event)) return next_end_signal(event.signal);
+        const Key key = event.key;
         if (key == kKeyEsc) return next_start_over();
         if (key.scan != 0) continue;
         if (const TaskSet* set = task_set_find(menu, key.ch)) {
@@ -166,11 +173,11 @@ Next start_step(Program& p) {
     start_screen(p.console);
     menu_main_draw(p.console, p.practice.offered);
     for (;;) {
-        const Key key = console_key(p.console);
-        if (key == key_char('0')) {
-            info_pages_show(p.console, p.drill.results_file);
-            return next_start_over();
-        }
+        const KeyEvent event = console_key(p.console);
+        if (event_ends(event)) return next_end_signal(event.signal);
+        const Key key = event.key;
+        if (key == key_char('0'))
+            return menu_next(info_pages_show(p.console, p.drill.results_file));
         if (key == key_char('1')) return menu_multiplication(p);
         if (key == key_char('2')) return menu_division(p);
         if (key == key_char('3') && p.practice.offered) {

@@ -32,8 +32,8 @@ ProgramEnd program_run(Program& p) {
                 next = trap_raised(p, e.number);
             }
         } catch (const Signalled& s) {
-            // Outside a drill run there is nothing to save, and a results
-            // file still being written is incomplete: the old one stays.
+            // Long file work that found an ending signal: a results file
+            // still being written is incomplete, so the old one stays.
             file_discard_all(p.files);
             return ProgramEnd{128 + s.signal, {}};
         }

@@ -47,6 +47,8 @@ inline Next next_start_over() { return {}; }
 inline Next next_end(int status, std::string report = {}) {
     return {true, {status, std::move(report)}};
 }
+// The end for an ending signal: status 128 plus the signal, no report.
+inline Next next_end_signal(int signal) { return next_end(128 + signal); }
 
 // Run the program until it ends; returns how it ended.
 ProgramEnd program_run(Program& p);

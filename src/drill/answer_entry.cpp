@@ -22,27 +22,34 @@ std::string answer_correct_text(const DrillState& d) {
     return text;
 }
 
+// The entry left without an answer: by ESC, or by the end event `e`.
+Answer answer_left(const KeyEvent& e) {
+    if (event_ends(e)) return {Answer::Kind::end, {}, e.signal};
+    return {Answer::Kind::esc, {}, 0};
+}
+
 }  // namespace
 
-std::optional<std::string> answer_entry(Console& c, const DrillState& d) {
+Answer answer_entry(Console& c, const DrillState& d) {
     const std::string correct = answer_correct_text(d);
     std::string typed;
     for (;;) {
         // First position.
-        Key key;
+        KeyEvent event;
         do {
-            key = console_key(c);
-            if (key == kKeyEsc) return std::nullopt;
-        } while (!key_is_digit(key, '1'));
+            event = console_key(c);
+            if (event_ends(event) || event.key == kKeyEsc) return answer_left(event);
+        } while (!key_is_digit(event.key, '1'));
         screen_locate(c.screen, kEchoRow, kEchoColumn);
-        typed = std::string(1, key.ch);
+        typed = std::string(1, event.key.ch);
         screen_print(c.screen, typed, false);
         if (typed.size() == correct.size()) break;
 
         // Second position.
         for (;;) {
-            key = console_key(c);
-            if (key == kKeyEsc) return std::nullopt;
+            event = console_key(c);
+            if (event_ends(event) || event.key == kKeyEsc) return answer_left(event);
+            const Key key = event.key;
             if (key_is_digit(key, '0')) {
                 typed += key.ch;
                 break;
@@ -58,7 +65,7 @@ std::optional<std::string> answer_entry(Console& c, const DrillState& d) {
     }
     screen_locate(c.screen, kEchoRow, kEchoColumn);
     screen_print(c.screen, typed, true);
-    return typed;
+    return {Answer::Kind::typed, typed, 0};
 }
 
 }  // namespace zolm

@@ -3,16 +3,24 @@
 // by Enter; Backspace starts afresh and ESC leaves the drill run.
 #pragma once
 
-#include <optional>
 #include <string>
+
+#include "platform/key.hpp"
 
 namespace zolm {
 
 struct Console;
 struct DrillState;
 
+// What the answer entry brought.
+struct Answer {
+    enum class Kind { typed, esc, end } kind = Kind::typed;
+    std::string typed;  // for typed: the digits
+    int signal = 0;     // for end: the ending signal
+};
+
 // Collect the answer to the current task of `d` and leave it at row 15,
-// column 35; no answer when the pupil pressed ESC.
-std::optional<std::string> answer_entry(Console& c, const DrillState& d);
+// column 35; ESC, or the end of the program, leaves it without an answer.
+[[nodiscard]] Answer answer_entry(Console& c, const DrillState& d);
 
 }  // namespace zolm

@@ -8,10 +8,13 @@
 //   is at most 99.
 // - The keyboard is never flushed: a key typed ahead is taken by the next
 //   wait.
-// - A signal that ends the program (Ctrl+C pressed by accident, the
-//   terminal gone) ends the run like ESC, so that it is saved all the same;
-//   at the after-task prompt the last time is blanked first, as for ESC.
+// - The end of the program that a key wait brings (Ctrl+C pressed by
+//   accident, the terminal gone) ends the run like ESC, so that it is saved
+//   all the same; at the after-task prompt the last time is blanked first,
+//   as for ESC.
 #include "drill/drill_run.hpp"
+
+#include <utility>
 
 #include "drill/answer_entry.hpp"
 #include "drill/drill_screen.hpp"
@@ -100,13 +103,12 @@ void drill_check(Console& c, DrillState& d, History* history) {
     }
 }
 
-// The after-task prompt: true for Enter (go on), false for ESC.
-bool drill_prompt(Console& c, DrillState& d) {
+// The after-task prompt: the event of Enter (go on), of ESC, or the end.
+KeyEvent drill_prompt(Console& c, DrillState& d) {
     drill_screen_after_task(c.screen, d);
     for (;;) {
-        const Key key = console_key(c);
-        if (key == kKeyEnter) return true;
-        if (key == kKeyEsc) return false;
+        const KeyEvent event = console_key(c);
+        if (event_ends(event) || event.key == kKeyEnter || event.key == kKeyEsc) return event;
     }
 }
 
@@ -128,35 +130,29 @@ RunOutcome drill_run(Console& c, DrillState& d, History* history) {
     history_start_run(history, start, drill_history_set(d));
     for (;;) {
         drill_put_up(c, d);
-        try {
-            const std::optional<std::string> typed = answer_entry(c, d);
-            if (!typed) return {RunEnd::aborted};
-            d.typed_text = *typed;
-        } catch (const Signalled& s) {
-            return {RunEnd::interrupted, s.signal};
-        }
+        Answer answer = answer_entry(c, d);
+        if (answer.kind == Answer::Kind::esc) return {RunEnd::aborted};
+        if (answer.kind == Answer::Kind::end) return {RunEnd::interrupted, answer.signal};
+        d.typed_text = std::move(answer.typed);
         drill_check(c, d, history);
         if (d.solved_count == d.task_count) {
             d.run_end = console_clock(c);
             drill_screen_summary(c.screen, d);
             return {RunEnd::complete};
         }
-        bool go_on = false;
-        try {
-            go_on = drill_prompt(c, d);
-        } catch (const Signalled& s) {
-            drill_screen_blank_time(c.screen);
-            return {RunEnd::interrupted, s.signal};
-        }
-        if (!go_on) {
-            drill_screen_blank_time(c.screen);
-            return {RunEnd::aborted};
-        }
+        const KeyEvent event = drill_prompt(c, d);
+        if (event_is(event, kKeyEnter)) continue;
+        drill_screen_blank_time(c.screen);
+        if (event_ends(event)) return {RunEnd::interrupted, event.signal};
+        return {RunEnd::aborted};
     }
 }
 
-void drill_summary_wait(Console& c) {
-    while (console_key(c) != kKeyEsc) {}
+Ending drill_summary_wait(Console& c) {
+    for (;;) {
+        const KeyEvent event = console_key(c);
+        if (event_ends(event) || event.key == kKeyEsc) return ending_of(event);
+    }
 }
 
 }  // namespace zolm

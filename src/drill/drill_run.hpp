@@ -3,6 +3,8 @@
 // happens then (saving, the main menu) is not the run's business.
 #pragma once
 
+#include "platform/key.hpp"
+
 namespace zolm {
 
 struct Console;
@@ -25,8 +27,8 @@ struct RunOutcome {
 // judged answer goes into `history` as well, unless it is null.
 RunOutcome drill_run(Console& c, DrillState& d, History* history);
 
-// At the run summary: wait for ESC.
-void drill_summary_wait(Console& c);
+// At the run summary: wait for ESC, or the end of the program.
+[[nodiscard]] Ending drill_summary_wait(Console& c);
 
 // Draw an unsolved task of the set: reseed from the clock and draw, again
 // and again, until the drawn task is unsolved. At least one task must be

@@ -32,13 +32,13 @@ void info_rows(Console& c, std::initializer_list<InfoRow> rows) {
 }
 
 // Print the page-end prompt and wait for any key.
-void info_page_end(Console& c) {
+Ending info_page_end(Console& c) {
     screen_print_text(c.screen, std::string(69, ' ') + "Taste ...", true);
-    console_key(c);
+    return ending_of(console_key(c));
 }
 
 // Page 1: what the program is.
-void info_page_1(Console& c, std::string_view results_file) {
+Ending info_page_1(Console& c, std::string_view results_file) {
     screen_clear(c.screen);
     info_rows(c, {{false, ""},
                   {true, "ZOLM"},
@@ -65,11 +65,11 @@ void info_page_1(Console& c, std::string_view results_file) {
                       true);
     info_rows(c, {{false, ""},
                   {false, "   ... täglich 10 Minuten - und das kleine 1x1 ist bald erledigt ..."}});
-    info_page_end(c);
+    return info_page_end(c);
 }
 
 // Page 2: what the program tests.
-void info_page_2(Console& c) {
+Ending info_page_2(Console& c) {
     screen_clear(c.screen);
     info_rows(c, {{false, ""},
                   {true, "ZOLM ist kein Kuschelprogramm mit bunten Bildchen"},
@@ -88,11 +88,11 @@ void info_page_2(Console& c) {
                   {true, "     der Programm-Autor hält eine durchschnittliche Lösungsdauer"},
                   {true, "     von mehr als 5 Sekunden für mangelhaft."},
                   {false, ""}});
-    info_page_end(c);
+    return info_page_end(c);
 }
 
 // Page 3: why 36 tasks are enough.
-void info_page_3(Console& c) {
+Ending info_page_3(Console& c) {
     screen_clear(c.screen);
     const std::string rule(64, '-');
     info_rows(c, {{false, ""},
@@ -117,7 +117,7 @@ void info_page_3(Console& c) {
                   {true, "   dass man beim Malnehmen die Zahlen tauschen kann "},
                   {true, "   (z.B. 4x6 statt 6x4)."},
                   {false, ""}});
-    info_page_end(c);
+    return info_page_end(c);
 }
 
 // The task set rows of one sub-menu on page 4, learning-mode sets marked.
@@ -131,7 +131,7 @@ void info_set_rows(Console& c, SubMenu menu) {
 }
 
 // Page 4: the task sets and the learning mode.
-void info_page_4(Console& c) {
+Ending info_page_4(Console& c) {
     screen_clear(c.screen);
     info_rows(
         c, {{false, ""}, {true, "ZOLM 100"}, {false, ""}, {true, "Besonderheiten:"}, {false, ""}});
@@ -148,16 +148,16 @@ void info_page_4(Console& c) {
                   {true, "  irgendwann später wiederholt."},
                   {false, ""},
                   {true, "  Und nun: viel Erfolg !!! "}});
-    info_page_end(c);
+    return info_page_end(c);
 }
 
 }  // namespace
 
-void info_pages_show(Console& c, std::string_view results_file) {
-    info_page_1(c, results_file);
-    info_page_2(c);
-    info_page_3(c);
-    info_page_4(c);
+Ending info_pages_show(Console& c, std::string_view results_file) {
+    if (const Ending e = info_page_1(c, results_file); ending_ends(e)) return e;
+    if (const Ending e = info_page_2(c); ending_ends(e)) return e;
+    if (const Ending e = info_page_3(c); ending_ends(e)) return e;
+    return info_page_4(c);
 }
 
 }  // namespace zolm

@@ -4,12 +4,14 @@
 
 #include <string_view>
 
+#include "platform/key.hpp"
+
 namespace zolm {
 
 struct Console;
 
 // Show the four pages one after another, then return; the first names the
-// results file.
-void info_pages_show(Console& c, std::string_view results_file);
+// results file. The end of the program leaves them at the page it came at.
+[[nodiscard]] Ending info_pages_show(Console& c, std::string_view results_file);
 
 }  // namespace zolm

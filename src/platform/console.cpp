@@ -6,9 +6,9 @@
 
 namespace zolm {
 
-Key console_key(Console& c) { return c.platform.wait_key(c.screen); }
+KeyEvent console_key(Console& c) { return c.platform.wait_key(c.screen); }
 
-Key console_new_key(Console& c) { return c.platform.wait_new_key(c.screen); }
+KeyEvent console_new_key(Console& c) { return c.platform.wait_new_key(c.screen); }
 
 float console_clock(Console& c) { return clock_seconds(c.platform.local_time()); }
 

@@ -17,11 +17,12 @@ struct Console {
     Random random;
 };
 
-// Wait for the next key.
-Key console_key(Console& c);
+// Wait for the next key, or the end of the program.
+[[nodiscard]] KeyEvent console_key(Console& c);
 
-// Wait for a key typed from now on; keys typed earlier stay queued.
-Key console_new_key(Console& c);
+// Wait for a key typed from now on, or the end; keys typed earlier stay
+// queued.
+[[nodiscard]] KeyEvent console_new_key(Console& c);
 
 // Clock reading: seconds since midnight, single precision.
 float console_clock(Console& c);

@@ -1,12 +1,14 @@
 // A signal that ends the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT) is
 // noted here by the terminal's signal handler and acted on where the
-// program next looks: a key wait, or a long piece of file work, which
-// looks once per block so that no state delays the end.
+// program next looks: a key wait, which brings it as the end event
+// (platform/key.hpp), or a long piece of file work, which looks once per
+// block so that no file delays the end and, finding one noted, cannot go
+// on where it is: it throws Signalled.
 #pragma once
 
 namespace zolm {
 
-// Thrown where the program looks and finds an ending signal noted.
+// Thrown by file work that finds an ending signal noted.
 struct Signalled {
     int signal;
 };

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "grid/screen.hpp"
-#include "platform/interrupt.hpp"
 #include "platform/key.hpp"
 #include "text/clock.hpp"
 
@@ -15,13 +14,14 @@ namespace zolm {
 struct Platform {
     virtual ~Platform() = default;
 
-    // Show `screen` and block until the next key arrives. Keys typed
-    // earlier are returned first, in typing order.
-    virtual Key wait_key(const Screen& screen) = 0;
+    // Show `screen` and block until the next key arrives, or an ending
+    // signal: then the end event, at once, at this and every later wait.
+    // Keys typed earlier are returned first, in typing order.
+    virtual KeyEvent wait_key(const Screen& screen) = 0;
 
     // As wait_key, but for a key typed after this call; keys typed before
     // it stay queued, in typing order, for the next waits.
-    virtual Key wait_new_key(const Screen& screen) = 0;
+    virtual KeyEvent wait_new_key(const Screen& screen) = 0;
 
     // The local date and time of day now.
     virtual LocalTime local_time() = 0;

@@ -12,7 +12,8 @@
 // 70 the writer goes on with its next step, any other error ends it. The
 // file takes its new content only at the close, whole: after a 70 at a
 // write-out nothing more goes out, and the close drops the incomplete new
-// file, so the old one stays.
+// file, so the old one stays. The end of the program at a 70 report's wait
+// leaves the remaining lines unwritten and the new file dropped.
 #include "results/results_file.hpp"
 
 #include <string>
@@ -108,14 +109,15 @@ FileStatus results_write_line(FileChannel& files, const Line& line) {
 
 }  // namespace
 
-FileStatus results_file_write(Console& c, DrillState& d, FileChannel& files) {
+WriterOutcome results_file_write(Console& c, DrillState& d, FileChannel& files) {
     if (d.solved_count == 0) return {};
     const std::string date = date_dotted_text(c.platform.local_time());
     d.run_end = console_clock(c);
     ProtectedReports reports;
 
     const FileStatus opened = file_open_write(files, d.results_file);
-    if (const int error = results_go_on(c, reports, opened.error)) return {error};
+    if (const int error = results_go_on(c, reports, opened.error)) return {error, {}};
+    if (ending_ends(reports.ending)) return {0, reports.ending};
     if (!opened.ok()) {
         // The channel is not bound, so no line can be written: the writer
         // clears the screen and returns, and the run goes on.
@@ -125,12 +127,15 @@ FileStatus results_file_write(Console& c, DrillState& d, FileChannel& files) {
     }
     const std::string time = time_text(c.platform.local_time());
     for (const Line& line : results_lines(d, date, time)) {
-        if (const int error = results_go_on(c, reports, results_write_line(files, line).error)) {
+        const int error = results_go_on(c, reports, results_write_line(files, line).error);
+        if (error != 0 || ending_ends(reports.ending)) {
+            // Cut short: the new file is incomplete.
             file_discard_all(files);
-            return {error};
+            return {error, reports.ending};
         }
     }
-    return {results_go_on(c, reports, file_close_all(files).error)};
+    const int error = results_go_on(c, reports, file_close_all(files).error);
+    return {error, reports.ending};
 }
 
 }  // namespace zolm

@@ -44,36 +44,44 @@ void line_list_add(LineList& list, std::string entry) {
 }
 
 // Read the results file into `list`, item by item up to the end of the
-// file. Returns 0, or the error number that ended the reading.
-int viewer_read(Console& c, FileChannel& files, std::string_view name, LineList& list) {
-    ProtectedReports reports;
+// file. Returns 0, or the error number that ended the reading; the end of
+// the program at a 70 report's wait ends it too, in `reports`.
+int viewer_read(Console& c, FileChannel& files, std::string_view name, LineList& list,
+                ProtectedReports& reports) {
     if (const int error = results_go_on(c, reports, file_open_read(files, name).error))
         return error;
+    if (ending_ends(reports.ending)) return 0;
     for (;;) {
         auto item = file_read_item(files, kEntryBytes);
         if (const int error = results_go_on(c, reports, item.error)) return error;
+        if (ending_ends(reports.ending)) return 0;
         if (!item.ok() || !item.value) break;
         line_list_add(list, std::move(*item.value));
     }
     return results_go_on(c, reports, file_close_all(files).error);
 }
 
-// Print the line list on page 1 and, after its prompt and a key, page 2.
-void viewer_pages(Console& c, const LineList& list) {
+// The viewer ended by the end of the program.
+ViewerOutcome viewer_ended(Ending e) { return {ViewerEnd::ended, 0, e.signal}; }
+
+// Print the line list on page 1 and, after its prompt and a key, page 2;
+// the end of the program at the prompt leaves page 1 shown.
+Ending viewer_pages(Console& c, const LineList& list) {
     screen_clear(c.screen);
     screen_locate(c.screen, c.screen.row, 70);
     screen_print_text(c.screen, "Seite 1", true);
     for (const std::string& entry : list.head) screen_print(c.screen, entry, true);
-    if (list.n < kPageBreak) return;
+    if (list.n < kPageBreak) return {};
     screen_locate(c.screen, c.screen.row, 60);
     screen_set_colour(c.screen, kRed, kLightGrey);
     screen_print_text(c.screen, "... Taste ...");
     screen_set_colour(c.screen, kBlack, kLightGrey);
-    console_key(c);
+    if (const Ending e = ending_of(console_key(c)); ending_ends(e)) return e;
     screen_clear(c.screen);
     screen_locate(c.screen, 1, 70);
     screen_print_text(c.screen, "Seite 2", true);
     for (const std::string& entry : list.tail) screen_print(c.screen, entry, true);
+    return {};
 }
 
 // Print an empty row and the two help rows for Arrow Up and ESC.
@@ -96,17 +104,23 @@ void viewer_help(Console& c) {
 ViewerOutcome results_viewer_run(Console& c, FileChannel& files, std::string_view results_file) {
     for (;;) {
         LineList list;
-        if (const int error = viewer_read(c, files, results_file, list)) {
+        ProtectedReports reports;
+        if (const int error = viewer_read(c, files, results_file, list, reports)) {
             file_discard_all(files);
             if (error == 53) return {ViewerEnd::no_results};
             return {ViewerEnd::failed, error};
         }
-        viewer_pages(c, list);
+        if (ending_ends(reports.ending)) {
+            file_discard_all(files);
+            return viewer_ended(reports.ending);
+        }
+        if (const Ending e = viewer_pages(c, list); ending_ends(e)) return viewer_ended(e);
         viewer_help(c);
         for (;;) {
-            const Key key = console_key(c);
-            if (key == kKeyUp) break;
-            if (key == kKeyEsc) return {ViewerEnd::shown};
+            const KeyEvent event = console_key(c);
+            if (event_ends(event)) return viewer_ended(ending_of(event));
+            if (event.key == kKeyUp) break;
+            if (event.key == kKeyEsc) return {ViewerEnd::shown};
         }
     }
 }

@@ -14,15 +14,18 @@ enum class ViewerEnd {
     shown,       // the pupil pressed ESC
     no_results,  // there is no results file yet: nothing was shown
     failed,      // a file step failed with `error`
+    ended,       // a key wait brought the end of the program, for `signal`
 };
 
 struct [[nodiscard]] ViewerOutcome {
     ViewerEnd end = ViewerEnd::shown;
-    int error = 0;  // failed: the error number
+    int error = 0;   // failed: the error number
+    int signal = 0;  // ended: the ending signal
 };
 
-// Show the results file `results_file` until the pupil presses ESC. Error
-// 70 is reported on the screen and the viewer goes on. Returns no_results
+// Show the results file `results_file` until the pupil presses ESC, or a
+// key wait brings the end of the program (ended). Error 70 is reported on
+// the screen and the viewer goes on. Returns no_results
 // when the open finds no file (53), failed with any other error number of
 // the channel (see files/channel.hpp) that ended it, the channel free
 // again.

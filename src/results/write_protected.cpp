@@ -10,13 +10,14 @@ namespace {
 
 // Show in red on row 25 that a key is awaited, and wait for one typed from
 // now on; then the screen is as before the prompt.
-void protected_await_key(Console& c) {
+Ending protected_await_key(Console& c) {
     const Screen before = c.screen;
     screen_locate(c.screen, 25, 26);
     screen_set_colour(c.screen, kRed, kLightGrey);
     screen_print_text(c.screen, "Taste drücken...");
-    console_new_key(c);
+    const Ending ending = ending_of(console_new_key(c));
     c.screen = before;
+    return ending;
 }
 
 // Report error 70 on the screen.
@@ -30,7 +31,7 @@ void protected_report(Console& c, ProtectedReports& reports) {
     // The message must be read before the routine goes on and draws over it,
     // once per file routine.
     if (!reports.key_taken) {
-        protected_await_key(c);
+        reports.ending = protected_await_key(c);
         reports.key_taken = true;
     }
 }

@@ -422,10 +422,10 @@ void terminal_stop(Terminal& t) {
     terminal_release_signals();
 }
 
-Key Terminal::wait_key(const Screen& screen) {
+KeyEvent Terminal::wait_key(const Screen& screen) {
     if (!started) throw TerminalError("Das Terminal ist nicht eingerichtet.");
     for (;;) {
-        interrupt_check();
+        if (const int signal = interrupt_pending(); signal != 0) return event_end(signal);
         if (g_continued != 0) {
             // ncurses' own Ctrl+Z handling gives the terminal back and takes
             // it again, but leaves the keypad out of application mode.
@@ -442,7 +442,7 @@ Key Terminal::wait_key(const Screen& screen) {
             if (!keys.empty()) {
                 const Key key = keys.front();
                 keys.pop_front();
-                return key;
+                return event_key(key);
             }
         } else {
             terminal_notice(*this);
@@ -454,16 +454,16 @@ Key Terminal::wait_key(const Screen& screen) {
 
 // What is typed so far is read without waiting and set aside, so that the
 // wait takes only a key typed later; the keys set aside go back in front.
-Key Terminal::wait_new_key(const Screen& screen) {
+KeyEvent Terminal::wait_new_key(const Screen& screen) {
     if (!started) throw TerminalError("Das Terminal ist nicht eingerichtet.");
     pollfd typed{STDIN_FILENO, POLLIN, 0};
     while (interrupt_pending() == 0 && poll(&typed, 1, 0) > 0 && (typed.revents & POLLIN) != 0)
         terminal_read(*this);
     std::deque<Key> earlier;
     earlier.swap(keys);
-    const Key key = wait_key(screen);
+    const KeyEvent event = wait_key(screen);
     keys.insert(keys.begin(), earlier.begin(), earlier.end());
-    return key;
+    return event;
 }
 
 LocalTime Terminal::local_time() {

@@ -42,8 +42,8 @@ struct Terminal final : Platform {
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    Key wait_key(const Screen& screen) override;
-    Key wait_new_key(const Screen& screen) override;
+    KeyEvent wait_key(const Screen& screen) override;
+    KeyEvent wait_new_key(const Screen& screen) override;
     LocalTime local_time() override;
 
     bool started = false;

@@ -70,16 +70,18 @@ const unsigned char* web_cells(const Screen& screen) {
     return cells.data();
 }
 
-Key WebPlatform::wait_key(const Screen& screen) {
+// No signal reaches a page: its waits bring keys only, and the program ends
+// by its own way out.
+KeyEvent WebPlatform::wait_key(const Screen& screen) {
     web_js_present(web_cells(screen));
     const int code = web_js_key_waiting();
-    return web_key(code >= 0 ? code : web_js_next_key());
+    return event_key(web_key(code >= 0 ? code : web_js_next_key()));
 }
 
 // The keys queued stay queued; the page hands over the next key typed.
-Key WebPlatform::wait_new_key(const Screen& screen) {
+KeyEvent WebPlatform::wait_new_key(const Screen& screen) {
     web_js_present(web_cells(screen));
-    return web_key(web_js_next_key());
+    return event_key(web_key(web_js_next_key()));
 }
 
 LocalTime WebPlatform::local_time() {

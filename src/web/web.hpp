@@ -25,8 +25,8 @@
 namespace zolm {
 
 struct WebPlatform final : Platform {
-    Key wait_key(const Screen& screen) override;
-    Key wait_new_key(const Screen& screen) override;
+    KeyEvent wait_key(const Screen& screen) override;
+    KeyEvent wait_new_key(const Screen& screen) override;
     LocalTime local_time() override;
 };
 

@@ -103,7 +103,7 @@ TEST(PracticeRound, FromAnEmptyFolderAPlacementRoundRunsThroughTheMenu) {
                     }
                     return ++answers == 4 ? answer_wrong(d, 3.2) : answer_right(d, 2.5);
                 },
-            .summary = [&](const DrillState&) -> Keys { throw ScriptDone{}; }});
+            .summary = [&](const DrillState&) { return Keys{script_end()}; }});
     EXPECT_FALSE(h.run());
     EXPECT_EQ(shown[4], " 5 x  2");
     EXPECT_EQ(shown[5], " 5 x  2");  // asked again at once, as in the learning mode
@@ -197,7 +197,7 @@ TEST(PracticeRound, TargetsComeBackAtTheirPlacesAndTheFileListsEachTaskOnce) {
                     }
                     return d.attempt_count == 2 ? answer_wrong(d, 3.2) : answer_right(d, 2.5);
                 },
-            .summary = [&](const DrillState&) -> Keys { throw ScriptDone{}; }});
+            .summary = [&](const DrillState&) { return Keys{script_end()}; }});
     EXPECT_FALSE(h.run());
 
     const std::map<int, std::string> targets = {{2, " 7 x  8"}, {3, " 7 x  8"}, {5, " 7 x  6"},
@@ -268,7 +268,7 @@ TEST(PracticeRound, ATaskSetAfterARoundRunsAsEver) {
     h.keys({"3"});
     pupil_install(h, {.answer =
                           [&](const DrillState& d) {
-                              if (d.task_count == 32) throw ScriptDone{};
+                              if (d.task_count == 32) return Keys{script_end()};
                               return answer_right(d, 2.5);
                           },
                       .elsewhere =

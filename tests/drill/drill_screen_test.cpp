@@ -34,7 +34,7 @@ TEST(DrillScreen, SecondTaskRestoresTheTaskFormButKeepsTheMi) {
     int tasks = 0;
     std::string first;
     pupil_install(h, {.answer = [&](const DrillState& d) -> Keys {
-                      if (++tasks == 2) throw ScriptDone{};
+                      if (++tasks == 2) return Keys{script_end()};
                       first = drill_task(d, d.current).text;
                       return answer_right(d, 3.0);
                   }});
@@ -54,7 +54,7 @@ TEST(DrillScreen, WrongAnswerTextIsErasedByTheNextTask) {
     int put_ups = 0;
     pupil_install(
         h, {.answer = [&](const DrillState&) -> Keys {
-                if (++put_ups == 2) throw ScriptDone{};
+                if (++put_ups == 2) return Keys{script_end()};
                 return typed("10", 4.0);
             },
             .prompt =
@@ -102,7 +102,7 @@ TEST(DrillScreen, SummaryShowsTheUncappedAverageInMagenta) {
                           },
                       .summary = [&](const DrillState& d) -> Keys {
                           EXPECT_FLOAT_EQ(d.status_mi, 99.0f);
-                          throw ScriptDone{};
+                          return Keys{script_end()};
                       }});
     EXPECT_FALSE(h.run());
     Rows rows = boxes(task_text(h), last_answer);

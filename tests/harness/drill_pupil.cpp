@@ -54,7 +54,7 @@ Keys answer_wrong(const DrillState& d, double seconds) {
 void pupil_install(Harness& h, Pupil pupil) {
     if (!pupil.prompt) pupil.prompt = [](const DrillState&) { return Keys{{kEnter}}; };
     if (!pupil.summary) pupil.summary = [](const DrillState&) { return Keys{{kEsc}}; };
-    if (!pupil.elsewhere) pupil.elsewhere = [](const DrillState&) -> Keys { throw ScriptDone{}; };
+    if (!pupil.elsewhere) pupil.elsewhere = [](const DrillState&) { return Keys{script_end()}; };
     h.platform.next = [&h, pupil](const Screen& s) {
         const DrillState& d = h.program->drill;
         Keys keys;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 
 #include "grid/cp437.hpp"
 #include "text/clock.hpp"
@@ -13,6 +14,9 @@
 namespace zolm::test {
 
 namespace {
+
+// More waits after the end than any way out can take.
+constexpr int kWaitsAfterEnd = 100;
 
 // Days in `month` of `year`.
 int month_days(int year, int month) {
@@ -23,35 +27,49 @@ int month_days(int year, int month) {
 
 }  // namespace
 
-Key ScriptedPlatform::wait_key(const Screen& screen) { return scripted_wait(screen, false); }
+KeyEvent ScriptedPlatform::wait_key(const Screen& screen) { return scripted_wait(screen, false); }
 
-Key ScriptedPlatform::wait_new_key(const Screen& screen) { return scripted_wait(screen, true); }
+KeyEvent ScriptedPlatform::wait_new_key(const Screen& screen) {
+    return scripted_wait(screen, true);
+}
 
-Key ScriptedPlatform::scripted_wait(const Screen& screen, bool new_only) {
+KeyEvent ScriptedPlatform::scripted_wait(const Screen& screen, bool new_only) {
     ++waits;
     volatile char here = 0;
     const auto sp = reinterpret_cast<std::uintptr_t>(&here);
     stack_low = std::min(stack_low, sp);
     stack_high = std::max(stack_high, sp);
     if (record) shown.push_back(screen);
+    if (ended != 0) {
+        // A loop that waits on after the end would never stop.
+        if (++waits_after_end > kWaitsAfterEnd)
+            throw std::logic_error("a key loop goes on waiting after the end of the program");
+        return event_end(ended);
+    }
     const auto queued = new_only ? std::find_if(keys.begin(), keys.end(),
                                                 [](const ScriptedKey& k) { return !k.ahead; })
                                  : keys.begin();
-    ScriptedKey k;
+    ScriptedKey k = script_end();
     if (queued != keys.end()) {
         k = *queued;
         keys.erase(queued);
     } else if (next) {
         k = next(screen);
-    } else {
-        throw ScriptDone{};
+    }
+    if (k.last) {
+        ran_out = true;
+        ended = kScriptEndSignal;
+        return event_end(ended);
     }
     advance(k.advance);
-    if (k.signal != 0) throw Signalled{k.signal};
+    if (k.signal != 0) {
+        ended = k.signal;
+        return event_end(ended);
+    }
     // A script writes a key as its text: one character, or code 0 and the
     // scan code.
-    if (k.key.size() == 2 && k.key[0] == '\0') return key_extended(k.key[1]);
-    return k.key.empty() ? Key{} : key_char(k.key[0]);
+    if (k.key.size() == 2 && k.key[0] == '\0') return event_key(key_extended(k.key[1]));
+    return event_key(k.key.empty() ? Key{} : key_char(k.key[0]));
 }
 
 void ScriptedPlatform::advance(double seconds) { elapsed += std::llround(seconds * 100); }
@@ -65,6 +83,7 @@ float ScriptedPlatform::clock_after(double seconds) {
 }
 
 LocalTime ScriptedPlatform::local_time() {
+    ++readings;
     LocalTime t = start;
     long long h = ((t.hour * 60LL + t.minute) * 60 + t.second) * 100 + t.hundredths + elapsed;
     const long long day = 24LL * 3600 * 100;
@@ -120,12 +139,8 @@ Harness& Harness::signal(int signo, double advance) {
 }
 
 bool Harness::run() {
-    try {
-        end = program_run(*program);
-        return true;
-    } catch (const ScriptDone&) {
-        return false;
-    }
+    end = program_run(*program);
+    return !platform.ran_out;
 }
 
 std::string Harness::text(int row, int from, int to) const {

@@ -4,6 +4,7 @@
 // back, text and colours, cell by cell.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -24,24 +25,33 @@ inline const std::string kBackspace = "\b";
 inline const std::string kUp = std::string("\0H", 2);
 inline const std::string kDown = std::string("\0P", 2);
 
-// Thrown out of a key wait when the script has no keys left.
-struct ScriptDone {};
+// A script ends as the terminal going away ends the program: its waits
+// bring the end event of a hang-up from then on.
+inline constexpr int kScriptEndSignal = SIGHUP;
 
 struct ScriptedKey {
     std::string key;
     double advance = 0;  // seconds the clock moves before the key arrives
-    int signal = 0;      // when not 0: the wait throws Signalled{signal} instead
+    int signal = 0;      // when not 0: the wait brings the end event of this signal instead
     bool ahead = false;  // typed before the wait it meets: a wait for a new key leaves it queued
+    bool last = false;   // the script's end: no key; this and every later wait bring the end
 };
+
+// The end of a script, for `next` to return.
+inline ScriptedKey script_end() { return {{}, 0, 0, false, true}; }
 
 struct ScriptedPlatform : Platform {
     std::deque<ScriptedKey> keys;
     // Asked for the next key when `keys` has run out; it may queue more keys
-    // itself, or throw ScriptDone to end the script.
+    // itself, or return script_end(). Without it the script ends there.
     std::function<ScriptedKey(const Screen&)> next;
     LocalTime start{1993, 6, 15, 10, 0, 0, 0};
     long long elapsed = 0;  // hundredths since `start`
     int waits = 0;
+    long long readings = 0;     // clock readings taken
+    int ended = 0;              // the ending signal that a wait brought, once one has
+    int waits_after_end = 0;    // waits after that one: a loop that missed the end
+    bool ran_out = false;       // the script came to its end
     std::vector<Screen> shown;  // the screen at every key wait, when recording
     bool record = false;
     // The lowest and highest stack address seen at a key wait: starting
@@ -49,13 +59,14 @@ struct ScriptedPlatform : Platform {
     std::uintptr_t stack_low = UINTPTR_MAX;
     std::uintptr_t stack_high = 0;
 
-    Key wait_key(const Screen& screen) override;
-    Key wait_new_key(const Screen& screen) override;
+    KeyEvent wait_key(const Screen& screen) override;
+    KeyEvent wait_new_key(const Screen& screen) override;
     LocalTime local_time() override;
 
     // Note a key wait on `screen`, then hand out the key: the first queued
-    // one, or with `new_only` the first one not typed ahead.
-    Key scripted_wait(const Screen& screen, bool new_only);
+    // one, or with `new_only` the first one not typed ahead. Once a wait
+    // has brought the end, every later one brings it again.
+    KeyEvent scripted_wait(const Screen& screen, bool new_only);
 
     // Move the clock forward.
     void advance(double seconds);
@@ -81,7 +92,8 @@ struct Harness {
     // Queue a signal that arrives `advance` seconds after the previous event.
     Harness& signal(int signo, double advance = 0);
 
-    // Run the program until it ends (returns true) or the script runs out.
+    // Run the program until it ends: true when it ended before the script
+    // ran out. A script that runs out ends the program as a hang-up does.
     bool run();
 
     // Row `row` as UTF-8 glyphs (80 columns).

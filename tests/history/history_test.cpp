@@ -89,7 +89,7 @@ TEST(History, WholeRunsAppendOneLinePerJudgedAnswer) {
                           },
                       .elsewhere = [&](const DrillState&) -> Keys {
                           if (++runs == 1) return {{"2"}, {"1"}};
-                          throw ScriptDone{};
+                          return Keys{script_end()};
                       }});
     EXPECT_FALSE(h.run());
     EXPECT_EQ(answers, 5);
@@ -142,7 +142,7 @@ Observed observe_runs(History* history, const std::function<void(const Harness&)
                               if (++answers == 4) return Keys{{kEsc, 2}};
                               return answers % 2 ? answer_wrong(d, 1.5) : answer_right(d, 2.25);
                           },
-                      .elsewhere = [&](const DrillState&) -> Keys { throw ScriptDone{}; }});
+                      .elsewhere = [&](const DrillState&) { return Keys{script_end()}; }});
     h.run();
     Observed o;
     for (const Screen& s : h.platform.shown) {

@@ -269,7 +269,7 @@ TEST_F(ReportFiles, WhatTheDrillWritesIsWhatTheReportReads) {
                 [&](const DrillState&) {
                     return answers == 4 ? test::Keys{{test::kEsc}} : test::Keys{{test::kEnter}};
                 },
-            .elsewhere = [](const DrillState&) -> test::Keys { throw test::ScriptDone{}; }});
+            .elsewhere = [](const DrillState&) { return test::Keys{test::script_end()}; }});
     h.run();
     ASSERT_EQ(answers, 4);
 

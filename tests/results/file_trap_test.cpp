@@ -44,7 +44,7 @@ std::string report_row(int number) {
 std::function<Keys(const DrillState&)> key_at_message(Harness& h) {
     return [&h](const DrillState&) -> Keys {
         if (shows_protected(h.program->console.screen)) return {{"x"}};
-        throw ScriptDone{};
+        return Keys{script_end()};
     };
 }
 
@@ -172,7 +172,7 @@ TEST(WriterTrap, AfterA70AtTheCloseTheNextSaveWorks) {
                                    return {{"x"}};
                                }
                                if (++menus == 1) return {{"1"}, {"1"}};
-                               throw ScriptDone{};
+                               return Keys{script_end()};
                            }});
     EXPECT_FALSE(h.run()) << h.end.report;
     EXPECT_EQ(protected_messages(h), 1);

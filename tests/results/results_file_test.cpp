@@ -215,7 +215,7 @@ TEST(ResultsFile, WriteProtectedAtTheOpenClearsTheScreenAndGoesOn) {
                               return Keys{{kEsc}};
                           }
                           ADD_FAILURE() << "another wait after the last task";
-                          throw ScriptDone{};
+                          return Keys{script_end()};
                       }});
     EXPECT_FALSE(h.run());
     EXPECT_EQ(waits, 2);

@@ -115,7 +115,7 @@ TEST_F(ViewerTest, OnlyArrowUpAndEscActInTheKeyLoop) {
 TEST_F(ViewerTest, ArrowUpReadsTheFileAgainFromDisk) {
     int calls = 0;
     h.platform.next = [&](const Screen&) -> ScriptedKey {
-        if (calls++ > 0) throw ScriptDone{};
+        if (calls++ > 0) return script_end();
         h.write_file("ZOLM.TXT", numbered_lines(30));
         return {kUp};
     };
@@ -216,7 +216,7 @@ TEST(ViewerErrors, TheResetShowsInTheNextRunsStatusBar) {
         pupil_install(h, Pupil{.answer = [](const DrillState& d) { return answer_wrong(d, 1); },
                                .prompt = [&](const DrillState&) -> Keys {
                                    mi = h.text(25, 72, 79);
-                                   throw ScriptDone{};
+                                   return Keys{script_end()};
                                }});
         EXPECT_FALSE(h.run());
         EXPECT_EQ(mi, missing_file_first ? "   0.00 " : "  12.50 ") << missing_file_first;

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "harness/fault_file_layer.hpp"
 #include "harness/scripted_platform.hpp"
@@ -108,15 +109,31 @@ int main(int argc, char** argv) {
         if (!(fields >> hundredths >> key)) continue;
         h.key(reference_unhex(key), static_cast<double>(hundredths) / 100);
     }
+    // When the script runs out, the page waits on for a key that never
+    // comes: what it shows and stores is what the program has at that wait.
+    const std::string names[] = {"ZOLM.TXT", std::string(kHistoryFile)};
+    std::vector<std::string> files;
+    std::size_t screens = 0;
+    Screen last;
+    h.platform.next = [&](const Screen& s) {
+        screens = h.platform.shown.size();
+        last = s;
+        for (const std::string& name : names) files.push_back(h.file(name));
+        return test::script_end();
+    };
     const bool ended = h.run();
-    for (const Screen& s : h.platform.shown)
-        std::cout << "screen " << reference_hex(reference_cells(s)) << '\n';
-    for (const std::string& name : {std::string("ZOLM.TXT"), std::string(kHistoryFile)}) {
-        const std::string bytes = h.file(name);
-        std::cout << "file " << name << ' '
-                  << (bytes.empty() ? std::string("-") : reference_hex(bytes)) << '\n';
+    if (ended) {
+        screens = h.platform.shown.size();
+        last = h.program->console.screen;
+        for (const std::string& name : names) files.push_back(h.file(name));
+    }
+    for (std::size_t i = 0; i < screens; ++i)
+        std::cout << "screen " << reference_hex(reference_cells(h.platform.shown[i])) << '\n';
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::cout << "file " << names[i] << ' '
+                  << (files[i].empty() ? std::string("-") : reference_hex(files[i])) << '\n';
     }
     std::cout << "end " << (ended ? h.end.status : -1) << '\n';
-    std::cout << "last " << reference_hex(reference_cells(h.program->console.screen)) << '\n';
+    std::cout << "last " << reference_hex(reference_cells(last)) << '\n';
     return 0;
 }
