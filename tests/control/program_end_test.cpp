@@ -1,0 +1,114 @@
+// The end of the program as a key wait brings it (an ending signal): every
+// wait outside a drill run ends the program there and then, with 128 plus
+// the signal, no key wait after it, nothing drawn over the screen it came
+// at, and the results file as it was.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "harness/drill_pupil.hpp"
+#include "harness/fault_file_layer.hpp"
+#include "harness/scripted_platform.hpp"
+
+namespace zolm::test {
+namespace {
+
+const std::string kOld = "\xFF\xFF\xFF alt\r\n";
+
+// A results file of `n` lines.
+std::string lines(int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += kOld;
+    return out;
+}
+
+struct EndCase {
+    const char* name;
+    std::initializer_list<std::string> keys;  // the keys before the signal
+    const char* file;                         // the results file before; nullptr for none
+    int signal;
+};
+
+// The rows of `s`, as bytes.
+std::vector<std::string> rows(const Screen& s) {
+    std::vector<std::string> out;
+    for (int r = 1; r <= kRows; ++r) out.push_back(screen_row_bytes(s, r));
+    return out;
+}
+
+// The names of the files in the scratch folder.
+std::set<std::string> entries(const Harness& h) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(h.dir))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+TEST(ProgramEnd, EveryWaitOutsideARunEndsThereWithTheSignal) {
+    const std::string short_file = lines(3);
+    const std::string long_file = lines(30);
+    const EndCase cases[] = {
+        {"main menu", {}, short_file.c_str(), SIGTERM},
+        {"multiplication sub-menu", {"1"}, short_file.c_str(), SIGINT},
+        {"division sub-menu", {"2"}, short_file.c_str(), SIGHUP},
+        {"info page 1", {"0"}, short_file.c_str(), SIGQUIT},
+        {"info page 4", {"0", "x", "x", "x"}, short_file.c_str(), SIGTERM},
+        {"viewer's page prompt", {"E"}, long_file.c_str(), SIGINT},
+        {"viewer's keys", {"E"}, short_file.c_str(), SIGHUP},
+        {"viewer's keys, page 2", {"E", "x"}, long_file.c_str(), SIGTERM},
+        {"no results message", {"E"}, nullptr, SIGINT},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        if (c.file != nullptr) h.write_file("ZOLM.TXT", c.file);
+        h.platform.record = true;
+        h.keys(c.keys);
+        h.signal(c.signal, 1.0);
+        EXPECT_TRUE(h.run());
+        EXPECT_EQ(h.end.status, 128 + c.signal);
+        EXPECT_EQ(h.end.report, "");
+        EXPECT_EQ(h.platform.waits_after_end, 0);
+        ASSERT_FALSE(h.platform.shown.empty());
+        EXPECT_EQ(rows(h.platform.shown.back()), rows(h.program->console.screen));
+        EXPECT_EQ(h.file("ZOLM.TXT"), c.file != nullptr ? c.file : "");
+        EXPECT_EQ(entries(h).size(), c.file != nullptr ? 1u : 0u);
+    }
+}
+
+// The end at the write-protection message of a results file being written:
+// the writer does no more, the old file stays and no new one is left.
+TEST(ProgramEnd, AtTheWriteProtectionMessageTheOldFileStays) {
+    for (const FileCall call : {FileCall::create_new, FileCall::write, FileCall::close}) {
+        SCOPED_TRACE(static_cast<int>(call));
+        FaultFileLayer layer;
+        Harness h(&layer);
+        h.write_file("ZOLM.TXT", kOld);
+        h.keys({"1", "1"});
+        int messages = 0;
+        pupil_install(h, Pupil{.answer = [](const DrillState& d) { return answer_right(d, 2); },
+                               .prompt =
+                                   [&layer, call](const DrillState&) {
+                                       layer.fail_every[call] = EROFS;
+                                       return Keys{{kEsc}};
+                                   },
+                               .elsewhere =
+                                   [&messages](const DrillState&) {
+                                       ++messages;
+                                       return Keys{{{}, 0, SIGTERM}};
+                                   }});
+        EXPECT_TRUE(h.run());
+        EXPECT_EQ(h.end.status, 128 + SIGTERM);
+        EXPECT_EQ(messages, 1);
+        EXPECT_EQ(h.platform.waits_after_end, 0);
+        EXPECT_EQ(h.file("ZOLM.TXT"), kOld);
+        EXPECT_EQ(entries(h), (std::set<std::string>{"ZOLM.TXT"}));
+    }
+}
+
+}  // namespace
+}  // namespace zolm::test
