@@ -61,8 +61,6 @@ void BM_WriteResultsFile(benchmark::State& state) {
     Program p(clock, layer);
     DrillState& d = p.drill;
     task_set_load(d, *task_set_find(SubMenu::multiplication, '1'));
-    d.version = "V 1.0a";
-    d.results_file = "ZOLM.TXT";
     d.solved_count = 3;
     d.attempt_count = 4;
     drill_task(d, 1).solving_time = 3.46f;
@@ -70,6 +68,7 @@ void BM_WriteResultsFile(benchmark::State& state) {
     drill_task(d, 32).solving_time = 99.0f;
     d.total_time = 3.46f + 9.0f + 12.0f + 99.0f;
     d.run_start = clock_seconds({1993, 6, 15, 10, 2, 46, 63});
+    d.run_end = clock_seconds(clock.start);
 
     long long runs = 0;
     for (auto _ : state) {

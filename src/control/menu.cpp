@@ -25,22 +25,17 @@ namespace {
 
 constexpr std::string_view kEscLabel = "ESC";
 
-// Reset the drill state for a new run: counters, flags, per-task solved
-// flags and times, and the two fixed texts.
+// Reset the drill state for a new run: counters and per-task solved flags
+// and times.
 void start_reset(DrillState& d) {
     d.task_count = 0;
     d.solved_count = 0;
     d.attempt_count = 0;
     d.total_time = 0;
-    d.division = false;
-    d.plan.clear();  // the set chosen next is no practice round
-    d.round_tasks = 0;
     for (Task& t : d.tasks) {
         t.solved = false;
         t.solving_time = 0;
     }
-    d.version = "V 1.0a";
-    d.results_file = "ZOLM.TXT";
 }
 
 // Set the screen up: window rows 1 to 25, then all of it light grey.
@@ -144,7 +139,6 @@ Next menu_multiplication(Program& p) {
 // The division sub-menu, drawn over the main menu.
 Next menu_division(Program& p) {
     Console& c = p.console;
-    p.drill.division = true;
     screen_set_colour(c.screen, kBlack, kLightGrey);
     menu_blank_rows(c, 8, 23);
     menu_set_rows(c, SubMenu::division, 10);
@@ -176,16 +170,14 @@ Next start_step(Program& p) {
         const KeyEvent event = console_key(p.console);
         if (event_ends(event)) return next_end_signal(event.signal);
         const Key key = event.key;
-        if (key == key_char('0'))
-            return menu_next(info_pages_show(p.console, p.drill.results_file));
+        if (key == key_char('0')) return menu_next(info_pages_show(p.console, kResultsFile));
         if (key == key_char('1')) return menu_multiplication(p);
         if (key == key_char('2')) return menu_division(p);
         if (key == key_char('3') && p.practice.offered) {
             if (std::optional<Next> next = menu_practice(p)) return *next;
         }
         if (key == key_char('E') || key == key_char('e')) {
-            return trap_after_viewer(p,
-                                     results_viewer_run(p.console, p.files, p.drill.results_file));
+            return trap_after_viewer(p, results_viewer_run(p.console, p.files, kResultsFile));
         }
         if (key == kKeyEsc) {
             screen_clear(p.console.screen);

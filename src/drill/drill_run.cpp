@@ -29,6 +29,7 @@ namespace zolm {
 namespace {
 
 constexpr float kTaskTimeCap = 99.0f;
+constexpr float kStatusMiCap = 99.0f;
 
 // Learning mode (modes 1 and 2, and a practice round): a task answered
 // wrong comes back at once.
@@ -103,8 +104,14 @@ void drill_check(Console& c, DrillState& d, History* history) {
     }
 }
 
-// The after-task prompt: the event of Enter (go on), of ESC, or the end.
+// The after-task prompt, with the status MI brought up to date first while
+// a task is solved (else the MI of an earlier run stays): the event of
+// Enter (go on), of ESC, or the end.
 KeyEvent drill_prompt(Console& c, DrillState& d) {
+    if (d.solved_count > 0) {
+        d.status_mi = run_average(d);
+        if (d.status_mi > kStatusMiCap) d.status_mi = kStatusMiCap;
+    }
     drill_screen_after_task(c.screen, d);
     for (;;) {
         const KeyEvent event = console_key(c);
@@ -131,8 +138,11 @@ RunOutcome drill_run(Console& c, DrillState& d, History* history) {
     for (;;) {
         drill_put_up(c, d);
         Answer answer = answer_entry(c, d);
-        if (answer.kind == Answer::Kind::esc) return {RunEnd::aborted};
-        if (answer.kind == Answer::Kind::end) return {RunEnd::interrupted, answer.signal};
+        if (answer.kind != Answer::Kind::typed) {
+            d.run_end = console_clock(c);
+            if (answer.kind == Answer::Kind::esc) return {RunEnd::aborted};
+            return {RunEnd::interrupted, answer.signal};
+        }
         d.typed_text = std::move(answer.typed);
         drill_check(c, d, history);
         if (d.solved_count == d.task_count) {
@@ -143,6 +153,7 @@ RunOutcome drill_run(Console& c, DrillState& d, History* history) {
         const KeyEvent event = drill_prompt(c, d);
         if (event_is(event, kKeyEnter)) continue;
         drill_screen_blank_time(c.screen);
+        d.run_end = console_clock(c);
         if (event_ends(event)) return {RunEnd::interrupted, event.signal};
         return {RunEnd::aborted};
     }

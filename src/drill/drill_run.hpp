@@ -24,7 +24,8 @@ struct RunOutcome {
 };
 
 // Run a drill run over the loaded task set or practice round; every
-// judged answer goes into `history` as well, unless it is null.
+// judged answer goes into `history` as well, unless it is null. The run
+// end time is read as the run ends, however it ends.
 RunOutcome drill_run(Console& c, DrillState& d, History* history);
 
 // At the run summary: wait for ESC, or the end of the program.

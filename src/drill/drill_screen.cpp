@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/version.hpp"
 #include "drill/drill_state.hpp"
 #include "drill/run_figures.hpp"
 #include "grid/screen.hpp"
@@ -13,8 +14,6 @@
 namespace zolm {
 
 namespace {
-
-constexpr float kStatusMiCap = 99.0f;
 
 constexpr const char* kFirstHeader =
     " Lösungsdauer  │ Anzahl gelöster Aufgaben  │   Lösung   │ Abbruch mit │ ZOLM";
@@ -83,7 +82,7 @@ void drill_screen_status_bar(Screen& s, const DrillState& d) {
     if (d.attempt_count == 1) {
         screen_print_at(s, 24, 1, kFirstHeader);
         screen_print_at(s, 25, 1, kFirstValueRow);
-        screen_print_text(s, d.version);
+        screen_print_text(s, kProgramVersion);
     } else {
         screen_print_at(s, 24, 1, kHeader);
     }
@@ -101,17 +100,13 @@ void drill_screen_feedback(Screen& s, const DrillState& d, bool right) {
     screen_line_end(s);
 }
 
-void drill_screen_after_task(Screen& s, DrillState& d) {
+void drill_screen_after_task(Screen& s, const DrillState& d) {
     screen_locate(s, 25, 4);
     drill_screen_picture(s, "##.##", d.last_task_time);
     drill_screen_solved(s, d);
     screen_print_at(s, 24, 46, "weiter mit");
     screen_print_at(s, 25, 47, " ENTER  ");
     screen_print_at(s, 24, 72, "   MI ");
-    if (d.solved_count > 0) {
-        d.status_mi = run_average(d);
-        if (d.status_mi > kStatusMiCap) d.status_mi = kStatusMiCap;
-    }
     screen_locate(s, 25, 72);
     drill_screen_picture(s, "####.## ", d.status_mi);
 }

@@ -4,8 +4,7 @@
 // The screen is cleared only before the first task of a run; after that
 // every step overwrites exactly the cells it names, so whatever a step does
 // not redraw stays visible. Nothing is printed on row 25 with a line end,
-// so the drill screen never scrolls. The steps read the drill state and
-// write only its status MI value.
+// so the drill screen never scrolls. The steps only read the drill state.
 #pragma once
 
 namespace zolm {
@@ -32,8 +31,8 @@ void drill_screen_status_bar(Screen& s, const DrillState& d);
 void drill_screen_feedback(Screen& s, const DrillState& d, bool right);
 
 // The after-task form of the status bar: last task time, solved count,
-// "weiter mit ENTER" and the running MI, which it updates first.
-void drill_screen_after_task(Screen& s, DrillState& d);
+// "weiter mit ENTER" and the status MI.
+void drill_screen_after_task(Screen& s, const DrillState& d);
 
 // Blank the last task time at the start of row 25.
 void drill_screen_blank_time(Screen& s);

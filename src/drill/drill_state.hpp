@@ -1,7 +1,16 @@
 // The drill state: the one record of the current drill run, its counters,
-// clock readings and per-task fields, with the two fixed texts. Every time
-// value is a single-precision number of seconds, and all arithmetic on time
-// values is done in single precision.
+// clock readings and per-task fields. Every time value is a single-precision
+// number of seconds, and all arithmetic on time values is done in single
+// precision.
+//
+// Each value has one writer; everything else reads it. Loading a task set
+// or a practice round (task_catalogue, practice_tasks) writes the task set
+// part, the plan and the tasks' answers and texts; the drill run writes the
+// counters, the task choice, the clock readings and answer values, the
+// status MI, the text of the task it puts up and each task's solved flag
+// and time. Control only sets values back to where they start: the run's
+// counters and the tasks' flags and times before each new choice, all of
+// it at the program reset.
 #pragma once
 
 #include <array>
@@ -57,9 +66,6 @@ struct DrillState {
     float status_mi = 0;  // carries over from run to run
 
     std::array<Task, kMaxTasks> tasks{};  // task number n is tasks[n - 1]
-
-    std::string version = {};       // "V 1.0a"
-    std::string results_file = {};  // "ZOLM.TXT"
 };
 
 // Task number `n` (1 to 64) of `d`.

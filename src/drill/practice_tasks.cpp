@@ -10,6 +10,7 @@ namespace zolm {
 
 void round_load(DrillState& d, const learning::PracticeRound& round) {
     d.mode = 0;
+    d.division = false;  // a round's division facts are no set of the sub-menu
     d.plan.clear();
     d.round_tasks = 0;
     std::array<int, learning::kFacts> task_of{};  // by fact number; 0 while not yet listed

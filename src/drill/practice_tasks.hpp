@@ -13,7 +13,8 @@ struct PracticeRound;
 
 // Load `round` into `d`: the task count N is its number of places, the
 // mode 0 (a wrong answer comes back at once, the factors stay as the
-// round put them). The round must have at most 64 distinct facts.
+// round put them), no set of the division sub-menu. The round must have at
+// most 64 distinct facts.
 void round_load(DrillState& d, const learning::PracticeRound& round);
 
 }  // namespace zolm

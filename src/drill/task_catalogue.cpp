@@ -68,6 +68,9 @@ std::string task_set_title(std::string_view code) {
 void task_set_load(DrillState& d, const TaskSet& set) {
     d.task_count = set.count;
     d.mode = set.mode;
+    d.division = set.sub_menu == SubMenu::division;
+    d.plan.clear();
+    d.round_tasks = 0;
     for (int i = 1; i <= set.count; ++i) {
         const CatalogueRecord& r = catalogue_record(set.first_record + i - 1);
         drill_task(d, i).text = r.text;

@@ -51,7 +51,8 @@ inline constexpr std::string_view kPracticeSetTitle = "Üben";
 // "Üben" for the practice round; the code itself when it names no set.
 std::string task_set_title(std::string_view code);
 
-// Load a task set: task count, mode number, and tasks 1 to N.
+// Load a task set: task count, mode number, whether it divides, and tasks
+// 1 to N; a task set has no plan.
 void task_set_load(DrillState& d, const TaskSet& set);
 
 }  // namespace zolm

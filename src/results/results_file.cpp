@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/version.hpp"
 #include "drill/drill_state.hpp"
 #include "drill/run_figures.hpp"
 #include "files/channel.hpp"
@@ -95,7 +96,7 @@ std::vector<Line> results_lines(const DrillState& d, const std::string& date,
                      {"       "},
                      {time, Separator::zone},
                      {"           ZOLM "},
-                     {d.version, Separator::line_end}});
+                     {std::string(kProgramVersion), Separator::line_end}});
     return lines;
 }
 
@@ -109,13 +110,12 @@ FileStatus results_write_line(FileChannel& files, const Line& line) {
 
 }  // namespace
 
-WriterOutcome results_file_write(Console& c, DrillState& d, FileChannel& files) {
+WriterOutcome results_file_write(Console& c, const DrillState& d, FileChannel& files) {
     if (d.solved_count == 0) return {};
     const std::string date = date_dotted_text(c.platform.local_time());
-    d.run_end = console_clock(c);
     ProtectedReports reports;
 
-    const FileStatus opened = file_open_write(files, d.results_file);
+    const FileStatus opened = file_open_write(files, kResultsFile);
     if (const int error = results_go_on(c, reports, opened.error)) return {error, {}};
     if (ending_ends(reports.ending)) return {0, reports.ending};
     if (!opened.ok()) {

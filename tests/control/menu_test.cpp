@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "drill/task_catalogue.hpp"
+#include "harness/drill_pupil.hpp"
 #include "harness/golden.hpp"
 #include "harness/scripted_platform.hpp"
+#include "history/history.hpp"
 
 namespace zolm::test {
 namespace {
@@ -89,7 +91,7 @@ TEST(MainMenu, MultiplicationSubMenuKeepsTheTitleRows) {
     EXPECT_EQ(h.fg(14, 14, 18), "04440");
 }
 
-TEST(MainMenu, DivisionSubMenuSetsTheDivisionFlag) {
+TEST(MainMenu, DivisionSubMenuListsTheDivisionSets) {
     Harness h;
     h.keys({"2"});
     EXPECT_FALSE(h.run());
@@ -99,7 +101,6 @@ TEST(MainMenu, DivisionSubMenuSetsTheDivisionFlag) {
                       {11, golden_row({{8, "      < 2 >   12:6 bis 81:9   (32 Aufgaben)"}})},
                       {12, golden_row({{8, "      < 3 >    4:2 bis 81:9   (64 Aufgaben)"}})},
                       {14, golden_row({{8, "      <ESC>                   zurück"}})}});
-    EXPECT_EQ(h.program->drill.division, 1);
 }
 
 TEST(MainMenu, SubMenusIgnoreKeysTheyDoNotList) {
@@ -119,12 +120,34 @@ TEST(MainMenu, SubMenusIgnoreKeysTheyDoNotList) {
     }
 }
 
-TEST(MainMenu, EscInASubMenuStartsOverWithTheDivisionFlagCleared) {
+TEST(MainMenu, EscInASubMenuStartsOver) {
     Harness h;
     h.keys({"2", kEsc});
     EXPECT_FALSE(h.run());
     expect_main_menu(h);
-    EXPECT_EQ(h.program->drill.division, 0);
+}
+
+// A run is of the sub-menu its set was chosen in, not of one left with ESC
+// before: the history names its reihe.
+TEST(MainMenu, ARunIsOfTheSubMenuItsSetWasChosenIn) {
+    struct Case {
+        std::initializer_list<std::string> keys;
+        const char* reihe;
+    };
+    for (const Case& c : {Case{{"2", kEsc, "1", "3"}, ";M3;"}, Case{{"1", kEsc, "2", "3"}, ";T3;"},
+                          Case{{"2", kEsc, "1", kEsc, "2", "1"}, ";T1;"}}) {
+        SCOPED_TRACE(c.reihe);
+        Harness h;
+        History history;
+        h.program->history = &history;
+        h.keys(c.keys);
+        pupil_install(h, {.answer = [](const DrillState& d) { return answer_right(d, 1); },
+                          .prompt = [](const DrillState&) { return Keys{{kEsc}}; }});
+        EXPECT_FALSE(h.run());
+        const std::string lines = h.file(std::string(kHistoryFile));
+        const std::size_t second = lines.find('\n') + 1;
+        EXPECT_NE(lines.find(c.reihe, second), std::string::npos) << lines;
+    }
 }
 
 TEST(MainMenu, SetKeysLoadTheirTaskSet) {
@@ -152,7 +175,7 @@ TEST(MainMenu, AKeyTypedAheadIsTakenByTheFirstPoll) {
     Harness h;
     h.keys({"1", kEsc, "2"});
     EXPECT_FALSE(h.run());
-    EXPECT_EQ(h.program->drill.division, 1);
+    EXPECT_EQ(h.row(10), golden_row({{8, "      < 1 >    4:2 bis 45:5   (32 Aufgaben)"}}));
 }
 
 TEST(MainMenu, StartingOverManyTimesKeepsNothing) {
@@ -160,7 +183,6 @@ TEST(MainMenu, StartingOverManyTimesKeepsNothing) {
     for (int i = 0; i < 20000; ++i) h.keys({i % 2 ? "1" : "2", kEsc});
     EXPECT_FALSE(h.run());
     expect_main_menu(h);
-    EXPECT_EQ(h.program->drill.division, 0);
     EXPECT_EQ(h.platform.waits, 40001);
     EXPECT_LT(h.platform.stack_high - h.platform.stack_low, 4096u);
 }
