@@ -115,7 +115,7 @@ void BM_KeyThreeToFirstTaskOver100kAnswers(benchmark::State& state) {
         clock.next = [&](const Screen&) {
             if (clock.waits == 1) {
                 pressed = std::chrono::steady_clock::now();
-                return test::ScriptedKey{"3"};
+                return test::ScriptedKey{key_char('3')};
             }
             shown = std::chrono::steady_clock::now();
             return test::script_end();

@@ -43,7 +43,7 @@ void view_file(benchmark::State& state, const std::string& line) {
     for (auto _ : state) {
         // Keys for the viewer: "E", a key at the page prompt, then the end.
         test::ScriptedPlatform platform;
-        platform.keys = {{"E"}, {"x"}};
+        platform.keys = {{key_char('E')}, {key_char('x')}};
         Program p(platform, posix_file_layer());
         program_run(p);
         benchmark::DoNotOptimize(p.console.screen.cells);

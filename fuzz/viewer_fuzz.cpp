@@ -13,11 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace zolm;
     test::Harness h;
     h.write_file("ZOLM.TXT", std::string(reinterpret_cast<const char*>(data), size));
-    h.key("E");
+    h.key(key_char('E'));
     int waits = 0;
     h.platform.next = [&](const Screen&) -> test::ScriptedKey {
         if (++waits > 3) return test::script_end();
-        return {waits == 2 ? test::kUp : "x"};
+        return {waits == 2 ? kKeyUp : "x"};
     };
     h.run();
     for (int r = 1; r <= kRows; ++r)

@@ -24,7 +24,7 @@ std::string screen_lines(const Harness& h) {
 }
 
 // The screen at the wait where `stop` first says so.
-void show(const char* title, std::initializer_list<std::string> keys,
+void show(const char* title, std::initializer_list<Key> keys,
           const std::function<bool(const DrillState&, int)>& stop) {
     Harness h;
     h.keys(keys);
@@ -45,8 +45,9 @@ void show(const char* title, std::initializer_list<std::string> keys,
 
 int main() {
     show("Main menu", {}, [](const DrillState&, int) { return true; });
-    show("Drill screen (multiplication 1, the fourth task)", {"1", "1"},
+    show("Drill screen (multiplication 1, the fourth task)", {key_char('1'), key_char('1')},
          [](const DrillState&, int answers) { return answers == 3; });
-    show("Run summary (division 1)", {"2", "1"}, [](const DrillState&, int) { return false; });
+    show("Run summary (division 1)", {key_char('2'), key_char('1')},
+         [](const DrillState&, int) { return false; });
     return 0;
 }

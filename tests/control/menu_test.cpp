@@ -55,10 +55,11 @@ TEST(MainMenu, DrawnBlackOnLightGreyWithRedKeys) {
 TEST(MainMenu, UnlistedKeysAreIgnored) {
     Harness h;
     // Alt+0, Alt+1, Alt+E and Ctrl+Up as the terminal's key decoder gives them.
-    const std::vector<std::string> held = {std::string("\0\x81", 2), std::string("\0\x78", 2),
-                                           std::string("\0\x12", 2), std::string("\0\x8d", 2)};
-    h.keys({"3", "x", kEnter, kBackspace, kUp, kDown, "4", "9", " "});
-    for (const std::string& k : held) h.key(k);
+    const Key held[] = {key_extended('\x81'), key_extended('\x78'), key_extended('\x12'),
+                        key_extended('\x8d')};
+    h.keys({key_char('3'), key_char('x'), kKeyEnter, kKeyBackspace, kKeyUp, key_extended(80),
+            key_char('4'), key_char('9'), key_char(' ')});
+    for (const Key k : held) h.key(k);
     EXPECT_FALSE(h.run());
     expect_main_menu(h);
     EXPECT_EQ(h.platform.waits, 14);  // every key was taken by the one key loop
@@ -66,7 +67,7 @@ TEST(MainMenu, UnlistedKeysAreIgnored) {
 
 TEST(MainMenu, EscEndsWithAnEmptyLightGreyScreen) {
     Harness h;
-    h.keys({kEsc});
+    h.keys({kKeyEsc});
     ASSERT_TRUE(h.run());
     EXPECT_EQ(h.end.status, 0);
     EXPECT_TRUE(h.end.report.empty());
@@ -77,7 +78,7 @@ TEST(MainMenu, EscEndsWithAnEmptyLightGreyScreen) {
 
 TEST(MainMenu, MultiplicationSubMenuKeepsTheTitleRows) {
     Harness h;
-    h.keys({"1"});
+    h.keys({key_char('1')});
     EXPECT_FALSE(h.run());
     expect_screen(h,
                   {{4, golden_row({{8, "ZOLM"}})},
@@ -93,7 +94,7 @@ TEST(MainMenu, MultiplicationSubMenuKeepsTheTitleRows) {
 
 TEST(MainMenu, DivisionSubMenuListsTheDivisionSets) {
     Harness h;
-    h.keys({"2"});
+    h.keys({key_char('2')});
     EXPECT_FALSE(h.run());
     expect_screen(h, {{4, golden_row({{8, "ZOLM"}})},
                       {5, golden_row({{8, "Rechnen im Zahlenraum bis 100"}})},
@@ -105,16 +106,18 @@ TEST(MainMenu, DivisionSubMenuListsTheDivisionSets) {
 
 TEST(MainMenu, SubMenusIgnoreKeysTheyDoNotList) {
     struct Case {
-        std::string menu;
-        std::vector<std::string> ignored;
+        Key menu;
+        std::vector<Key> ignored;
     };
     for (const Case& c :
-         {Case{"1", {"0", "5", "E", kEnter, kUp}}, Case{"2", {"0", "4", "5", "e", kEnter, kUp}}}) {
+         {Case{key_char('1'), {key_char('0'), key_char('5'), key_char('E'), kKeyEnter, kKeyUp}},
+          Case{key_char('2'),
+               {key_char('0'), key_char('4'), key_char('5'), key_char('e'), kKeyEnter, kKeyUp}}}) {
         Harness h;
         h.key(c.menu);
-        for (auto& k : c.ignored) h.key(k);
+        for (const Key k : c.ignored) h.key(k);
         EXPECT_FALSE(h.run());
-        EXPECT_EQ(h.program->drill.task_count, 0) << c.menu;
+        EXPECT_EQ(h.program->drill.task_count, 0) << c.menu.ch;
         EXPECT_EQ(h.row(4), golden_row({{8, "ZOLM"}}));
         EXPECT_EQ(h.row(8), kBlank80);  // still the sub-menu, not the main menu
     }
@@ -122,7 +125,7 @@ TEST(MainMenu, SubMenusIgnoreKeysTheyDoNotList) {
 
 TEST(MainMenu, EscInASubMenuStartsOver) {
     Harness h;
-    h.keys({"2", kEsc});
+    h.keys({key_char('2'), kKeyEsc});
     EXPECT_FALSE(h.run());
     expect_main_menu(h);
 }
@@ -131,18 +134,21 @@ TEST(MainMenu, EscInASubMenuStartsOver) {
 // before: the history names its reihe.
 TEST(MainMenu, ARunIsOfTheSubMenuItsSetWasChosenIn) {
     struct Case {
-        std::initializer_list<std::string> keys;
+        std::initializer_list<Key> keys;
         const char* reihe;
     };
-    for (const Case& c : {Case{{"2", kEsc, "1", "3"}, ";M3;"}, Case{{"1", kEsc, "2", "3"}, ";T3;"},
-                          Case{{"2", kEsc, "1", kEsc, "2", "1"}, ";T1;"}}) {
+    for (const Case& c :
+         {Case{{key_char('2'), kKeyEsc, key_char('1'), key_char('3')}, ";M3;"},
+          Case{{key_char('1'), kKeyEsc, key_char('2'), key_char('3')}, ";T3;"},
+          Case{{key_char('2'), kKeyEsc, key_char('1'), kKeyEsc, key_char('2'), key_char('1')},
+               ";T1;"}}) {
         SCOPED_TRACE(c.reihe);
         Harness h;
         History history;
         h.program->history = &history;
         h.keys(c.keys);
         pupil_install(h, {.answer = [](const DrillState& d) { return answer_right(d, 1); },
-                          .prompt = [](const DrillState&) { return Keys{{kEsc}}; }});
+                          .prompt = [](const DrillState&) { return Keys{{kKeyEsc}}; }});
         EXPECT_FALSE(h.run());
         const std::string lines = h.file(std::string(kHistoryFile));
         const std::size_t second = lines.find('\n') + 1;
@@ -152,16 +158,16 @@ TEST(MainMenu, ARunIsOfTheSubMenuItsSetWasChosenIn) {
 
 TEST(MainMenu, SetKeysLoadTheirTaskSet) {
     struct Case {
-        std::string menu, key;
+        char menu, key;
         int count, mode, division;
         std::string first;
     };
-    for (const Case& c : {Case{"1", "1", 32, 1, 0, " 2 x  2"}, Case{"1", "2", 32, 2, 0, " 2 x  6"},
-                          Case{"1", "3", 64, 3, 0, " 2 x  2"}, Case{"1", "4", 36, 4, 0, " 2 x  2"},
-                          Case{"2", "1", 32, 1, 1, " 4 :  2"}, Case{"2", "2", 32, 2, 1, "12 :  6"},
-                          Case{"2", "3", 64, 3, 1, " 4 :  2"}}) {
+    for (const Case& c : {Case{'1', '1', 32, 1, 0, " 2 x  2"}, Case{'1', '2', 32, 2, 0, " 2 x  6"},
+                          Case{'1', '3', 64, 3, 0, " 2 x  2"}, Case{'1', '4', 36, 4, 0, " 2 x  2"},
+                          Case{'2', '1', 32, 1, 1, " 4 :  2"}, Case{'2', '2', 32, 2, 1, "12 :  6"},
+                          Case{'2', '3', 64, 3, 1, " 4 :  2"}}) {
         Harness h;
-        h.keys({c.menu, c.key});
+        h.keys({key_char(c.menu), key_char(c.key)});
         EXPECT_FALSE(h.run());
         const DrillState& d = h.program->drill;
         EXPECT_EQ(d.task_count, c.count) << c.menu << c.key;
@@ -173,14 +179,14 @@ TEST(MainMenu, SetKeysLoadTheirTaskSet) {
 
 TEST(MainMenu, AKeyTypedAheadIsTakenByTheFirstPoll) {
     Harness h;
-    h.keys({"1", kEsc, "2"});
+    h.keys({key_char('1'), kKeyEsc, key_char('2')});
     EXPECT_FALSE(h.run());
     EXPECT_EQ(h.row(10), golden_row({{8, "      < 1 >    4:2 bis 45:5   (32 Aufgaben)"}}));
 }
 
 TEST(MainMenu, StartingOverManyTimesKeepsNothing) {
     Harness h;
-    for (int i = 0; i < 20000; ++i) h.keys({i % 2 ? "1" : "2", kEsc});
+    for (int i = 0; i < 20000; ++i) h.keys({i % 2 ? key_char('1') : key_char('2'), kKeyEsc});
     EXPECT_FALSE(h.run());
     expect_main_menu(h);
     EXPECT_EQ(h.platform.waits, 40001);

@@ -39,7 +39,7 @@ struct RoundHarness {
 
 TEST(PracticeMenu, TheEntryStandsOnRow16DrawnLikeTheOtherLabels) {
     RoundHarness r;
-    r.h.keys({"4", "5", "u"});
+    r.h.keys({key_char('4'), key_char('5'), key_char('u')});
     EXPECT_FALSE(r.h.run());
     EXPECT_EQ(r.h.platform.waits, 4);  // every key ignored by the one key loop
     const Rows rows = {{4, golden_row({{8, "ZOLM"}})},
@@ -64,7 +64,7 @@ TEST(PracticeMenu, KeyThreeStartsARoundOnlyWhenOffered) {
     for (const bool offered : {false, true}) {
         Harness h;
         h.program->practice.offered = offered;
-        h.keys({"3"});
+        h.keys({key_char('3')});
         EXPECT_FALSE(h.run());
         EXPECT_EQ(h.program->drill.task_count, offered ? learning::kRoundTasks : 0) << offered;
         EXPECT_EQ(h.row(23) == rule(), offered) << offered;
@@ -88,7 +88,7 @@ TEST(PracticeOption, TheRoundSizeIsAWholeNumberFrom10To40) {
 TEST(PracticeRound, FromAnEmptyFolderAPlacementRoundRunsThroughTheMenu) {
     RoundHarness r;
     Harness& h = r.h;
-    h.keys({"3"});
+    h.keys({key_char('3')});
     int answers = 0;
     std::map<int, std::string> shown;  // the screen's task at each attempt
     pupil_install(
@@ -171,7 +171,7 @@ struct TwoGapsHarness : RoundHarness {
     TwoGapsHarness() {
         h.platform.start = {2026, 3, 5, 10, 0, 0, 0};
         h.write_file("ZOLM-VERLAUF.CSV", two_gaps());
-        h.keys({"3"});
+        h.keys({key_char('3')});
     }
 };
 
@@ -240,7 +240,7 @@ TEST(PracticeRound, EscListsEveryTaskOfTheRoundAndCountsTheSolvedOnes) {
     pupil_install(h, {.answer = [&](const DrillState& d) { return answer_right(d, 2.5); },
                       .prompt =
                           [&](const DrillState& d) {
-                              return d.solved_count == 5 ? Keys{{kEsc}} : Keys{{kEnter}};
+                              return d.solved_count == 5 ? Keys{{kKeyEsc}} : Keys{{kKeyEnter}};
                           }});
     EXPECT_FALSE(h.run());
     EXPECT_EQ(h.row(16), golden_row({{8, "      < 3 >   Üben"}}));  // back in the main menu
@@ -265,7 +265,7 @@ TEST(PracticeRound, EscListsEveryTaskOfTheRoundAndCountsTheSolvedOnes) {
 TEST(PracticeRound, ATaskSetAfterARoundRunsAsEver) {
     RoundHarness r;
     Harness& h = r.h;
-    h.keys({"3"});
+    h.keys({key_char('3')});
     pupil_install(h, {.answer =
                           [&](const DrillState& d) {
                               if (d.task_count == 32) return Keys{script_end()};
@@ -273,7 +273,7 @@ TEST(PracticeRound, ATaskSetAfterARoundRunsAsEver) {
                           },
                       .elsewhere =
                           [&](const DrillState&) {
-                              return Keys{{"1"}, {"1"}};
+                              return Keys{{key_char('1')}, {key_char('1')}};
                           }});
     EXPECT_FALSE(h.run());
     const DrillState& d = h.program->drill;
@@ -291,7 +291,7 @@ TEST(PracticeRound, ATaskSetAfterARoundRunsAsEver) {
 TEST(PracticeRound, HasTheSizeAskedUpToTheFactsItMayTake) {
     for (const auto& [asked, places] : {std::pair{10, 10}, {20, 20}, {40, 36}}) {
         RoundHarness r(asked);
-        r.h.keys({"3"});
+        r.h.keys({key_char('3')});
         EXPECT_FALSE(r.h.run());
         EXPECT_EQ(r.h.program->drill.task_count, places) << asked;
         EXPECT_EQ(r.h.text(25, 25, 30), "  0/" + std::to_string(places)) << asked;

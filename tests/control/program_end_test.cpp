@@ -28,8 +28,8 @@ std::string lines(int n) {
 
 struct EndCase {
     const char* name;
-    std::initializer_list<std::string> keys;  // the keys before the signal
-    const char* file;                         // the results file before; nullptr for none
+    std::initializer_list<Key> keys;  // the keys before the signal
+    const char* file;                 // the results file before; nullptr for none
     int signal;
 };
 
@@ -53,14 +53,17 @@ TEST(ProgramEnd, EveryWaitOutsideARunEndsThereWithTheSignal) {
     const std::string long_file = lines(30);
     const EndCase cases[] = {
         {"main menu", {}, short_file.c_str(), SIGTERM},
-        {"multiplication sub-menu", {"1"}, short_file.c_str(), SIGINT},
-        {"division sub-menu", {"2"}, short_file.c_str(), SIGHUP},
-        {"info page 1", {"0"}, short_file.c_str(), SIGQUIT},
-        {"info page 4", {"0", "x", "x", "x"}, short_file.c_str(), SIGTERM},
-        {"viewer's page prompt", {"E"}, long_file.c_str(), SIGINT},
-        {"viewer's keys", {"E"}, short_file.c_str(), SIGHUP},
-        {"viewer's keys, page 2", {"E", "x"}, long_file.c_str(), SIGTERM},
-        {"no results message", {"E"}, nullptr, SIGINT},
+        {"multiplication sub-menu", {key_char('1')}, short_file.c_str(), SIGINT},
+        {"division sub-menu", {key_char('2')}, short_file.c_str(), SIGHUP},
+        {"info page 1", {key_char('0')}, short_file.c_str(), SIGQUIT},
+        {"info page 4",
+         {key_char('0'), key_char('x'), key_char('x'), key_char('x')},
+         short_file.c_str(),
+         SIGTERM},
+        {"viewer's page prompt", {key_char('E')}, long_file.c_str(), SIGINT},
+        {"viewer's keys", {key_char('E')}, short_file.c_str(), SIGHUP},
+        {"viewer's keys, page 2", {key_char('E'), key_char('x')}, long_file.c_str(), SIGTERM},
+        {"no results message", {key_char('E')}, nullptr, SIGINT},
     };
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,13 +91,13 @@ TEST(ProgramEnd, AtTheWriteProtectionMessageTheOldFileStays) {
         FaultFileLayer layer;
         Harness h(&layer);
         h.write_file("ZOLM.TXT", kOld);
-        h.keys({"1", "1"});
+        h.keys({key_char('1'), key_char('1')});
         int messages = 0;
         pupil_install(h, Pupil{.answer = [](const DrillState& d) { return answer_right(d, 2); },
                                .prompt =
                                    [&layer, call](const DrillState&) {
                                        layer.fail_every[call] = EROFS;
-                                       return Keys{{kEsc}};
+                                       return Keys{{kKeyEsc}};
                                    },
                                .elsewhere =
                                    [&messages](const DrillState&) {

@@ -16,57 +16,83 @@ struct EntryCase {
     char set;
     int task;          // the task to put up first
     std::string text;  // its task text, as a check on the steering
-    std::vector<std::string> keys;
+    std::vector<Key> keys;
     std::string result;
 };
 
 // Keys held with Alt or Ctrl, as the terminal's key decoder gives them.
-const std::string kAltX("\0\x2d", 2);
-const std::string kAlt1("\0\x78", 2);
-const std::string kAltEsc("\0\x01", 2);
-const std::string kCtrlUp("\0\x8d", 2);
+constexpr Key kAltX = key_extended('\x2d');
+constexpr Key kAlt1 = key_extended('\x78');
+constexpr Key kAltEsc = key_extended('\x01');
+constexpr Key kCtrlUp = key_extended('\x8d');
 
 const EntryCase kEntryCases[] = {
-    {"one-digit answer ends after one key", SubMenu::multiplication, '1', 3, " 4 x  2", {"8"}, "8"},
+    {"one-digit answer ends after one key",
+     SubMenu::multiplication,
+     '1',
+     3,
+     " 4 x  2",
+     {key_char('8')},
+     "8"},
     {"keys the first position ignores",
      SubMenu::multiplication,
      '1',
      3,
      " 4 x  2",
-     {"0", kEnter, kBackspace, kUp, "x", " ", "\t", kAltX, kAlt1, kCtrlUp, "8"},
+     {key_char('0'), kKeyEnter, kKeyBackspace, kKeyUp, key_char('x'), key_char(' '), key_char('\t'),
+      kAltX, kAlt1, kCtrlUp, key_char('8')},
      "8"},
-    {"two digits", SubMenu::multiplication, '2', 32, " 9 x  9", {"8", "1"}, "81"},
-    {"Enter after one digit", SubMenu::multiplication, '2', 32, " 9 x  9", {"8", kEnter}, "8"},
+    {"two digits",
+     SubMenu::multiplication,
+     '2',
+     32,
+     " 9 x  9",
+     {key_char('8'), key_char('1')},
+     "81"},
+    {"Enter after one digit",
+     SubMenu::multiplication,
+     '2',
+     32,
+     " 9 x  9",
+     {key_char('8'), kKeyEnter},
+     "8"},
     {"Backspace starts afresh",
      SubMenu::multiplication,
      '2',
      32,
      " 9 x  9",
-     {"7", kBackspace, "4", "2"},
+     {key_char('7'), kKeyBackspace, key_char('4'), key_char('2')},
      "42"},
     {"Backspace twice",
      SubMenu::multiplication,
      '2',
      32,
      " 9 x  9",
-     {"7", kBackspace, kBackspace, "8", "1"},
+     {key_char('7'), kKeyBackspace, kKeyBackspace, key_char('8'), key_char('1')},
      "81"},
-    {"zero as the second digit", SubMenu::multiplication, '2', 32, " 9 x  9", {"1", "0"}, "10"},
+    {"zero as the second digit",
+     SubMenu::multiplication,
+     '2',
+     32,
+     " 9 x  9",
+     {key_char('1'), key_char('0')},
+     "10"},
     {"keys the second position ignores",
      SubMenu::multiplication,
      '2',
      32,
      " 9 x  9",
-     {"8", kUp, kDown, "x", std::string("\0;", 2), kAltX, kAlt1, kAltEsc, "1"},
+     {key_char('8'), kKeyUp, key_extended(80), key_char('x'), key_extended(';'), kAltX, kAlt1,
+      kAltEsc, key_char('1')},
      "81"},
     {"the entry takes no third digit",
      SubMenu::multiplication,
      '2',
      32,
      " 9 x  9",
-     {"8", "1", "5"},
+     {key_char('8'), key_char('1'), key_char('5')},
      "81"},
-    {"one-digit answer of a division", SubMenu::division, '2', 1, "12 :  6", {"1"}, "1"},
+    {"one-digit answer of a division", SubMenu::division, '2', 1, "12 :  6", {key_char('1')}, "1"},
 };
 
 TEST(AnswerEntry, TakesDigitsByPositionAndEndsByItself) {
@@ -74,15 +100,15 @@ TEST(AnswerEntry, TakesDigitsByPositionAndEndsByItself) {
         SCOPED_TRACE(c.name);
         Harness h;
         const double delay = delay_for_task(h, loaded(c.menu, c.set), c.task);
-        h.keys({c.menu == SubMenu::multiplication ? "1" : "2"});
-        h.key(std::string(1, c.set), delay);
-        for (const std::string& k : c.keys) h.key(k, 1.0);
+        h.keys({c.menu == SubMenu::multiplication ? key_char('1') : key_char('2')});
+        h.key(key_char(c.set), delay);
+        for (const Key k : c.keys) h.key(k, 1.0);
         std::string typed, box;
         pupil_install(h, {.prompt = [&](const DrillState& d) {
                           EXPECT_EQ(drill_task(d, d.current).text, c.text);
                           typed = d.typed_text;
                           box = h.text(15, 32, 38);
-                          return Keys{{kEsc}};
+                          return Keys{{kKeyEsc}};
                       }});
         EXPECT_FALSE(h.run());
         EXPECT_EQ(typed, c.result);
@@ -95,11 +121,11 @@ TEST(AnswerEntry, TakesDigitsByPositionAndEndsByItself) {
 TEST(AnswerEntry, BackspaceErasesTheShownDigit) {
     Harness h;
     const double delay = delay_for_task(h, loaded(SubMenu::multiplication, '2'), 32);
-    h.keys({"1"});
-    h.key("2", delay);
-    h.keys({"7"});
+    h.keys({key_char('1')});
+    h.key(key_char('2'), delay);
+    h.keys({key_char('7')});
     h.platform.record = true;
-    h.keys({kBackspace});
+    h.keys({kKeyBackspace});
     EXPECT_FALSE(h.run());
     // The wait after "7" shows it; the wait after Backspace no longer does.
     ASSERT_GE(h.platform.shown.size(), 2u);

@@ -19,7 +19,7 @@ namespace zolm::test {
 namespace {
 
 struct SetCase {
-    std::string menu;  // "1" multiplication, "2" division
+    char menu;  // '1' multiplication, '2' division
     char key;
     int count;
     bool learning;
@@ -27,15 +27,15 @@ struct SetCase {
 };
 
 const SetCase kSets[] = {
-    {"1", '1', 32, true, false},  {"1", '2', 32, true, false}, {"1", '3', 64, false, true},
-    {"1", '4', 36, false, true},  {"2", '1', 32, true, false}, {"2", '2', 32, true, false},
-    {"2", '3', 64, false, false},
+    {'1', '1', 32, true, false},  {'1', '2', 32, true, false}, {'1', '3', 64, false, true},
+    {'1', '4', 36, false, true},  {'2', '1', 32, true, false}, {'2', '2', 32, true, false},
+    {'2', '3', 64, false, false},
 };
 
-std::string set_name(const SetCase& c) { return "menu " + c.menu + " set " + c.key; }
+std::string set_name(const SetCase& c) { return std::string("menu ") + c.menu + " set " + c.key; }
 
 SubMenu menu_of(const SetCase& c) {
-    return c.menu == "1" ? SubMenu::multiplication : SubMenu::division;
+    return c.menu == '1' ? SubMenu::multiplication : SubMenu::division;
 }
 
 // The lines of a results file, line ends removed.
@@ -56,7 +56,7 @@ TEST(DrillRun, EverySetAnsweredRightEndsAfterExactlyItsTasks) {
     for (const SetCase& c : kSets) {
         SCOPED_TRACE(set_name(c));
         Harness h;
-        h.keys({c.menu, std::string(1, c.key)});
+        h.keys({key_char(c.menu), key_char(c.key)});
         std::set<int> put_up;
         int summaries = 0;
         pupil_install(h, {.answer =
@@ -71,7 +71,7 @@ TEST(DrillRun, EverySetAnsweredRightEndsAfterExactlyItsTasks) {
                                   EXPECT_EQ(d.attempt_count, c.count);
                                   EXPECT_EQ(d.solved_count, c.count);
                                   EXPECT_FLOAT_EQ(d.total_time, static_cast<float>(c.count));
-                                  return Keys{{kEsc}};
+                                  return Keys{{kKeyEsc}};
                               }});
         EXPECT_FALSE(h.run());
         EXPECT_EQ(summaries, 1);
@@ -90,7 +90,7 @@ TEST(DrillRun, WrongAnswersComeBackAtOnceInTheLearningModeOnly) {
     for (const SetCase& c : kSets) {
         SCOPED_TRACE(set_name(c));
         Harness h;
-        h.keys({c.menu, std::string(1, c.key)});
+        h.keys({key_char(c.menu), key_char(c.key)});
         std::set<int> seen;
         int wrong = 0;  // the task answered wrong last, or 0
         std::string wrong_text;
@@ -117,7 +117,7 @@ TEST(DrillRun, WrongAnswersComeBackAtOnceInTheLearningModeOnly) {
                                   EXPECT_EQ(d.attempt_count, 2 * c.count);
                                   EXPECT_EQ(d.solved_count, c.count);
                                   EXPECT_FLOAT_EQ(d.total_time, 3.0f * static_cast<float>(c.count));
-                                  return Keys{{kEsc}};
+                                  return Keys{{kKeyEsc}};
                               }});
         EXPECT_FALSE(h.run());
         if (c.learning)
@@ -135,7 +135,7 @@ TEST(DrillRun, FactorsAreSwappedOnlyInMultiplicationModes3And4) {
     for (const SetCase& c : kSets) {
         SCOPED_TRACE(set_name(c));
         Harness h;
-        h.keys({c.menu, std::string(1, c.key)});
+        h.keys({key_char(c.menu), key_char(c.key)});
         const DrillState fresh = loaded(menu_of(c), c.key);
         std::map<int, std::string> shown_last;
         int swapped_at_put_up = 0;
@@ -172,7 +172,7 @@ TEST(DrillRun, FactorsAreSwappedOnlyInMultiplicationModes3And4) {
 
 TEST(DrillRun, ATaskTimeOverNinetyNineSecondsCountsNinetyNine) {
     Harness h;
-    h.keys({"1", "1"});
+    h.keys({key_char('1'), key_char('1')});
     pupil_install(h, {.answer = [&](const DrillState& d) { return answer_right(d, 150.0); },
                       .prompt =
                           [&](const DrillState& d) {
@@ -180,7 +180,7 @@ TEST(DrillRun, ATaskTimeOverNinetyNineSecondsCountsNinetyNine) {
                               EXPECT_FLOAT_EQ(current_task(d).solving_time, 99.0f);
                               EXPECT_FLOAT_EQ(d.total_time, 99.0f);
                               EXPECT_EQ(h.text(25, 4, 8), "99.00");
-                              return Keys{{kEsc}};
+                              return Keys{{kKeyEsc}};
                           }});
     EXPECT_FALSE(h.run());
     const int task = h.program->drill.previous;
@@ -196,9 +196,9 @@ TEST(DrillRun, AnAnswerTypedAheadIsTakenAtOnceAndGetsNoTime) {
     const DrillState fresh = loaded(SubMenu::multiplication, '1');
     const int first = draw_after(h, fresh, 0);
     const std::string answer = std::to_string(drill_task(fresh, first).answer);
-    h.keys({"1", "1"});
-    for (char digit : answer) h.key(std::string(1, digit));
-    h.keys({kEsc});
+    h.keys({key_char('1'), key_char('1')});
+    for (char digit : answer) h.key(key_char(digit));
+    h.keys({kKeyEsc});
     EXPECT_FALSE(h.run());
     const std::vector<std::string> lines = file_lines(h.file("ZOLM.TXT"));
     ASSERT_EQ(lines.size(), 38u);
@@ -214,7 +214,7 @@ TEST(DrillRun, AnAnswerTypedAheadIsTakenAtOnceAndGetsNoTime) {
 // Where ESC is pressed in a run, and what the run has before it.
 struct EscCase {
     std::string name;
-    std::string set;                  // multiplication set key
+    char set;                         // multiplication set key
     std::vector<std::string> before;  // per task: "right", "wrong" (each then Enter)
     std::string at;                   // "first", "second", "prompt"
     bool file_written;
@@ -222,41 +222,43 @@ struct EscCase {
 
 TEST(DrillRun, EscLeavesTheRunWhereverItActs) {
     const EscCase cases[] = {
-        {"first position of the first task", "2", {}, "first", false},
-        {"second position of the first task", "2", {}, "second", false},
-        {"prompt after a wrong answer", "2", {"wrong"}, "prompt", false},
-        {"first position after a right answer", "2", {"right"}, "first", true},
-        {"second position after a right answer", "2", {"right"}, "second", true},
-        {"prompt after a right answer", "2", {"right"}, "prompt", true},
-        {"prompt after right and wrong", "2", {"right", "wrong"}, "prompt", true},
+        {"first position of the first task", '2', {}, "first", false},
+        {"second position of the first task", '2', {}, "second", false},
+        {"prompt after a wrong answer", '2', {"wrong"}, "prompt", false},
+        {"first position after a right answer", '2', {"right"}, "first", true},
+        {"second position after a right answer", '2', {"right"}, "second", true},
+        {"prompt after a right answer", '2', {"right"}, "prompt", true},
+        {"prompt after right and wrong", '2', {"right", "wrong"}, "prompt", true},
     };
     const std::string old_file = "old results\r\n";
     for (const EscCase& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
         h.write_file("ZOLM.TXT", old_file);
-        h.keys({"1", c.set});
+        h.keys({key_char('1'), key_char(c.set)});
         std::size_t answered = 0;
         int attempts_at_esc = -1;
-        pupil_install(h, {.answer = [&](const DrillState& d) -> Keys {
-                              if (answered < c.before.size()) {
-                                  const bool right = c.before[answered++] == "right";
-                                  return right ? answer_right(d, 2.0) : answer_wrong(d, 2.0);
-                              }
-                              attempts_at_esc = d.attempt_count;
-                              // Every task of set 2 has a two-digit answer.
-                              if (c.at == "first") return Keys{{kEnter}, {kBackspace}, {kEsc, 1.0}};
-                              if (c.at == "second") return Keys{{"1", 1.0}, {kUp}, {kEsc, 1.0}};
-                              ADD_FAILURE() << "the run asked for another answer";
-                              return Keys{{kEsc}};
-                          },
-                          .prompt = [&](const DrillState&) -> Keys {
-                              if (answered < c.before.size() || c.at != "prompt")
-                                  return Keys{{kEnter, 1.0}};
-                              attempts_at_esc = h.program->drill.attempt_count;
-                              // Only Enter goes on; other keys do nothing here.
-                              return Keys{{"1"}, {kBackspace}, {kUp}, {" "}, {kEsc, 1.0}};
-                          }});
+        pupil_install(
+            h,
+            {.answer = [&](const DrillState& d) -> Keys {
+                 if (answered < c.before.size()) {
+                     const bool right = c.before[answered++] == "right";
+                     return right ? answer_right(d, 2.0) : answer_wrong(d, 2.0);
+                 }
+                 attempts_at_esc = d.attempt_count;
+                 // Every task of set 2 has a two-digit answer.
+                 if (c.at == "first") return Keys{{kKeyEnter}, {kKeyBackspace}, {kKeyEsc, 1.0}};
+                 if (c.at == "second") return Keys{{key_char('1'), 1.0}, {kKeyUp}, {kKeyEsc, 1.0}};
+                 ADD_FAILURE() << "the run asked for another answer";
+                 return Keys{{kKeyEsc}};
+             },
+             .prompt = [&](const DrillState&) -> Keys {
+                 if (answered < c.before.size() || c.at != "prompt") return Keys{{kKeyEnter, 1.0}};
+                 attempts_at_esc = h.program->drill.attempt_count;
+                 // Only Enter goes on; other keys do nothing here.
+                 return Keys{
+                     {key_char('1')}, {kKeyBackspace}, {kKeyUp}, {key_char(' ')}, {kKeyEsc, 1.0}};
+             }});
         EXPECT_FALSE(h.run());
         EXPECT_EQ(h.text(4, 8, 11), "ZOLM");  // started over
         EXPECT_EQ(attempts_at_esc, static_cast<int>(c.before.size()) + (c.at == "prompt" ? 0 : 1));
@@ -284,15 +286,17 @@ TEST(DrillRun, EscLeavesTheRunWhereverItActs) {
 
 TEST(DrillRun, TheSummaryIsLeftOnlyWithEsc) {
     Harness h;
-    h.keys({"2", "1"});
+    h.keys({key_char('2'), key_char('1')});
     int summary_waits = 0;
-    pupil_install(h, {.answer = [](const DrillState& d) { return answer_right(d); },
-                      .summary = [&](const DrillState&) -> Keys {
-                          ++summary_waits;
-                          if (summary_waits == 1)
-                              return Keys{{kEnter}, {"1"}, {kBackspace}, {kUp}, {"e"}};
-                          return Keys{{kEsc}};
-                      }});
+    pupil_install(
+        h, {.answer = [](const DrillState& d) { return answer_right(d); },
+            .summary = [&](const DrillState&) -> Keys {
+                ++summary_waits;
+                if (summary_waits == 1)
+                    return Keys{
+                        {kKeyEnter}, {key_char('1')}, {kKeyBackspace}, {kKeyUp}, {key_char('e')}};
+                return Keys{{kKeyEsc}};
+            }});
     EXPECT_FALSE(h.run());
     EXPECT_EQ(summary_waits, 2);  // the five other keys did not leave it
     EXPECT_EQ(h.text(4, 8, 11), "ZOLM");
@@ -300,7 +304,7 @@ TEST(DrillRun, TheSummaryIsLeftOnlyWithEsc) {
 
 TEST(DrillRun, ASecondRunStartsFromZeroButKeepsTheStatusMi) {
     Harness h;
-    h.keys({"1", "1"});
+    h.keys({key_char('1'), key_char('1')});
     int run = 1;
     pupil_install(h, {.answer = [&](const DrillState& d) -> Keys {
                           if (run == 1) return answer_right(d, 5.0);
@@ -317,13 +321,13 @@ TEST(DrillRun, ASecondRunStartsFromZeroButKeepsTheStatusMi) {
                           if (run == 1) {
                               EXPECT_EQ(h.text(25, 72, 79), "   5.00 ");
                               run = 2;
-                              return Keys{{kEsc}, {"2"}, {"3"}};
+                              return Keys{{kKeyEsc}, {key_char('2')}, {key_char('3')}};
                           }
                           // A first answer that is wrong shows the earlier run's MI.
                           EXPECT_EQ(h.text(24, 72, 77), "   MI ");
                           EXPECT_EQ(h.text(25, 72, 79), "   5.00 ");
                           EXPECT_EQ(h.text(25, 25, 30), "  0/64");
-                          return Keys{{kEsc}};
+                          return Keys{{kKeyEsc}};
                       }});
     EXPECT_FALSE(h.run());
     EXPECT_EQ(run, 2);
@@ -333,14 +337,14 @@ TEST(DrillRun, ASecondRunStartsFromZeroButKeepsTheStatusMi) {
 TEST(DrillRun, ATaskAcrossMidnightTakesItsRealTime) {
     Harness h;
     h.platform.start = {1993, 6, 15, 23, 59, 50, 0};
-    h.keys({"1", "1"});
+    h.keys({key_char('1'), key_char('1')});
     pupil_install(h, {.answer = [](const DrillState& d) { return answer_right(d, 20.0); },
                       .prompt =
                           [&](const DrillState& d) {
                               EXPECT_FLOAT_EQ(d.last_task_time, 20.0f);
                               EXPECT_EQ(h.text(25, 4, 8), "20.00");
                               EXPECT_EQ(h.text(25, 72, 79), "  20.00 ");
-                              return Keys{{kEsc, 5.0}};
+                              return Keys{{kKeyEsc, 5.0}};
                           }});
     EXPECT_FALSE(h.run());
     const std::vector<std::string> lines = file_lines(h.file("ZOLM.TXT"));
@@ -352,14 +356,14 @@ TEST(DrillRun, ATaskAcrossMidnightTakesItsRealTime) {
 TEST(DrillRun, ARunAcrossMidnightSumsUpPositive) {
     Harness h;
     h.platform.start = {1993, 6, 15, 23, 59, 50, 0};
-    h.keys({"2", "1"});
+    h.keys({key_char('2'), key_char('1')});
     pupil_install(h, {.answer = [](const DrillState& d) { return answer_right(d, 1.0); },
                       .summary =
                           [&](const DrillState& d) {
                               EXPECT_FLOAT_EQ(d.total_time, 32.0f);
                               EXPECT_EQ(h.text(20, 3, 42),
                                         "Gesamtdauer:" + std::string(17, ' ') + " 32.00 Sek.");
-                              return Keys{{kEsc}};
+                              return Keys{{kKeyEsc}};
                           }});
     EXPECT_FALSE(h.run());
     const std::vector<std::string> lines = file_lines(h.file("ZOLM.TXT"));
@@ -372,12 +376,12 @@ TEST(DrillRun, ARunAcrossMidnightSumsUpPositive) {
 TEST(DrillRun, AStillClockStillReachesEveryTask) {
     // All 64 tasks answered at once, Enter at once: the clock never moves.
     Harness h;
-    h.keys({"1", "3"});
+    h.keys({key_char('1'), key_char('3')});
     pupil_install(h, {.answer = [](const DrillState& d) { return answer_right(d); },
                       .summary =
                           [](const DrillState& d) {
                               EXPECT_EQ(d.attempt_count, 64);
-                              return Keys{{kEsc}};
+                              return Keys{{kKeyEsc}};
                           }});
     EXPECT_FALSE(h.run());
     EXPECT_EQ(h.platform.elapsed, 0);

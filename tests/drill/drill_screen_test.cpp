@@ -20,7 +20,7 @@ std::string task_text(const Harness& h) {
 
 TEST(DrillScreen, FirstTaskShowsTheProgramNameAndVersion) {
     Harness h;
-    h.keys({"1", "1"});
+    h.keys({key_char('1'), key_char('1')});
     EXPECT_FALSE(h.run());
     Rows rows = boxes(task_text(h));
     rows[24] = golden_row({{1, kFirstHeader}});
@@ -30,7 +30,7 @@ TEST(DrillScreen, FirstTaskShowsTheProgramNameAndVersion) {
 
 TEST(DrillScreen, SecondTaskRestoresTheTaskFormButKeepsTheMi) {
     Harness h;
-    h.keys({"1", "1"});
+    h.keys({key_char('1'), key_char('1')});
     int tasks = 0;
     std::string first;
     pupil_install(h, {.answer = [&](const DrillState& d) -> Keys {
@@ -49,8 +49,8 @@ TEST(DrillScreen, SecondTaskRestoresTheTaskFormButKeepsTheMi) {
 TEST(DrillScreen, WrongAnswerTextIsErasedByTheNextTask) {
     Harness h;
     const double delay = delay_for_task(h, loaded(SubMenu::multiplication, '2'), 32);
-    h.keys({"1"});
-    h.key("2", delay);
+    h.keys({key_char('1')});
+    h.key(key_char('2'), delay);
     int put_ups = 0;
     pupil_install(
         h, {.answer = [&](const DrillState&) -> Keys {
@@ -69,7 +69,7 @@ TEST(DrillScreen, WrongAnswerTextIsErasedByTheNextTask) {
                                            {47, " ENTER  "},
                                            {72, "   0.00 "}});
                     expect_screen(h, rows, {{8, red(32, 38)}});
-                    return Keys{{kEnter}};
+                    return Keys{{kKeyEnter}};
                 }});
     EXPECT_FALSE(h.run());
     // The learning mode puts the same task up again; its blanking erased
@@ -84,7 +84,7 @@ TEST(DrillScreen, SummaryShowsTheUncappedAverageInMagenta) {
     // Every task answered wrong, then right, each after 150 seconds: each
     // answer counts 99, so the average is 198 while the status bar stops at 99.
     Harness h;
-    h.keys({"1", "1"});
+    h.keys({key_char('1'), key_char('1')});
     std::map<int, int> answers;
     std::string last_answer;
     pupil_install(h, {.answer =
@@ -98,7 +98,7 @@ TEST(DrillScreen, SummaryShowsTheUncappedAverageInMagenta) {
                               if (d.solved_count > 0) {
                                   EXPECT_EQ(h.text(25, 72, 79), "  99.00 ");
                               }
-                              return Keys{{kEnter}};
+                              return Keys{{kKeyEnter}};
                           },
                       .summary = [&](const DrillState& d) -> Keys {
                           EXPECT_FLOAT_EQ(d.status_mi, 99.0f);

@@ -40,8 +40,8 @@ TEST(DrillSignal, SavesTheRunAsEscWouldAndEndsWithTheSignal) {
         h.write_file("ZOLM.TXT", "old\r\n");
         // Division set 2: every answer has one digit, except in "second",
         // which uses multiplication set 2, where every answer has two.
-        h.keys(c.at == "second" ? std::initializer_list<std::string>{"1", "2"}
-                                : std::initializer_list<std::string>{"2", "2"});
+        h.keys(c.at == "second" ? std::initializer_list<Key>{key_char('1'), key_char('2')}
+                                : std::initializer_list<Key>{key_char('2'), key_char('2')});
         int answers = 0;
         const ScriptedKey signal{{}, 1.0, c.signal};
         pupil_install(h, {.answer = [&](const DrillState& d) -> Keys {
@@ -50,12 +50,12 @@ TEST(DrillSignal, SavesTheRunAsEscWouldAndEndsWithTheSignal) {
                                   return c.right_before ? answer_right(d, 2.0)
                                                         : answer_wrong(d, 2.0);
                               if (c.at == "first") return Keys{signal};
-                              if (c.at == "second") return Keys{{"1", 1.0}, signal};
-                              return Keys{{kEsc}};
+                              if (c.at == "second") return Keys{{key_char('1'), 1.0}, signal};
+                              return Keys{{kKeyEsc}};
                           },
                           .prompt = [&](const DrillState&) -> Keys {
                               if (c.at == "prompt") return Keys{signal};
-                              return Keys{{kEnter}};
+                              return Keys{{kKeyEnter}};
                           },
                           .summary = [&](const DrillState&) { return Keys{signal}; }});
         EXPECT_TRUE(h.run());

@@ -37,7 +37,7 @@ std::string answer_digits(const DrillState& d) {
 
 Keys typed(const std::string& text, double seconds) {
     Keys keys;
-    for (char ch : text) keys.push_back({std::string(1, ch), keys.empty() ? seconds : 0});
+    for (char ch : text) keys.push_back({key_char(ch), keys.empty() ? seconds : 0});
     return keys;
 }
 
@@ -52,8 +52,8 @@ Keys answer_wrong(const DrillState& d, double seconds) {
 }
 
 void pupil_install(Harness& h, Pupil pupil) {
-    if (!pupil.prompt) pupil.prompt = [](const DrillState&) { return Keys{{kEnter}}; };
-    if (!pupil.summary) pupil.summary = [](const DrillState&) { return Keys{{kEsc}}; };
+    if (!pupil.prompt) pupil.prompt = [](const DrillState&) { return Keys{{kKeyEnter}}; };
+    if (!pupil.summary) pupil.summary = [](const DrillState&) { return Keys{{kKeyEsc}}; };
     if (!pupil.elsewhere) pupil.elsewhere = [](const DrillState&) { return Keys{script_end()}; };
     h.platform.next = [&h, pupil](const Screen& s) {
         const DrillState& d = h.program->drill;

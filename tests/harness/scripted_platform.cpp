@@ -66,10 +66,7 @@ KeyEvent ScriptedPlatform::scripted_wait(const Screen& screen, bool new_only) {
         ended = k.signal;
         return event_end(ended);
     }
-    // A script writes a key as its text: one character, or code 0 and the
-    // scan code.
-    if (k.key.size() == 2 && k.key[0] == '\0') return event_key(key_extended(k.key[1]));
-    return event_key(k.key.empty() ? Key{} : key_char(k.key[0]));
+    return event_key(k.key);
 }
 
 void ScriptedPlatform::advance(double seconds) { elapsed += std::llround(seconds * 100); }
@@ -118,17 +115,17 @@ Harness::~Harness() {
     std::filesystem::remove_all(dir, ec);
 }
 
-Harness& Harness::keys(std::initializer_list<std::string> ks) {
-    for (const std::string& k : ks) platform.keys.push_back({k, 0});
+Harness& Harness::keys(std::initializer_list<Key> ks) {
+    for (const Key k : ks) platform.keys.push_back({k, 0});
     return *this;
 }
 
-Harness& Harness::key(const std::string& k, double advance) {
+Harness& Harness::key(Key k, double advance) {
     platform.keys.push_back({k, advance});
     return *this;
 }
 
-Harness& Harness::typed_ahead(const std::string& k) {
+Harness& Harness::typed_ahead(Key k) {
     platform.keys.push_back({k, 0, 0, true});
     return *this;
 }

@@ -19,18 +19,13 @@
 
 namespace zolm::test {
 
-inline const std::string kEnter = "\r";
-inline const std::string kEsc = "\x1b";
-inline const std::string kBackspace = "\b";
-inline const std::string kUp = std::string("\0H", 2);
-inline const std::string kDown = std::string("\0P", 2);
-
 // A script ends as the terminal going away ends the program: its waits
 // bring the end event of a hang-up from then on.
 inline constexpr int kScriptEndSignal = SIGHUP;
 
+// A key of a script, as the keyboard delivers it (platform/key.hpp).
 struct ScriptedKey {
-    std::string key;
+    Key key{};
     double advance = 0;  // seconds the clock moves before the key arrives
     int signal = 0;      // when not 0: the wait brings the end event of this signal instead
     bool ahead = false;  // typed before the wait it meets: a wait for a new key leaves it queued
@@ -84,11 +79,11 @@ struct Harness {
     Harness& operator=(const Harness&) = delete;
 
     // Queue keys that arrive with no clock movement.
-    Harness& keys(std::initializer_list<std::string> ks);
+    Harness& keys(std::initializer_list<Key> ks);
     // Queue one key that arrives `advance` seconds after the previous event.
-    Harness& key(const std::string& k, double advance = 0);
+    Harness& key(Key k, double advance = 0);
     // Queue a key that is typed ahead of the wait it meets.
-    Harness& typed_ahead(const std::string& k);
+    Harness& typed_ahead(Key k);
     // Queue a signal that arrives `advance` seconds after the previous event.
     Harness& signal(int signo, double advance = 0);
 

@@ -41,7 +41,7 @@ std::string task_of(const DrillState& d) {
 // The typed text of `keys`.
 std::string text_of(const Keys& keys) {
     std::string text;
-    for (const ScriptedKey& k : keys) text += k.key;
+    for (const ScriptedKey& k : keys) text += k.key.ch;
     return text;
 }
 
@@ -49,48 +49,39 @@ TEST(History, WholeRunsAppendOneLinePerJudgedAnswer) {
     Harness h;
     History history;
     h.program->history = &history;
-    h.keys({"1", "1"});
+    h.keys({key_char('1'), key_char('1')});
     std::string expected = kHeader;
     int answers = 0;
     int runs = 0;
-    pupil_install(h, {.answer =
-                          [&](const DrillState& d) {
-                              ++answers;
-                              const std::string run =
-                                  runs == 0 ? "1993-06-15T10:00:00;M1;"
-                                            // 155.96 s later: seconds are cut, not rounded
-                                            : "1993-06-15T10:02:35;T1;";
-                              Keys keys;
-                              std::string line =
-                                  run + std::to_string(d.attempt_count) + ";" + task_of(d) + ";";
-                              switch (answers) {
-                              case 1:
-                                  keys = answer_wrong(d, 2.5), line += text_of(keys) + ";0;2500";
-                                  break;
-                              case 2:
-                                  keys = answer_right(d, 3.46), line += text_of(keys) + ";1;3460";
-                                  break;
-                              case 3:
-                                  keys = answer_right(d, 150), line += text_of(keys) + ";1;99000";
-                                  break;
-                              case 4:
-                                  keys = answer_right(d, 0), line += text_of(keys) + ";1;0";
-                                  break;
-                              default:
-                                  return Keys{{kEsc, 1}};  // leaves the entry: no answer, no line
-                              }
-                              expected += line + "\n";
-                              return keys;
-                          },
-                      .prompt =
-                          [&](const DrillState&) {
-                              if (answers == 3) return Keys{{kEsc}};
-                              return Keys{{kEnter}};
-                          },
-                      .elsewhere = [&](const DrillState&) -> Keys {
-                          if (++runs == 1) return {{"2"}, {"1"}};
-                          return Keys{script_end()};
-                      }});
+    pupil_install(
+        h,
+        {.answer =
+             [&](const DrillState& d) {
+                 ++answers;
+                 const std::string run = runs == 0 ? "1993-06-15T10:00:00;M1;"
+                                                   // 155.96 s later: seconds are cut, not rounded
+                                                   : "1993-06-15T10:02:35;T1;";
+                 Keys keys;
+                 std::string line = run + std::to_string(d.attempt_count) + ";" + task_of(d) + ";";
+                 switch (answers) {
+                 case 1: keys = answer_wrong(d, 2.5), line += text_of(keys) + ";0;2500"; break;
+                 case 2: keys = answer_right(d, 3.46), line += text_of(keys) + ";1;3460"; break;
+                 case 3: keys = answer_right(d, 150), line += text_of(keys) + ";1;99000"; break;
+                 case 4: keys = answer_right(d, 0), line += text_of(keys) + ";1;0"; break;
+                 default: return Keys{{kKeyEsc, 1}};  // leaves the entry: no answer, no line
+                 }
+                 expected += line + "\n";
+                 return keys;
+             },
+         .prompt =
+             [&](const DrillState&) {
+                 if (answers == 3) return Keys{{kKeyEsc}};
+                 return Keys{{kKeyEnter}};
+             },
+         .elsewhere = [&](const DrillState&) -> Keys {
+             if (++runs == 1) return {{key_char('2')}, {key_char('1')}};
+             return Keys{script_end()};
+         }});
     EXPECT_FALSE(h.run());
     EXPECT_EQ(answers, 5);
     EXPECT_EQ(h.file("ZOLM-VERLAUF.CSV"), expected);
@@ -135,11 +126,11 @@ Observed observe_runs(History* history, const std::function<void(const Harness&)
     prepare(h);
     h.program->history = history;
     h.platform.record = true;
-    h.keys({"1", "1"});
+    h.keys({key_char('1'), key_char('1')});
     int answers = 0;
     pupil_install(h, {.answer =
                           [&](const DrillState& d) {
-                              if (++answers == 4) return Keys{{kEsc, 2}};
+                              if (++answers == 4) return Keys{{kKeyEsc, 2}};
                               return answers % 2 ? answer_wrong(d, 1.5) : answer_right(d, 2.25);
                           },
                       .elsewhere = [&](const DrillState&) { return Keys{script_end()}; }});

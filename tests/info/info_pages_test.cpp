@@ -22,8 +22,8 @@ void expect_page(const Harness& h, const std::vector<std::string>& rows) {
 
 // Run the program to the wait of info page `page`.
 void open_page(Harness& h, int page) {
-    h.key("0");
-    for (int i = 1; i < page; ++i) h.key("x");
+    h.key(key_char('0'));
+    for (int i = 1; i < page; ++i) h.key(key_char('x'));
     EXPECT_FALSE(h.run());
 }
 
@@ -140,7 +140,7 @@ TEST(InfoPages, EveryKeyMovesOnAndTheLastStartsOver) {
     // ESC and an arrow key only turn the page; after page 4 the main menu
     // comes back and the key is not passed on to it.
     Harness h;
-    h.keys({"0", kEsc, kUp, kEsc, kEsc});
+    h.keys({key_char('0'), kKeyEsc, kKeyUp, kKeyEsc, kKeyEsc});
     EXPECT_FALSE(h.run());
     EXPECT_EQ(h.row(4), golden_row({{8, "ZOLM"}}));
     EXPECT_EQ(h.row(19), golden_row({{8, "      <ESC>   Ende"}}));

@@ -249,7 +249,7 @@ TEST_F(ReportFiles, WhatTheDrillWritesIsWhatTheReportReads) {
     test::Harness h;
     History history;
     h.program->history = &history;
-    h.keys({"1", "1"});
+    h.keys({key_char('1'), key_char('1')});
     int answers = 0;
     Fact first;
     test::pupil_install(
@@ -267,7 +267,7 @@ TEST_F(ReportFiles, WhatTheDrillWritesIsWhatTheReportReads) {
                 },
             .prompt =
                 [&](const DrillState&) {
-                    return answers == 4 ? test::Keys{{test::kEsc}} : test::Keys{{test::kEnter}};
+                    return answers == 4 ? test::Keys{{kKeyEsc}} : test::Keys{{kKeyEnter}};
                 },
             .elsewhere = [](const DrillState&) { return test::Keys{test::script_end()}; }});
     h.run();

@@ -43,7 +43,7 @@ std::string report_row(int number) {
 // A key at the write-protection message; the end of the script elsewhere.
 std::function<Keys(const DrillState&)> key_at_message(Harness& h) {
     return [&h](const DrillState&) -> Keys {
-        if (shows_protected(h.program->console.screen)) return {{"x"}};
+        if (shows_protected(h.program->console.screen)) return {{key_char('x')}};
         return Keys{script_end()};
     };
 }
@@ -52,9 +52,9 @@ std::function<Keys(const DrillState&)> key_at_message(Harness& h) {
 // after-task prompt, which writes the results file.
 void abort_after_one_right(Harness& h) {
     h.platform.record = true;
-    h.keys({"1", "1"});
+    h.keys({key_char('1'), key_char('1')});
     pupil_install(h, Pupil{.answer = [](const DrillState& d) { return answer_right(d, 2); },
-                           .prompt = [](const DrillState&) { return Keys{{kEsc}}; },
+                           .prompt = [](const DrillState&) { return Keys{{kKeyEsc}}; },
                            .elsewhere = key_at_message(h)});
 }
 
@@ -136,13 +136,13 @@ TEST(WriterTrap, FailedOpenClearsTheScreenAndTheWriterReturns) {
     Harness h(&layer);
     h.write_file("ZOLM.TXT", "alt\r\n");
     h.platform.record = true;
-    h.keys({"1", "1"});
+    h.keys({key_char('1'), key_char('1')});
     Screen at_summary;
     pupil_install(h, Pupil{.answer = [](const DrillState& d) { return answer_right(d, 1); },
                            .summary =
                                [&](const DrillState&) {
                                    at_summary = h.program->console.screen;
-                                   return Keys{{kEsc}};
+                                   return Keys{{kKeyEsc}};
                                },
                            .elsewhere = key_at_message(h)});
     EXPECT_FALSE(h.run());
@@ -161,17 +161,17 @@ TEST(WriterTrap, AfterA70AtTheCloseTheNextSaveWorks) {
     Harness h(&layer);
     h.write_file("ZOLM.TXT", "alt\r\n");
     h.platform.record = true;
-    h.keys({"1", "1"});
+    h.keys({key_char('1'), key_char('1')});
     int menus = 0;
     pupil_install(h, Pupil{.answer = [](const DrillState& d) { return answer_right(d, 2); },
-                           .prompt = [](const DrillState&) { return Keys{{kEsc}}; },
+                           .prompt = [](const DrillState&) { return Keys{{kKeyEsc}}; },
                            .elsewhere = [&](const DrillState&) -> Keys {
                                if (shows_protected(h.program->console.screen)) {
                                    EXPECT_EQ(h.file("ZOLM.TXT"), "alt\r\n");
                                    layer.fail_every.erase(FileCall::close);
-                                   return {{"x"}};
+                                   return {{key_char('x')}};
                                }
-                               if (++menus == 1) return {{"1"}, {"1"}};
+                               if (++menus == 1) return {{key_char('1')}, {key_char('1')}};
                                return Keys{script_end()};
                            }});
     EXPECT_FALSE(h.run()) << h.end.report;
@@ -190,7 +190,7 @@ TEST(WriterTrap, TheMessageWaitsForANewKeyOncePerFileRoutine) {
     Harness h;
     Program& p = *h.program;
     h.platform.record = true;
-    h.typed_ahead("E").key("x").key("y");
+    h.typed_ahead(key_char('E')).key(key_char('x')).key(key_char('y'));
     screen_set_colour(p.console.screen, kBlack, kLightGrey);
     screen_clear(p.console.screen);
     const std::string clear = h.screen_text();
@@ -218,7 +218,7 @@ TEST(WriterTrap, TheMessageWaitsForANewKeyOncePerFileRoutine) {
     EXPECT_EQ(results_go_on(p.console, next_routine, 70), 0);
     EXPECT_EQ(h.platform.waits, 2);
     ASSERT_EQ(h.platform.keys.size(), 1u);
-    EXPECT_EQ(h.platform.keys.front().key, "E") << "the key typed ahead is still queued";
+    EXPECT_EQ(h.platform.keys.front().key, key_char('E')) << "the key typed ahead is still queued";
 }
 
 TEST(WriterTrap, ADirectoryNamedLikeTheFileEndsTheProgramWithReport75) {
@@ -238,7 +238,7 @@ TEST(WriterTrap, ARunWithoutARightAnswerTouchesNoFile) {
         layer.fail_every[call] = EIO;
     Harness h(&layer);
     h.write_file("ZOLM.TXT", "alt\r\n");
-    h.keys({"1", "1", kEsc});
+    h.keys({key_char('1'), key_char('1'), kKeyEsc});
     EXPECT_FALSE(h.run()) << h.end.report;
     EXPECT_EQ(h.row(4), golden_row({{8, "ZOLM"}}));
     EXPECT_EQ(h.file("ZOLM.TXT"), "alt\r\n");

@@ -76,9 +76,9 @@ TEST(ResultsFile, WorkedExampleByteForByte) {
         if (start < 0) random_draw(random);
     }
     ASSERT_GE(start, 0) << "no moment in the window draws task 1";
-    for (int i = 1; i < aborted; ++i) h.keys({"1", "1", kEsc});
-    h.keys({"1"});
-    h.key("1", start);
+    for (int i = 1; i < aborted; ++i) h.keys({key_char('1'), key_char('1'), kKeyEsc});
+    h.keys({key_char('1')});
+    h.key(key_char('1'), start);
 
     struct Step {
         int task;
@@ -100,11 +100,12 @@ TEST(ResultsFile, WorkedExampleByteForByte) {
                           if (step == std::size(steps)) {
                               // ESC just when the run has lasted 140.37 s.
                               const double now = static_cast<double>(h.platform.elapsed) / 100.0;
-                              return Keys{{kEsc, start + 140.37 - now}};
+                              return Keys{{kKeyEsc, start + 140.37 - now}};
                           }
                           const int next = steps[step].task;
-                          if (next == d.current) return Keys{{kEnter, 1.0}};  // the learning mode
-                          return Keys{{kEnter, delay_for_task(h, d, next)}};
+                          if (next == d.current)
+                              return Keys{{kKeyEnter, 1.0}};  // the learning mode
+                          return Keys{{kKeyEnter, delay_for_task(h, d, next)}};
                       }});
     EXPECT_FALSE(h.run());
     EXPECT_EQ(step, std::size(steps));
@@ -123,11 +124,11 @@ struct FailingRun {
 // A run of multiplication set 1 with one right answer, then ESC at the
 // after-task prompt; `after_esc` keys follow.
 void one_right_then_esc(Harness& h, const Keys& after_esc = {}) {
-    h.keys({"1", "1"});
+    h.keys({key_char('1'), key_char('1')});
     pupil_install(h, {.answer = [](const DrillState& d) { return answer_right(d, 2.0); },
                       .prompt =
                           [after_esc](const DrillState&) {
-                              Keys keys{{kEsc, 1.0}};
+                              Keys keys{{kKeyEsc, 1.0}};
                               keys.insert(keys.end(), after_esc.begin(), after_esc.end());
                               return keys;
                           }});
@@ -137,9 +138,9 @@ TEST(ResultsFile, NoRightAnswerWritesNothingAndTouchesNoFile) {
     FaultFileLayer layer;
     Harness h(&layer);
     h.write_file("ZOLM.TXT", "kept\r\n");
-    h.keys({"1", "1"});
+    h.keys({key_char('1'), key_char('1')});
     pupil_install(h, {.answer = [](const DrillState& d) { return answer_wrong(d, 2.0); },
-                      .prompt = [](const DrillState&) { return Keys{{kEsc}}; }});
+                      .prompt = [](const DrillState&) { return Keys{{kKeyEsc}}; }});
     EXPECT_FALSE(h.run());
     EXPECT_EQ(h.file("ZOLM.TXT"), "kept\r\n");
     EXPECT_EQ(layer.count(FileCall::inspect), 0);
@@ -149,12 +150,12 @@ TEST(ResultsFile, NoRightAnswerWritesNothingAndTouchesNoFile) {
 TEST(ResultsFile, ASecondWriteReplacesALongerFile) {
     Harness h;
     // First run: 64 tasks, one right; second run: 32 tasks, one right.
-    h.keys({"1", "3"});
+    h.keys({key_char('1'), key_char('3')});
     int run = 1;
     pupil_install(h, {.answer = [](const DrillState& d) { return answer_right(d, 2.0); },
                       .prompt = [&](const DrillState&) -> Keys {
-                          if (run++ == 1) return Keys{{kEsc}, {"1"}, {"1"}};
-                          return Keys{{kEsc}};
+                          if (run++ == 1) return Keys{{kKeyEsc}, {key_char('1')}, {key_char('1')}};
+                          return Keys{{kKeyEsc}};
                       }});
     EXPECT_FALSE(h.run());
     const std::string file = h.file("ZOLM.TXT");
@@ -192,7 +193,7 @@ TEST(ResultsFile, WriteProtectedAtTheOpenClearsTheScreenAndGoesOn) {
     FailingRun f(FileCall::create_new, EROFS);
     Harness& h = f.h;
     h.write_file("ZOLM.TXT", "kept\r\n");
-    h.keys({"2", "1"});
+    h.keys({key_char('2'), key_char('1')});
     int waits = 0;
     pupil_install(h, {.answer = [](const DrillState& d) { return answer_right(d, 1.0); },
                       .summary = [&](const DrillState&) -> Keys {
@@ -201,7 +202,7 @@ TEST(ResultsFile, WriteProtectedAtTheOpenClearsTheScreenAndGoesOn) {
                               // The trap's message, scrolled up to row 24.
                               EXPECT_EQ(h.text(24, 26, 59), "Datenträger ist schreibgeschützt !");
                               EXPECT_EQ(h.fg(24, 26, 59), std::string(34, '9'));
-                              return Keys{{" "}};
+                              return Keys{{key_char(' ')}};
                           }
                           if (waits == 2) {
                               // The summary's wait for ESC, on a screen
@@ -212,7 +213,7 @@ TEST(ResultsFile, WriteProtectedAtTheOpenClearsTheScreenAndGoesOn) {
                               }
                               EXPECT_EQ(h.program->console.screen.fg, kLightGrey);
                               EXPECT_EQ(h.program->console.screen.bg, kBlack);
-                              return Keys{{kEsc}};
+                              return Keys{{kKeyEsc}};
                           }
                           ADD_FAILURE() << "another wait after the last task";
                           return Keys{script_end()};
@@ -229,7 +230,7 @@ TEST(ResultsFile, WriteProtectedAtTheOpenClearsTheScreenAndGoesOn) {
 TEST(ResultsFile, WriteProtectedAtAWriteOutKeepsTheOldFileWhole) {
     FailingRun f(FileCall::write, EROFS);
     f.h.write_file("ZOLM.TXT", "kept\r\n");
-    one_right_then_esc(f.h, {{" "}});
+    one_right_then_esc(f.h, {{key_char(' ')}});
     EXPECT_FALSE(f.h.run());
     // The writer went on after the message; at the close the incomplete
     // new file was dropped, not put in place.

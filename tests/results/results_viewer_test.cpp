@@ -45,9 +45,9 @@ void expect_help_rows(const Harness& h, int row) {
 struct ViewerTest : ::testing::Test {
     Harness h;
     // Open the viewer on `file` with `keys` after it.
-    void view(const std::string& file, std::initializer_list<std::string> keys = {}) {
+    void view(const std::string& file, std::initializer_list<Key> keys = {}) {
         h.write_file("ZOLM.TXT", file);
-        h.key("E");
+        h.key(key_char('E'));
         h.keys(keys);
         EXPECT_FALSE(h.run());
     }
@@ -77,21 +77,21 @@ TEST_F(ViewerTest, TheBreakAfterLine23WaitsForAnyKeyOnRow25) {
 }
 
 TEST_F(ViewerTest, ExactlyTwentyThreeLinesLeaveOnlyTheHelpOnPageTwo) {
-    view(numbered_lines(23), {kEsc});  // ESC at the prompt does not leave
+    view(numbered_lines(23), {kKeyEsc});  // ESC at the prompt does not leave
     EXPECT_EQ(h.row(1), seite(2));
     expect_help_rows(h, 3);
     EXPECT_EQ(h.row(5), golden_row({}));
 }
 
 TEST_F(ViewerTest, ThirtyEightLinesOfA32TaskRunFillPageTwoToRow19) {
-    view(numbered_lines(38), {kUp});  // an extended key ends the wait too
+    view(numbered_lines(38), {kKeyUp});  // an extended key ends the wait too
     EXPECT_EQ(h.row(1), seite(2));
     for (int i = 24; i <= 38; ++i) EXPECT_EQ(h.row(i - 22), shown_line(i));
     expect_help_rows(h, 18);
 }
 
 TEST_F(ViewerTest, SeventyLinesOfA64TaskRunScrollPageTwo) {
-    view(numbered_lines(70), {"x"});
+    view(numbered_lines(70), {key_char('x')});
     for (int i = 50; i <= 70; ++i) EXPECT_EQ(h.row(i - 49), shown_line(i)) << i;
     expect_help_rows(h, 23);
     EXPECT_EQ(h.row(25), golden_row({}));
@@ -100,13 +100,14 @@ TEST_F(ViewerTest, SeventyLinesOfA64TaskRunScrollPageTwo) {
 TEST_F(ViewerTest, VeryLongListingLooksLikePrintingEveryLine) {
     // Only the last entries of page 2 are kept; the screen must still end
     // exactly as if all of them had been printed and scrolled.
-    view(numbered_lines(100000), {"x"});
+    view(numbered_lines(100000), {key_char('x')});
     for (int i = 99980; i <= 100000; ++i) EXPECT_EQ(h.row(i - 99979), shown_line(i)) << i;
     expect_help_rows(h, 23);
 }
 
 TEST_F(ViewerTest, OnlyArrowUpAndEscActInTheKeyLoop) {
-    view(numbered_lines(3), {kEnter, "1", kDown, "e", kBackspace});
+    view(numbered_lines(3),
+         {kKeyEnter, key_char('1'), key_extended(80), key_char('e'), kKeyBackspace});
     EXPECT_EQ(h.row(2), shown_line(1));
     expect_help_rows(h, 6);
     EXPECT_EQ(h.platform.waits, 7);
@@ -117,7 +118,7 @@ TEST_F(ViewerTest, ArrowUpReadsTheFileAgainFromDisk) {
     h.platform.next = [&](const Screen&) -> ScriptedKey {
         if (calls++ > 0) return script_end();
         h.write_file("ZOLM.TXT", numbered_lines(30));
-        return {kUp};
+        return {kKeyUp};
     };
     view(numbered_lines(3));
     // Page 1 of the new file, at its page prompt.
@@ -126,7 +127,7 @@ TEST_F(ViewerTest, ArrowUpReadsTheFileAgainFromDisk) {
 }
 
 TEST_F(ViewerTest, EscStartsOver) {
-    view(numbered_lines(3), {kEsc});
+    view(numbered_lines(3), {kKeyEsc});
     EXPECT_EQ(h.row(4), golden_row({{8, "ZOLM"}}));
     EXPECT_EQ(h.row(19), golden_row({{8, "      <ESC>   Ende"}}));
 }
@@ -158,7 +159,7 @@ TEST(ViewerFiles, HandEditedAndDamagedFilesShowEveryByteAsItsGlyph) {
     for (const Case& c : cases) {
         Harness h;
         h.write_file("ZOLM.TXT", c.file);
-        h.key("E");
+        h.key(key_char('E'));
         EXPECT_FALSE(h.run()) << c.what;
         EXPECT_EQ(h.row(1), seite(1)) << c.what;
         int row = 2;
@@ -171,7 +172,7 @@ TEST(ViewerFiles, OneHugeLineIsCutToAScreenful) {
     Harness h;
     // NOLINTNEXTLINE(bugprone-string-constructor): 20 MB on purpose
     h.write_file("ZOLM.TXT", std::string(20'000'000, 'q') + "\r\nende\r\n");
-    h.key("E");
+    h.key(key_char('E'));
     EXPECT_FALSE(h.run());
     // 2000 bytes from row 2 fill the screen and scroll it; then "ende" and
     // the help rows follow.
@@ -186,7 +187,7 @@ TEST(ViewerErrors, NoResultsFileShowsTheMessageAndResetsEverything) {
     Harness h;
     h.program->drill.status_mi = 12.5f;
     h.platform.record = true;
-    h.keys({"E", "x", "E", kUp});
+    h.keys({key_char('E'), key_char('x'), key_char('E'), kKeyUp});
     EXPECT_FALSE(h.run());
     ASSERT_EQ(h.platform.shown.size(), 5u);
     for (int at : {1, 3}) {
@@ -210,8 +211,8 @@ TEST(ViewerErrors, TheResetShowsInTheNextRunsStatusBar) {
     for (const bool missing_file_first : {false, true}) {
         Harness h;
         h.program->drill.status_mi = 12.5f;
-        if (missing_file_first) h.keys({"E", "x"});
-        h.keys({"1", "1"});
+        if (missing_file_first) h.keys({key_char('E'), key_char('x')});
+        h.keys({key_char('1'), key_char('1')});
         std::string mi;
         pupil_install(h, Pupil{.answer = [](const DrillState& d) { return answer_wrong(d, 1); },
                                .prompt = [&](const DrillState&) -> Keys {
@@ -226,7 +227,7 @@ TEST(ViewerErrors, TheResetShowsInTheNextRunsStatusBar) {
 TEST(ViewerErrors, DirectoryNamedLikeTheFileEndsWithReport75) {
     Harness h;
     ASSERT_EQ(mkdir((h.dir / "ZOLM.TXT").c_str(), 0755), 0);
-    h.key("E");
+    h.key(key_char('E'));
     ASSERT_TRUE(h.run());
     EXPECT_EQ(h.end.status, 1);
     EXPECT_EQ(h.row(1),
@@ -240,7 +241,7 @@ TEST(ViewerErrors, LockedFileIsReportedThenUnboundChannelEndsWith52) {
     Harness h(&layer);
     h.write_file("ZOLM.TXT", numbered_lines(3));
     h.platform.record = true;
-    h.keys({"E", "x"});
+    h.keys({key_char('E'), key_char('x')});
     ASSERT_TRUE(h.run());
     ASSERT_EQ(h.platform.shown.size(), 2u);
     // The message scrolled the screen up by one row and waited for a key,
@@ -261,7 +262,7 @@ TEST(ViewerErrors, AnInputOutputErrorWhileReadingEndsWithReport57) {
     layer.fail_every[FileCall::read] = EIO;
     Harness h(&layer);
     h.write_file("ZOLM.TXT", numbered_lines(3));
-    h.key("E");
+    h.key(key_char('E'));
     ASSERT_TRUE(h.run());
     EXPECT_EQ(h.end.status, 1);
     EXPECT_EQ(h.row(1),

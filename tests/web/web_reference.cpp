@@ -46,6 +46,13 @@ std::string reference_unhex(const std::string& hex) {
     return out;
 }
 
+// The key of a script line: one character code, or code 0 and a scan code.
+Key reference_key(const std::string& hex) {
+    const std::string bytes = reference_unhex(hex);
+    if (bytes.size() == 2 && bytes[0] == '\0') return key_extended(bytes[1]);
+    return key_char(bytes.empty() ? '\0' : bytes[0]);
+}
+
 // The grid as the page hands it over: three bytes a cell, row by row.
 std::string reference_cells(const Screen& s) {
     std::string out;
@@ -107,7 +114,7 @@ int main(int argc, char** argv) {
         long long hundredths = 0;
         std::string key;
         if (!(fields >> hundredths >> key)) continue;
-        h.key(reference_unhex(key), static_cast<double>(hundredths) / 100);
+        h.key(reference_key(key), static_cast<double>(hundredths) / 100);
     }
     // When the script runs out, the page waits on for a key that never
     // comes: what it shows and stores is what the program has at that wait.
