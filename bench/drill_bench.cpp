@@ -14,6 +14,7 @@
 #include "drill/drill_run.hpp"
 #include "drill/task_catalogue.hpp"
 #include "harness/fault_file_layer.hpp"
+#include "harness/scratch_folder.hpp"
 #include "harness/scripted_platform.hpp"
 #include "platform/console.hpp"
 #include "results/results_file.hpp"
@@ -47,13 +48,11 @@ BENCHMARK(BM_DrawLastUnsolvedOf64);
 // Writing the worked example's results file (813 bytes): the platform
 // calls per write, counted through the file layer.
 void BM_WriteResultsFile(benchmark::State& state) {
-    std::string dir = (std::filesystem::temp_directory_path() / "zolm-bench-XXXXXX").string();
-    if (!mkdtemp(dir.data())) {
+    const test::ScratchFolder folder(test::ScratchFolder::Enter::yes, "zolm-bench");
+    if (folder.path.empty()) {
         state.SkipWithError("no scratch directory");
         return;
     }
-    const std::filesystem::path old_dir = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
 
     test::ScriptedPlatform clock;
     clock.start = {1993, 6, 15, 10, 5, 7, 0};
@@ -79,8 +78,6 @@ void BM_WriteResultsFile(benchmark::State& state) {
         ++runs;
     }
     const auto size = std::filesystem::file_size("ZOLM.TXT");
-    std::filesystem::current_path(old_dir);
-    std::filesystem::remove_all(dir);
     if (size != 813) state.SkipWithError("the file is not the 813-byte example");
 
     const auto per_run = [runs](long long n) {

@@ -13,6 +13,7 @@
 
 #include "control/program.hpp"
 #include "files/file_layer.hpp"
+#include "harness/scratch_folder.hpp"
 #include "harness/scripted_platform.hpp"
 #include "history/history.hpp"
 #include "history/history_read.hpp"
@@ -63,24 +64,13 @@ std::string history_text() {
 // A scratch folder with the history of history_text(), the current
 // directory while it lives.
 struct HistoryFolder {
-    HistoryFolder() : old_dir(std::filesystem::current_path()) {
-        std::string made = (std::filesystem::temp_directory_path() / "zolm-bench-XXXXXX").string();
-        if (mkdtemp(made.data()) == nullptr) return;
-        dir = made;
-        std::filesystem::current_path(dir);
+    HistoryFolder() {
+        if (folder.path.empty()) return;
         std::FILE* out = std::fopen(std::string(kHistoryFile).c_str(), "wb");
         written = out != nullptr && std::fwrite(csv.data(), 1, csv.size(), out) == csv.size();
         if (out != nullptr) std::fclose(out);
     }
-    ~HistoryFolder() {
-        std::filesystem::current_path(old_dir);
-        std::error_code ec;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-    }
-    HistoryFolder(const HistoryFolder&) = delete;
-    HistoryFolder& operator=(const HistoryFolder&) = delete;
-    std::filesystem::path old_dir;
-    std::filesystem::path dir;
+    test::ScratchFolder folder{test::ScratchFolder::Enter::yes, "zolm-bench"};
     std::string csv = history_text();
     bool written = false;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/file_layer.hpp"
+#include "harness/scratch_folder.hpp"
 #include "history/history.hpp"
 #include "report/report_inputs.hpp"
 #include "report/report_output.hpp"
@@ -67,9 +68,9 @@ std::vector<std::string> make_class(const fs::path& dir, int pupils, int runs, i
 }
 
 void report_class(benchmark::State& state, int pupils, int runs, int answers) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("zolm-report-bench-" + std::to_string(getpid()));
-    const std::vector<std::string> paths = make_class(dir, pupils, runs, answers);
+    const zolm::test::ScratchFolder scratch(zolm::test::ScratchFolder::Enter::no,
+                                            "zolm-report-bench");
+    const std::vector<std::string> paths = make_class(scratch.path, pupils, runs, answers);
     const long before = peak_rss_kb();
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -89,8 +90,6 @@ void report_class(benchmark::State& state, int pupils, int runs, int answers) {
         benchmark::Counter(lines, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["report_bytes"] = static_cast<double>(bytes);
     state.counters["peak_growth_kb"] = static_cast<double>(peak_rss_kb() - before);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 // A school year of a class: 30 pupils x 200 runs x 70 answers.

@@ -12,6 +12,7 @@
 
 #include "control/program.hpp"
 #include "files/file_layer.hpp"
+#include "harness/scratch_folder.hpp"
 #include "harness/scripted_platform.hpp"
 
 namespace {
@@ -33,12 +34,8 @@ long peak_rss_kb() {
 }
 
 void view_file(benchmark::State& state, const std::string& line) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("zolm-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const auto old = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    make_file(dir / "ZOLM.TXT", line, 100u << 20);
+    const test::ScratchFolder folder(test::ScratchFolder::Enter::yes, "zolm-bench");
+    make_file(folder.path / "ZOLM.TXT", line, 100u << 20);
     const long before = peak_rss_kb();
     for (auto _ : state) {
         // Keys for the viewer: "E", a key at the page prompt, then the end.
@@ -50,8 +47,6 @@ void view_file(benchmark::State& state, const std::string& line) {
     }
     state.counters["peak_rss_growth_kb"] = static_cast<double>(peak_rss_kb() - before);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * (100 << 20));
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(dir);
 }
 
 void BM_ViewerHundredMegabytesOfLines(benchmark::State& state) {

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "files/file_result.hpp"
+#include "harness/scratch_folder.hpp"
 
 namespace zolm::test {
 
@@ -39,17 +40,7 @@ inline bool at_end(const FileResult<bool>& end) {
 
 class FileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "zolm-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
+    void SetUp() override { ASSERT_FALSE(dir_.empty()) << "no scratch folder"; }
 
     // The full name of `name` inside the test's directory.
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
@@ -74,7 +65,8 @@ protected:
         return names;
     }
 
-    std::filesystem::path dir_;
+    ScratchFolder scratch_{ScratchFolder::Enter::no, "zolm-files"};
+    const std::filesystem::path& dir_ = scratch_.path;
 };
 
 }  // namespace zolm::test

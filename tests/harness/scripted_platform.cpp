@@ -101,19 +101,12 @@ LocalTime ScriptedPlatform::local_time() {
 }
 
 Harness::Harness(FileLayer* layer) {
-    old_dir = std::filesystem::current_path();
-    std::string templ = (std::filesystem::temp_directory_path() / "zolm-test-XXXXXX").string();
-    dir = mkdtemp(templ.data());
-    std::filesystem::current_path(dir);
+    if (dir.empty()) throw std::runtime_error("no scratch folder for the harness");
     program = std::make_unique<Program>(platform, layer ? *layer : posix_file_layer());
 }
 
-Harness::~Harness() {
-    program.reset();
-    std::filesystem::current_path(old_dir);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-}
+// The program goes before its scratch folder does.
+Harness::~Harness() { program.reset(); }
 
 Harness& Harness::keys(std::initializer_list<Key> ks) {
     for (const Key k : ks) platform.keys.push_back({k, 0});

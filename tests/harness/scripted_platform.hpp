@@ -15,6 +15,7 @@
 
 #include "control/program.hpp"
 #include "files/file_layer.hpp"
+#include "harness/scratch_folder.hpp"
 #include "platform/platform.hpp"
 
 namespace zolm::test {
@@ -105,11 +106,11 @@ struct Harness {
     std::string file(const std::string& name) const;
     void write_file(const std::string& name, const std::string& bytes) const;
 
+    ScratchFolder scratch{ScratchFolder::Enter::yes, "zolm-test"};
+    const std::filesystem::path& dir = scratch.path;
     ScriptedPlatform platform;
     std::unique_ptr<Program> program;
     ProgramEnd end{-1, {}};
-    std::filesystem::path dir;
-    std::filesystem::path old_dir;
 };
 
 }  // namespace zolm::test
