@@ -1,6 +1,5 @@
-// File format: N task lines, an empty line, then the solved, attempts,
-// duration, average and date lines; every non-empty line begins with three
-// bytes 0xFF and every line ends with 13 10.
+// The file's layout is in results/results_format.hpp, which its reader
+// shares.
 //
 // A practice round lists its distinct tasks, so N is theirs, and its solved
 // line counts those answered right; attempts, duration and the MI are the
@@ -16,6 +15,7 @@
 // leaves the remaining lines unwritten and the new file dropped.
 #include "results/results_file.hpp"
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +26,7 @@
 #include "files/channel.hpp"
 #include "grid/cp437.hpp"
 #include "platform/console.hpp"
+#include "results/results_format.hpp"
 #include "results/write_protected.hpp"
 #include "text/clock.hpp"
 #include "text/numbers.hpp"
@@ -54,48 +55,47 @@ int results_solved(const DrillState& d) {
     return solved;
 }
 
+// A summary line with the values of its figures.
+Line results_summary(ResultsSummary which, std::array<float, 2> values) {
+    const ResultsSummaryLine& summary = results_summary_line(which);
+    Line line{{std::string(kResultsPrefix)}, {cp437(summary.label)}};
+    for (std::size_t i = 0; i < summary.figure_count; ++i) {
+        const ResultsFigure& figure = summary.figures.at(i);
+        line.push_back({number_picture(figure.picture, values.at(i))});
+        if (!figure.after.empty()) line.push_back({std::string(figure.after)});
+    }
+    line.back().separator = Separator::line_end;
+    return line;
+}
+
 // The lines of the file, the date and time of writing in the last one.
 std::vector<Line> results_lines(const DrillState& d, const std::string& date,
                                 const std::string& time) {
-    const std::string prefix(3, '\xFF');
-    const auto figure = [](std::string_view picture, float value,
-                           Separator separator = Separator::none) {
-        return Piece{number_picture(picture, value), separator};
-    };
+    const std::string prefix(kResultsPrefix);
     std::vector<Line> lines;
     const int n = results_tasks(d);
     for (int i = 1; i <= n; ++i) {
         const Task& task = drill_task(d, i);
-        lines.push_back({{prefix},
-                         {task.text, Separator::zone},
-                         task.solving_time != 0.0f
-                             ? figure("###.## s", task.solving_time, Separator::line_end)
-                             : Piece{"", Separator::line_end}});
+        lines.push_back(
+            {{prefix},
+             {task.text, Separator::zone},
+             {task.solving_time != 0.0f ? number_picture(kResultsTimePicture, task.solving_time)
+                                        : "",
+              Separator::line_end}});
     }
     lines.push_back({{"", Separator::line_end}});
+    const auto count = [](int value) { return static_cast<float>(value); };
+    lines.push_back(
+        results_summary(ResultsSummary::solved, {count(results_solved(d)), count(n)}));
+    lines.push_back(results_summary(ResultsSummary::attempts, {count(d.attempt_count)}));
+    lines.push_back(results_summary(ResultsSummary::duration, {run_duration(d)}));
+    lines.push_back(results_summary(ResultsSummary::average, {run_average(d), run_average(d)}));
     lines.push_back({{prefix},
-                     {cp437(" Gelöste Aufgaben:           ")},
-                     figure(" ### ", static_cast<float>(results_solved(d))),
-                     {"/"},
-                     figure("###", static_cast<float>(n), Separator::line_end)});
-    lines.push_back({{prefix},
-                     {cp437(" Anzahl Versuche:            ")},
-                     figure("####", static_cast<float>(d.attempt_count), Separator::line_end)});
-    lines.push_back({{prefix},
-                     {cp437(" Gesamtdauer:                 ")},
-                     figure("###.##", run_duration(d)),
-                     {" Sekunden", Separator::line_end}});
-    lines.push_back({{prefix},
-                     {cp437(" Durchschnittl. Lösungsdauer: ")},
-                     figure("###.##", run_average(d)),
-                     {" Sekunden  =  ZOLM-Index (MI):"},
-                     figure("####.##", run_average(d), Separator::line_end)});
-    lines.push_back({{prefix},
-                     {" "},
+                     {std::string(kResultsDateLead)},
                      {date},
-                     {"       "},
+                     {std::string(kResultsDateGap)},
                      {time, Separator::zone},
-                     {"           ZOLM "},
+                     {std::string(kResultsVersionLead)},
                      {std::string(kProgramVersion), Separator::line_end}});
     return lines;
 }
