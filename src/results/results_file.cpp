@@ -85,8 +85,7 @@ std::vector<Line> results_lines(const DrillState& d, const std::string& date,
     }
     lines.push_back({{"", Separator::line_end}});
     const auto count = [](int value) { return static_cast<float>(value); };
-    lines.push_back(
-        results_summary(ResultsSummary::solved, {count(results_solved(d)), count(n)}));
+    lines.push_back(results_summary(ResultsSummary::solved, {count(results_solved(d)), count(n)}));
     lines.push_back(results_summary(ResultsSummary::attempts, {count(d.attempt_count)}));
     lines.push_back(results_summary(ResultsSummary::duration, {run_duration(d)}));
     lines.push_back(results_summary(ResultsSummary::average, {run_average(d), run_average(d)}));
