@@ -35,15 +35,9 @@ constexpr const char* kBold = "\x1b[1m";
 
 // `text` padded with blanks (or cut) to `width` columns.
 std::string pad(const std::string& text, std::size_t width) {
-    std::string out;
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool starts = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-        if (starts && n == width) break;
-        if (starts) ++n;
-        out += text[i];
-    }
-    return out + std::string(width - n, ' ');
+    const std::size_t n = text_length(text);
+    if (n > width) return text.substr(0, text_offset(text, width));
+    return text + std::string(width - n, ' ');
 }
 
 // `text` right-aligned in `width` columns.

@@ -14,9 +14,6 @@ std::size_t text_length(std::string_view utf8) {
     return n;
 }
 
-namespace {
-
-// The byte offset of character `count` in `utf8`, or its size.
 std::size_t text_offset(std::string_view utf8, std::size_t count) {
     std::size_t at = 0;
     for (std::size_t n = 0; at < utf8.size(); ++at) {
@@ -24,8 +21,6 @@ std::size_t text_offset(std::string_view utf8, std::size_t count) {
     }
     return at;
 }
-
-}  // namespace
 
 bool locale_is_utf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 

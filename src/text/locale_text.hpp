@@ -25,6 +25,10 @@ std::string locale_spelled(std::string_view utf8, bool utf8_locale);
 // terminal (continuation bytes not counted).
 std::size_t text_length(std::string_view utf8);
 
+// The byte offset of character `count` (from 0) in `utf8`, or its size
+// when it has no more characters.
+std::size_t text_offset(std::string_view utf8, std::size_t count);
+
 // `utf8` for the current locale.
 std::string locale_text(std::string_view utf8);
 

@@ -45,5 +45,23 @@ TEST(LocaleText, WrapBreaksAtBlanksAndCountsCharactersNotBytes) {
     }
 }
 
+TEST(LocaleText, LengthAndOffsetCountCharactersNotBytes) {
+    struct Case {
+        const char* text;
+        std::size_t length;
+        std::size_t count;
+        std::size_t offset;  // of character `count`
+    };
+    const Case cases[] = {
+        {"", 0, 0, 0},   {"Kind", 4, 2, 2}, {"Kind", 4, 9, 4}, {"Jürgen", 6, 2, 3},
+        {"Öz", 2, 1, 2}, {"ßß", 2, 2, 4},   {"a→b", 3, 2, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(text_length(c.text), c.length);
+        EXPECT_EQ(text_offset(c.text, c.count), c.offset);
+    }
+}
+
 }  // namespace
 }  // namespace zolm
