@@ -17,9 +17,11 @@ namespace {
 
 // The time of writing as YYYYMMDDhhmmss; 24:00:00 is the day's last second.
 std::int64_t results_start(const LocalTime& t) {
-    const bool midnight = t.hour == 24;
-    const std::int64_t date = std::int64_t{t.year} * 10000 + t.month * 100 + t.day;
-    return date * 1000000 + (midnight ? 235959 : t.hour * 10000 + t.minute * 100 + t.second);
+    const std::int64_t date = std::int64_t{t.year} * 10000 + std::int64_t{t.month} * 100 + t.day;
+    const std::int64_t clock =
+        t.hour == 24 ? 235959
+                     : std::int64_t{t.hour} * 10000 + std::int64_t{t.minute} * 100 + t.second;
+    return date * 1000000 + clock;
 }
 
 }  // namespace
