@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int waits = 0;
     h.platform.next = [&](const Screen&) -> test::ScriptedKey {
         if (++waits > 3) return test::script_end();
-        return {waits == 2 ? kKeyUp : "x"};
+        return {waits == 2 ? kKeyUp : key_char('x')};
     };
     h.run();
     for (int r = 1; r <= kRows; ++r)
