@@ -39,7 +39,7 @@ Next trap_unhandled(Program& p, int number) {
     const std::string head = "Nicht abgefangener Fehler: Nr.:";
     const std::string tail = ";   bitte melden ...";
     screen_print_text(s, head);
-    screen_print(s, number_print_text(static_cast<float>(number)), false);
+    screen_print(s, number_print_text(number), false);
     screen_print_text(s, tail, true);
     std::string report = head + " " + std::to_string(number) + " " + tail;
     const std::string_view message = error_message(number);

@@ -17,7 +17,7 @@ constexpr int kEchoColumn = 35;
 // The correct answer of the current task as digits without blanks: "12".
 std::string answer_correct_text(const DrillState& d) {
     const int answer = drill_task(d, d.current).answer;
-    std::string text = number_to_text(static_cast<float>(answer));
+    std::string text = number_to_text(answer);
     text.erase(0, text.find_first_not_of(' '));
     return text;
 }

@@ -96,7 +96,7 @@ void drill_screen_feedback(Screen& s, const DrillState& d, bool right) {
         return;
     }
     screen_print_text(s, "falsch; richtig ist: ");
-    screen_print(s, number_print_text(static_cast<float>(drill_task(d, d.current).answer)), false);
+    screen_print(s, number_print_text(drill_task(d, d.current).answer), false);
     screen_line_end(s);
 }
 

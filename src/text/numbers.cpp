@@ -2,8 +2,8 @@
 // of significant decimal digits D and an exponent e, value = D x 10^e. D never
 // has leading or trailing zeros, except that zero is D = "0", e = 0. The form
 // is taken from the exact stored value rounded to 16 significant digits, and
-// every later rounding (7 digits for the plain form, the picture's places)
-// rounds that digit string half away from zero.
+// the rounding to a picture's places rounds that digit string half away
+// from zero. Whole numbers in the plain form need none of it.
 //
 // No conversion here depends on the C locale: digits come from std::to_chars
 // and text is read with std::from_chars, so a decimal comma in the user's
@@ -127,47 +127,15 @@ std::string digits_fraction_text(const DigitForm& f, std::size_t k) {
     return text;
 }
 
-// The text that stands for a value without a digit form.
-std::string non_finite_text(float value) { return std::isnan(value) ? "NAN" : "INF"; }
-
-// Blank for zero, positive values and NaN; "-" for negative ones.
-char sign_character(float value) { return value < 0.0f ? '-' : ' '; }
-
 }  // namespace
 
-std::string number_plain(float value) {
-    if (!std::isfinite(value)) return non_finite_text(value);
-    DigitForm f = digits_of(value);
-    digits_round(f, 7);
-    if (digits_zero(f)) return "0";
-    const long long size = static_cast<long long>(f.digits.size());
-    const long long integer_count = size + f.exponent;
-    std::string text;
-    if (std::llabs(f.exponent) <= 7 && integer_count <= 7) {
-        if (integer_count > 0) {
-            text = digits_integer_text(f);
-            if (integer_count < size)
-                text += "." + f.digits.substr(static_cast<std::size_t>(integer_count));
-        } else {
-            text = ".";
-            text.append(static_cast<std::size_t>(-integer_count), '0');
-            text += f.digits;
-        }
-        return text;
-    }
-    text = f.digits.substr(0, 1);
-    if (size > 1) text += "." + f.digits.substr(1);
-    const long long exp10 = integer_count - 1;
-    text += exp10 < 0 ? "E-" : "E+";
-    const std::string magnitude = std::to_string(std::llabs(exp10));
-    if (magnitude.size() < 2) text += '0';
-    text += magnitude;
-    return text;
+std::string number_plain(int value) {
+    return std::to_string(std::llabs(static_cast<long long>(value)));
 }
 
-std::string number_print_text(float value) { return number_to_text(value) + ' '; }
+std::string number_print_text(int value) { return number_to_text(value) + ' '; }
 
-std::string number_to_text(float value) { return sign_character(value) + number_plain(value); }
+std::string number_to_text(int value) { return (value < 0 ? '-' : ' ') + number_plain(value); }
 
 std::string number_picture(std::string_view picture, float value) {
     // The field starts at the first "#", or at a point right before it.
@@ -193,14 +161,6 @@ std::string number_picture(std::string_view picture, float value) {
 
     std::string out(picture.substr(0, start));
     const bool negative = value < 0.0f;
-    if (!std::isfinite(value)) {
-        // No digit form: mark the field as overflowed and name the value.
-        out += '%';
-        if (negative) out += '-';
-        out += non_finite_text(value);
-        out += picture.substr(pos);
-        return out;
-    }
 
     DigitForm f = digits_of(value);
     const long long places = digits_integer_count(f) + static_cast<long long>(k);

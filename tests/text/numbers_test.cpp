@@ -25,7 +25,6 @@ struct PictureCase {
 };
 
 TEST(NumberPicture, FormatsValuesIntoTheField) {
-    const float inf = std::numeric_limits<float>::infinity();
     const PictureCase cases[] = {
         // Every picture without literals over the same values.
         {"##", 0.0f, "_0"},
@@ -162,53 +161,25 @@ TEST(NumberPicture, FormatsValuesIntoTheField) {
         {"Zeit", 3.0f, "Zeit"},
         {"", 3.0f, ""},
         {"## ##", 1.0f, "_1_##"},
-        // Values without a digit form mark the field and name themselves.
-        {"###.## s", inf, "%INF_s"},
-        {"###", -inf, "%-INF"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(shown(number_picture(c.picture, c.value)), c.expected)
             << "picture \"" << c.picture << "\", value " << c.value;
 }
 
-struct PlainCase {
-    float value;
-    std::string_view plain;
-    std::string_view text;
-};
-
-TEST(NumberPlain, WritesSevenSignificantDigits) {
-    const PlainCase cases[] = {
-        {42.0f, "42", "_42"},
-        {0.0f, "0", "_0"},
-        {-3.5f, "3.5", "-3.5"},
-        {0.5f, ".5", "_.5"},
-        {0.0001f, ".0001", "_.0001"},
-        {-0.25f, ".25", "-.25"},
-        {2.675f, "2.675", "_2.675"},
-        {33.333333f, "33.33333", "_33.33333"},
-        {1.0f / 3.0f, ".3333333", "_.3333333"},
-        {1234567.0f, "1234567", "_1234567"},
-        {1000000.0f, "1000000", "_1000000"},
-        {0.1234567f, ".1234567", "_.1234567"},
-        {1e-7f, ".0000001", "_.0000001"},
-        // Rounding to seven digits, half away from zero, with a carry.
-        {123456.75f, "123456.8", "_123456.8"},
-        {-123456.75f, "123456.8", "-123456.8"},
-        {1.9999999f, "2", "_2"},
-        {-1.9999999f, "2", "-2"},
-        // Eight or more integer digits, or an exponent beyond 7.
-        {12345678.0f, "1.234568E+07", "_1.234568E+07"},
-        {10000000.0f, "1E+07", "_1E+07"},
-        {99999999.0f, "1E+08", "_1E+08"},
-        {0.00000015f, "1.5E-07", "_1.5E-07"},
-        {0.01234567f, "1.234567E-02", "_1.234567E-02"},
-        {-1e10f, "1E+10", "-1E+10"},
-        {3.4e38f, "3.4E+38", "_3.4E+38"},
-        {1e-45f, "1.401298E-45", "_1.401298E-45"},
-        {-0.0f, "0", "_0"},
-        {std::numeric_limits<float>::infinity(), "INF", "_INF"},
-        {-std::numeric_limits<float>::infinity(), "INF", "-INF"},
+TEST(NumberPlain, WritesAWholeNumberWithItsSign) {
+    const struct {
+        int value;
+        std::string_view plain;
+        std::string_view text;
+    } cases[] = {
+        {42, "42", "_42"},
+        {0, "0", "_0"},
+        {4, "4", "_4"},
+        {81, "81", "_81"},
+        {70, "70", "_70"},
+        {-3, "3", "-3"},
+        {-2147483647 - 1, "2147483648", "-2147483648"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(shown(number_plain(c.value)), c.plain) << "value " << c.value;
