@@ -14,18 +14,22 @@
 //   another load of the page, so no file of one pupil is ever in memory
 //   together with another's.
 // - The files live in memory in the storage folder while the program
-//   runs, and each has a record of its own in one IndexedDB store, keyed
-//   [pupil, file name] (array keys: no name can make two keys meet); the
-//   records are the truth, shared by every tab of the page. A results file
-//   is stored whole as part of its replacing the old one, never otherwise;
-//   each line appended to the answer history is handed over as it is
-//   appended (`unstored`) and added to the stored record in the
-//   transaction that reads it, in the background. Either way no tab writes
-//   an old copy over what another stored. A tab that stored tells the
-//   others (BroadcastChannel), which read the record back.
-// - The history in memory is the stored record's first `historyMark`
+//   runs; in one IndexedDB store, a file is the records keyed [pupil, file
+//   name] and [pupil, file name, end], joined in key order (array keys: no
+//   name can make two keys meet); the records are the truth, shared by
+//   every tab of the page. A results file is one record [pupil, name],
+//   stored whole as part of its replacing the old one, never otherwise.
+//   The answer history is pieces [pupil, name, end], `end` being the
+//   history's length up to the piece's last byte: each line appended is
+//   handed over as it is appended (`unstored`) and stored as a piece of
+//   its own, after the last key is looked up in the same transaction, so
+//   an answer costs the same however long the history is and no tab
+//   writes an old copy over what another stored. A tab that stored tells
+//   the others (BroadcastChannel), which read what is new.
+// - The history in memory is the stored history's first `historyMark`
 //   bytes followed by the `unstored` lines; it is written anew only when
-//   another tab's lines came in between.
+//   another tab's lines came in between. At the page's start, when the
+//   history has become many pieces, they are joined into one.
 // - When a store fails, the connection is opened anew and the store tried
 //   again; history lines that still cannot be stored stay in memory, are
 //   tried again every few seconds and at each key wait, and the status
@@ -71,6 +75,7 @@ var zolmPage = (function () {
   var VERSION = 2;         // 1 had the files of one pupil, keyed by file name
   var HISTORY = 'ZOLM-VERLAUF.CSV';
   var RETRY_MS = 2000;      // until history lines that could not be stored are tried again
+  var JOIN_PIECES = 100;    // a history of more pieces is joined into one at the start
   var RESULTS = 'ZOLM.TXT';
   // The downloads the page offers, by the id of their button: the results
   // file as it is, the results file readable in any viewer, the history.
@@ -419,7 +424,8 @@ var zolmPage = (function () {
         var cursor = request.result;
         if (!cursor) return;
         if (typeof cursor.key === 'string') {
-          files.put(cursor.value, ['', cursor.key]);
+          files.put(cursor.value, cursor.key === HISTORY ?
+            ['', HISTORY, new Uint8Array(cursor.value).length] : ['', cursor.key]);
           cursor.delete();
         }
         cursor.continue();
@@ -430,6 +436,40 @@ var zolmPage = (function () {
   // The key range of all records of pupil `name`.
   function pageFilesOf(name) {
     return IDBKeyRange.bound([name], [name, []]);
+  }
+
+  // The key range of the records of pupil `name`'s file `file`: its own
+  // record and its pieces (with `from`: the pieces that end past byte
+  // `from` only).
+  function pageRecordsOf(name, file, from) {
+    if (from === undefined) return IDBKeyRange.bound([name, file], [name, file, []]);
+    return IDBKeyRange.bound([name, file, from], [name, file, []], true, true);
+  }
+
+  // In the transaction of `store`: the bytes of pupil `name`'s stored file
+  // `file` to `done` (null when there is none), and the number of its
+  // records.
+  function pageReadStored(store, name, file, done) {
+    store.getAll(pageRecordsOf(name, file)).onsuccess = function (event) {
+      var records = event.target.result;
+      done(records.length ? pageJoinAll(records.map(function (record) {
+        return new Uint8Array(record);
+      })) : null, records.length);
+    };
+  }
+
+  // The bytes of pupil `name`'s stored file `file`, or null: the one way
+  // the page reads a stored file outside its own pupil's storage steps.
+  function pageStoredFile(name, file) {
+    return pageTransact('readonly', function (files, outcome) {
+      pageReadStored(files, name, file, function (bytes) { outcome.bytes = bytes; });
+    }, 0).then(function (outcome) { return outcome.bytes; });
+  }
+
+  // `bytes` as an ArrayBuffer of their own, to store.
+  function pageBuffer(bytes) {
+    return bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ?
+      bytes.buffer : bytes.slice().buffer;
   }
 
   function pageDropDatabase() {
@@ -548,20 +588,23 @@ var zolmPage = (function () {
   }
 
   // Copy the pupil's stored files `names` (all when null) but the history
-  // into the storage folder; a record always holds the newest bytes of its
-  // file.
+  // into the storage folder; the records always hold the newest bytes of
+  // their file.
   function pageLoad(names) {
     return pageTransact('readonly', function (store, outcome) {
       outcome.files = [];
-      var request = store.openCursor(pageFilesOf(pupil));
+      var request = store.openKeyCursor(pageFilesOf(pupil));
       request.onsuccess = function () {
         var cursor = request.result;
         if (!cursor) return;
         var name = cursor.key[1];
         if (name !== HISTORY && (!names || names.indexOf(name) >= 0)) {
-          outcome.files.push([name, new Uint8Array(cursor.value)]);
+          pageReadStored(store, pupil, name, function (bytes) {
+            outcome.files.push([name, bytes]);
+          });
         }
-        cursor.continue();
+        // On to the next file's records.
+        cursor.continue([pupil, name, []]);
       };
     }).then(function (outcome) {
       outcome.files.forEach(function (file) { pageWriteFile(file[0], file[1]); });
@@ -570,43 +613,93 @@ var zolmPage = (function () {
     });
   }
 
-  // Append the history lines not stored yet to the stored history, in one
-  // transaction with reading it, and take over the lines other tabs stored
-  // meanwhile: afterwards the history in memory is the stored one and the
-  // lines still to store. A history that this tab began gives no second
-  // header; when the stored history is gone, this tab's whole history is
-  // stored.
+  // Store the history lines not stored yet as a piece after the stored
+  // history, in one transaction with looking up its last key, and take
+  // over the lines other tabs stored meanwhile, reading only those:
+  // afterwards the history in memory is the stored one and the lines still
+  // to store. A history that this tab began gives no second header; when
+  // the stored history is gone, this tab's whole history is stored. A
+  // history read whole (at the start) of many pieces is joined into one
+  // afterwards.
   function pageSyncHistory() {
     historyQueued = false;
     var taken = unstored.length;
     var fresh = pageJoinAll(unstored.slice(0, taken));
     var mark = historyMark;
     return pageTransact('readwrite', function (store, outcome) {
-      var request = store.get([pupil, HISTORY]);
+      outcome.adding = fresh;
+      // Store `adding` after the stored history of `end` bytes.
+      var add = function (end) {
+        outcome.end = end + outcome.adding.length;
+        outcome.added = outcome.adding.length > 0;
+        if (outcome.added) store.put(pageBuffer(outcome.adding), [pupil, HISTORY, outcome.end]);
+      };
+      // The stored history whole: it replaces what memory holds of it.
+      var readWhole = function () {
+        pageReadStored(store, pupil, HISTORY, function (stored, records) {
+          if (mark === 0 && stored.length && pageStartsWithHeader(fresh)) {
+            outcome.adding = fresh.subarray(historyHeader.length);
+          }
+          outcome.replace = stored;
+          outcome.join = records > JOIN_PIECES;
+          add(stored.length);
+        });
+      };
+      // What other tabs stored after byte `mark`, the pieces that end past it.
+      var readAfter = function (end) {
+        var later = [];
+        var at = mark;
+        var request = store.openCursor(pageRecordsOf(pupil, HISTORY, mark));
+        request.onsuccess = function () {
+          var cursor = request.result;
+          if (cursor) {
+            var piece = new Uint8Array(cursor.value);
+            var begins = cursor.key[2] - piece.length;
+            // A piece may hold bytes before the mark when pieces were joined.
+            if (begins > at || begins < (later.length ? at : 0)) {
+              readWhole();
+              return;
+            }
+            later.push(piece.subarray(at - begins));
+            at = cursor.key[2];
+            cursor.continue();
+          } else if (at !== end) {
+            readWhole();
+          } else {
+            outcome.later = later;
+            add(end);
+          }
+        };
+      };
+      var request = store.openKeyCursor(pageRecordsOf(pupil, HISTORY), 'prev');
       request.onsuccess = function () {
-        var stored = request.result ? new Uint8Array(request.result) : new Uint8Array(0);
-        var adding = fresh;
-        if (!stored.length) {
-          if (mark) adding = pageReadFile(HISTORY, 0, mark + fresh.length) || fresh;
-        } else if (mark === 0 && pageStartsWithHeader(adding)) {
-          adding = adding.subarray(historyHeader.length);
+        var key = request.result ? request.result.key : null;
+        var piece = key && key.length === 3;
+        if (!key) {
+          // Nothing stored: all of this tab's history is.
+          if (mark) outcome.adding = pageReadFile(HISTORY, 0, mark + fresh.length) || fresh;
+          add(0);
+        } else if (piece && key[2] === mark) {
+          add(mark);
+        } else if (piece && mark > 0 && key[2] > mark) {
+          readAfter(key[2]);
+        } else {
+          readWhole();
         }
-        // Lines that other tabs stored: the history in memory is written anew.
-        outcome.others = stored.length > 0 && stored.length !== mark;
-        outcome.history = adding.length ? pageJoin(stored, adding) : stored;
-        outcome.added = adding.length > 0;
-        if (outcome.added) store.put(outcome.history.buffer, [pupil, HISTORY]);
       };
     }).then(function (outcome) {
       unstored.splice(0, taken);
-      if (outcome.others) {
+      var before = outcome.replace || (outcome.later &&
+        pageJoinAll([pageReadFile(HISTORY, 0, mark) || new Uint8Array(0)].concat(outcome.later)));
+      if (before) {
         // Lines the program appended while the transaction was under way.
         var later = pageReadFile(HISTORY, mark + fresh.length) || new Uint8Array(0);
-        pageWriteFile(HISTORY, pageJoin(outcome.history, later));
+        pageWriteFile(HISTORY, pageJoinAll([before, outcome.adding, later]));
       }
-      historyMark = outcome.history.length;
+      historyMark = outcome.end;
       failure = 0;
       if (outcome.added) pageAnnounce(HISTORY);
+      if (outcome.join) pageQueue(pageJoinHistory).catch(function () {});
       if (!loaded) return pageLoad(null);
     }, function (error) {
       failure = pageStorageFailure(error);
@@ -617,6 +710,24 @@ var zolmPage = (function () {
         }, RETRY_MS);
       }
     }).then(pageShowStatus);
+  }
+
+  // Replace the pieces of the stored history by one piece of the same
+  // bytes, those in memory, unless another tab stored more since; a
+  // failure leaves the pieces as they are, to be joined at another start.
+  function pageJoinHistory() {
+    var end = historyMark;
+    var bytes = pageReadFile(HISTORY, 0, end);
+    if (!bytes || bytes.length !== end) return Promise.resolve();
+    return pageTransact('readwrite', function (store) {
+      var request = store.openKeyCursor(pageRecordsOf(pupil, HISTORY), 'prev');
+      request.onsuccess = function () {
+        var key = request.result ? request.result.key : null;
+        if (!key || key.length !== 3 || key[2] !== end) return;
+        store.delete(pageRecordsOf(pupil, HISTORY));
+        store.put(pageBuffer(bytes), [pupil, HISTORY, end]);
+      };
+    }, 0);
   }
 
   // The answers in the history in memory that are not stored yet.
@@ -695,16 +806,8 @@ var zolmPage = (function () {
 
   // The stored results file and history of pupil `name` (bytes or null).
   function pageStoredFiles(name) {
-    return pageTransact('readonly', function (files, outcome) {
-      outcome.results = null;
-      outcome.history = null;
-      files.get([name, RESULTS]).onsuccess = function (event) {
-        if (event.target.result) outcome.results = new Uint8Array(event.target.result);
-      };
-      files.get([name, HISTORY]).onsuccess = function (event) {
-        if (event.target.result) outcome.history = new Uint8Array(event.target.result);
-      };
-    }, 0);
+    return Promise.all([pageStoredFile(name, RESULTS), pageStoredFile(name, HISTORY)])
+      .then(function (files) { return { results: files[0], history: files[1] }; });
   }
 
   var pupilStorage = {
@@ -836,6 +939,7 @@ var zolmPage = (function () {
     if (refused) return Promise.resolve(2);
     return pageQueue(function () {
       return pageTransact('readwrite', function (store) {
+        store.delete(pageRecordsOf(pupil, to, -Infinity));
         store.put(FS.readFile(folder + '/' + from).buffer, [pupil, to]);
       });
     }).then(function () {

@@ -132,20 +132,48 @@ def history_lines(hex_bytes):
 
 
 def stored_record(driver, pupil, name):
-    """The record of `pupil`'s file `name` in the page's storage as hex, or None."""
+    """`pupil`'s file `name` as the page stores it, as hex, or None: its
+    records [pupil, name] and [pupil, name, end] joined in key order, as the
+    page reads them. A piece whose `end` is not the file's length up to its
+    last byte gives a text that is no file's hex."""
     return driver.execute_async_script("""
         const done = arguments[arguments.length - 1];
+        const [pupil, name] = arguments[0];
         const request = indexedDB.open('zolm');
         request.onerror = () => done('unreadable');
         request.onsuccess = () => {
-            const get = request.result.transaction('files').objectStore('files')
-                .get(arguments[0]);
-            get.onsuccess = () => {
-                done(get.result === undefined ? null : Array.from(new Uint8Array(get.result),
-                    b => b.toString(16).padStart(2, '0')).join(''));
-                request.result.close();
+            const records = request.result.transaction('files').objectStore('files')
+                .openCursor(IDBKeyRange.bound([pupil, name], [pupil, name, []]));
+            let hex = '', length = 0, found = false;
+            records.onsuccess = () => {
+                const cursor = records.result;
+                if (!cursor) {
+                    done(found ? hex : null);
+                    request.result.close();
+                    return;
+                }
+                const bytes = new Uint8Array(cursor.value);
+                found = true;
+                length += bytes.length;
+                if (cursor.key.length === 3 && cursor.key[2] !== length) {
+                    done('piece ' + JSON.stringify(cursor.key) + ' ends at ' + length);
+                    request.result.close();
+                    return;
+                }
+                hex += Array.from(bytes, b => b.toString(16).padStart(2, '0')).join('');
+                cursor.continue();
             };
         };""", [pupil, name])
+
+
+def stored_keys(driver):
+    """The keys of every record in the page's storage of files."""
+    return driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        indexedDB.open('zolm').onsuccess = e => {
+            const r = e.target.result.transaction('files').objectStore('files').getAllKeys();
+            r.onsuccess = () => { e.target.result.close(); done(r.result); };
+        };""")
 
 
 class SmallDisk:
@@ -684,6 +712,79 @@ class WebTest(TerminalMatch, unittest.TestCase):
         self.assertEqual(history_lines(second.stored(FILES[1])), want[0] + want[1][1:])
         self.assertEqual(second.file(FILES[1]), second.stored(FILES[1]))
 
+    def put_history_pieces(self, page, lines, after):
+        """Store `lines` as pieces of this pupil's history, one a line, after
+        its first `after` bytes, as another tab that tells nothing would."""
+        page.here()
+        return self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const [pupil, lines, after] = arguments;
+            indexedDB.open('zolm').onsuccess = e => {
+                const db = e.target.result;
+                const t = db.transaction('files', 'readwrite');
+                let end = after;
+                for (const line of lines) {
+                    const bytes = new TextEncoder().encode(line);
+                    end += bytes.length;
+                    t.objectStore('files').put(bytes.buffer, [pupil, 'ZOLM-VERLAUF.CSV', end]);
+                }
+                t.oncomplete = () => { db.close(); done(end); };
+            };""", page.pupil, lines, after)
+
+    def history_keys(self, page):
+        return [key for key in stored_keys(self.driver)
+                if key[:2] == [page.pupil, FILES[1]]]
+
+    def test_history_of_many_pieces_is_read_whole_and_joined_at_the_start(self):
+        page = Page(self.driver)
+        header = "lauf;reihe;nr;aufgabe;antwort;richtig;ms\n"
+        lines = [header] + ["1993-06-14T09:00:00;M1;%d;7x3;21;1;3460\n" % n
+                            for n in range(1, 150)]
+        self.put_history_pieces(page, lines, 0)
+        want = "".join(lines).encode("ascii").hex()
+        self.assertEqual(page.stored(FILES[1]), want)
+        page.open()
+        self.assertEqual(page.file(FILES[1]), want)
+        # Joined into one piece of the same bytes once the page has started.
+        page.wait_for(lambda d: len(self.history_keys(page)) == 1)
+        self.assertEqual(self.history_keys(page), [["Anna", FILES[1], len(want) // 2]])
+        self.assertEqual(page.stored(FILES[1]), want)
+        page.keys("1", "1")
+        drill_answer(page)
+        got = history_lines(page.file(FILES[1]))
+        self.assertEqual(got[:-1], lines)          # the answer after the old lines, no header
+        page.wait_for(lambda d: page.stored(FILES[1]) == page.file(FILES[1]))
+        self.assertEqual(self.history_keys(page),
+                         [["Anna", FILES[1], len(want) // 2],
+                          ["Anna", FILES[1], len(bytes.fromhex(page.file(FILES[1])))]])
+        page.open()                                # two pieces: read, not joined
+        self.assertEqual(history_lines(page.file(FILES[1])), got)
+
+    def test_tab_takes_over_what_others_stored_also_from_joined_pieces(self):
+        first = Page(self.driver)
+        first.keys("1", "1")
+        drill_answer(first)
+        first.wait_for(lambda d: first.stored(FILES[1]) == first.file(FILES[1]))
+        mark = len(bytes.fromhex(first.file(FILES[1])))
+        # Lines of another tab that tells nothing, many pieces of them.
+        others = ["1993-06-14T09:00:00;M2;%d;7x8;56;1;2000\n" % n for n in range(1, 120)]
+        self.put_history_pieces(first, others, mark)
+        second = Page(self.driver, new_tab=True)   # reads them all and joins them into one
+        second.wait_for(lambda d: len(self.history_keys(second)) == 1)
+        second.press("1", 6000)
+        second.press("1")
+        drill_answer(second)                       # a piece after the joined one; the first tab hears
+        second.wait_for(lambda d: second.stored(FILES[1]) == second.file(FILES[1]))
+        # The first tab reads from the joined piece only what lies past its own lines.
+        first.wait_for(lambda d: first.file(FILES[1]) == second.file(FILES[1]))
+        drill_answer(first, wrong=True)
+        header, first_one, first_two = history_lines(reference_run(first.script)[1][FILES[1]])
+        second_line = history_lines(reference_run(second.script)[1][FILES[1]])[1]
+        want = "".join([header, first_one] + others + [second_line, first_two])
+        first.wait_for(lambda d: first.stored(FILES[1]) == first.file(FILES[1]))
+        self.assertEqual(bytes.fromhex(first.file(FILES[1])).decode("ascii"), want)
+        second.wait_for(lambda d: second.file(FILES[1]) == first.file(FILES[1]))
+
     def test_end_from_the_main_menu_offers_a_large_restart_on_the_screen(self):
         page = Page(self.driver)
         page.press("ESC")
@@ -1107,13 +1208,9 @@ class PupilTest(TerminalMatch, unittest.TestCase):
         self.assertIn("Seite 1", page.row(1))
         self.assertEqual(self.download(page, "document.getElementById('download-history')",
                                        "ZOLM-VERLAUF.CSV"), files[FILES[1]])
-        keys = self.driver.execute_async_script("""
-            const done = arguments[arguments.length - 1];
-            indexedDB.open('zolm').onsuccess = e => {
-                const r = e.target.result.transaction('files').objectStore('files').getAllKeys();
-                r.onsuccess = () => { e.target.result.close(); done(r.result); };
-            };""")
-        self.assertEqual(sorted(keys), [["", "ZOLM-VERLAUF.CSV"], ["", "ZOLM.TXT"]])
+        # The old history is one piece of the history: its length is where it ends.
+        self.assertEqual(sorted(stored_keys(self.driver)),
+                         [["", "ZOLM-VERLAUF.CSV", len(files[FILES[1]]) // 2], ["", "ZOLM.TXT"]])
 
 
 TOUCH_KEYS = {"\u232b": "BS", "Enter": "ENTER", "ESC": "ESC", "\u2191": "UP", "E": "E"}
