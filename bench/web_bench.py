@@ -40,7 +40,7 @@ def bench_open(driver, page, runs):
                 const name = i ? 'Kind ' + i : 'Anna';
                 t.objectStore('pupils').put(name, name);
                 t.objectStore('files').put(bytes, [name, 'ZOLM.TXT']);
-                t.objectStore('files').put(bytes, [name, 'ZOLM-VERLAUF.CSV']);
+                t.objectStore('files').put(bytes, [name, 'ZOLM-VERLAUF.CSV', 40000]);
             }
             t.oncomplete = () => { db.close(); done(); };
         };""")
@@ -99,7 +99,7 @@ def bench_answers(driver, test_page, megabytes, rounds):
         indexedDB.open('zolm').onsuccess = e => {
             const db = e.target.result;
             const t = db.transaction('files', 'readwrite');
-            t.objectStore('files').put(bytes.buffer, ['Anna', 'ZOLM-VERLAUF.CSV']);
+            t.objectStore('files').put(bytes.buffer, ['Anna', 'ZOLM-VERLAUF.CSV', bytes.length]);
             t.oncomplete = () => { db.close(); done(); };
         };""", HISTORY_LINE, lines)
     page.open()
