@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <tuple>
 
@@ -228,6 +229,95 @@ bool name_before(std::string_view a, std::string_view b) {
     const NameKey x = name_key(a);
     const NameKey y = name_key(b);
     return std::tie(x.letters, x.accents, x.cases, a) < std::tie(y.letters, y.accents, y.cases, b);
+}
+
+namespace {
+
+// The marks that join a letter into one of U+00C0 to U+00FF, in the order
+// of kLatin1Marks.
+constexpr char32_t kCombiningMarks[] = {0x300, 0x301, 0x302, 0x303, 0x308, 0x30A, 0x327};
+
+// Per letter of U+00C0 to U+00DF: its plain capital and the index of its
+// mark in kCombiningMarks ('-' for a letter that is no letter with a mark).
+constexpr std::string_view kLatin1Bases = "AAAAAA-CEEEEIIII-NOOOOO--UUUUY--";
+constexpr std::string_view kLatin1Marks = "012345-601240124-301234--01241--";
+
+// The letter of U+00C0 to U+00FF that `base` with `mark` is; 0 for none.
+char32_t composed(char32_t base, char32_t mark) {
+    std::size_t mark_index = 0;
+    while (mark_index < std::size(kCombiningMarks) && kCombiningMarks[mark_index] != mark)
+        ++mark_index;
+    if (mark_index == std::size(kCombiningMarks)) return 0;
+    const bool small = base >= 'a' && base <= 'z';
+    const char32_t capital = small ? base - 'a' + 'A' : base;
+    if (small && base == 'y' && mark == 0x308) return 0xFF;
+    for (std::size_t i = 0; i < kLatin1Bases.size(); ++i) {
+        if (static_cast<char32_t>(kLatin1Bases[i]) == capital &&
+            kLatin1Marks[i] == static_cast<char>('0' + mark_index))
+            return 0xC0 + static_cast<char32_t>(i) + (small ? 0x20 : 0);
+    }
+    return 0;
+}
+
+// The small letter of `code`, where it has one.
+char32_t small_letter(char32_t code) {
+    if ((code >= 'A' && code <= 'Z') || (code >= 0xC0 && code <= 0xDE && code != 0xD7) ||
+        (code >= 0x391 && code <= 0x3AB && code != 0x3A2) || (code >= 0x410 && code <= 0x42F))
+        return code + 0x20;
+    if (code >= 0x400 && code <= 0x40F) return code + 0x50;
+    // Latin Extended-A: capital and small letter side by side.
+    const bool even_pairs = (code >= 0x100 && code <= 0x137) || (code >= 0x14A && code <= 0x177);
+    const bool odd_pairs = (code >= 0x139 && code <= 0x148) || (code >= 0x179 && code <= 0x17E);
+    if ((even_pairs && code % 2 == 0) || (odd_pairs && code % 2 == 1)) return code + 1;
+    if (code == 0x178) return 0xFF;
+    return code;
+}
+
+void append_utf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::string name_fold(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t at = 0; at < name.size();) {
+        char32_t code = 0;
+        std::size_t size = utf8_sequence(name.substr(at), code);
+        if (size == 0) {
+            out += name[at++];  // a byte that is no UTF-8 stays itself
+            continue;
+        }
+        // A letter with its mark after it is the letter written as one.
+        char32_t mark = 0;
+        if (at + size < name.size()) {
+            const std::size_t next = utf8_sequence(name.substr(at + size), mark);
+            if (next > 0) {
+                if (const char32_t joined = composed(code, mark); joined != 0) {
+                    code = joined;
+                    size += next;
+                }
+            }
+        }
+        append_utf8(out, small_letter(code));
+        at += size;
+    }
+    return out;
 }
 
 }  // namespace zolm::report

@@ -1,5 +1,8 @@
 // The history as a report input: the history module reads the file, and
 // each answer goes into the pupil's model and into its run.
+#include <algorithm>
+#include <tuple>
+
 #include "history/history_read.hpp"
 #include "report/report_input.hpp"
 
@@ -34,10 +37,40 @@ void pupil_add(Pupil& p, const HistoryAnswer& a) {
     r.ms += a.ms;
 }
 
+void pupil_add_merged(Pupil& p, std::vector<HistoryAnswer>& answers) {
+    std::stable_sort(answers.begin(), answers.end(),
+                     [](const HistoryAnswer& a, const HistoryAnswer& b) {
+                         return std::tie(a.run, a.nr) < std::tie(b.run, b.nr);
+                     });
+    const auto same = [](const HistoryAnswer& a, const HistoryAnswer& b) {
+        return a.run == b.run && a.nr == b.nr && a.operation == b.operation && a.first == b.first &&
+               a.second == b.second && a.typed == b.typed && a.ms == b.ms;
+    };
+    // Answers of one run and number lie side by side now, but the copies of
+    // one answer need not: compare with each answer kept at that place.
+    std::size_t place = 0;  // the first answer kept at the current run and number
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        const HistoryAnswer& a = answers[i];
+        if (kept == 0 || answers[place].run != a.run || answers[place].nr != a.nr) place = kept;
+        bool copy = false;
+        for (std::size_t k = place; k < kept && !copy; ++k) copy = same(answers[k], a);
+        if (!copy) answers[kept++] = a;
+    }
+    answers.resize(kept);
+    for (const HistoryAnswer& a : answers) pupil_add(p, a);
+}
+
 HistoryRead history_read(FileLayer& files, const std::string& path, Pupil& p,
                          std::vector<std::string>& messages) {
-    HistoryRead r =
-        history_read_file(files, path, [&p](const HistoryAnswer& a) { pupil_add(p, a); });
+    return history_read_each(
+        files, path, [&p](const HistoryAnswer& a) { pupil_add(p, a); }, messages);
+}
+
+HistoryRead history_read_each(FileLayer& files, const std::string& path,
+                              const std::function<void(const HistoryAnswer&)>& answer,
+                              std::vector<std::string>& messages) {
+    HistoryRead r = history_read_file(files, path, answer);
     if (std::string text =
             skipped_message(path, r.damaged, "", "", "weitere fehlerhafte Zeile, übersprungen",
                             "weitere fehlerhafte Zeilen, übersprungen");

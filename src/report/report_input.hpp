@@ -5,6 +5,7 @@
 // in part is a note.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,16 @@ void pupil_add(Pupil& p, const HistoryAnswer& a);
 // added to `messages` as "zolm-report: FILE, Zeile N: ...".
 HistoryRead history_read(FileLayer& files, const std::string& path, Pupil& p,
                          std::vector<std::string>& messages);
+
+// The same, handing each answer to `answer` in the order of the file.
+HistoryRead history_read_each(FileLayer& files, const std::string& path,
+                              const std::function<void(const HistoryAnswer&)>& answer,
+                              std::vector<std::string>& messages);
+
+// Add the answers of one pupil's several files to `p` in time order, by
+// run and then by number in the run (stable), each answer once: the same
+// run, number, task, answer and time in two files is one answer.
+void pupil_add_merged(Pupil& p, std::vector<HistoryAnswer>& answers);
 
 // True when the file of `r` was read whole: no damaged line, read to its end.
 bool history_read_whole(const HistoryRead& r);

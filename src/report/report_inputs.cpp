@@ -2,14 +2,25 @@
 // its sub-folders hold a pupil's file, else a pupil's folder when it holds
 // one itself; nothing is left out without a word: a sub-folder that cannot
 // be looked into, and the files of a class folder itself, are named.
+//
+// A history downloaded from the page, ZOLM-VERLAUF-<Name>.CSV (also with a
+// browser's " (1)" before the ".CSV"), names its pupil wherever it lies;
+// any other file is named after its folder. The files found are read pupil
+// by pupil, the files of names that are one pupil (`name_fold`) together:
+// their answers are gathered, put in time order and each kept once, which
+// holds only that one pupil's answers in memory at a time.
 #include "report/report_inputs.hpp"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -44,95 +55,51 @@ std::string folder_entry(const std::string& folder, std::string_view name) {
     return folder + "/" + std::string(name);
 }
 
+}  // namespace
+
+std::optional<std::string> history_file_pupil(std::string_view file) {
+    constexpr std::string_view kLead = "ZOLM-VERLAUF-";
+    constexpr std::string_view kEnd = ".CSV";
+    const auto same_letters = [](std::string_view a, std::string_view b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::toupper(static_cast<unsigned char>(x)) ==
+                   std::toupper(static_cast<unsigned char>(y));
+        });
+    };
+    if (file.size() <= kLead.size() + kEnd.size() ||
+        !same_letters(file.substr(0, kLead.size()), kLead) ||
+        !same_letters(file.substr(file.size() - kEnd.size()), kEnd))
+        return std::nullopt;
+    std::string_view name = file.substr(kLead.size(), file.size() - kLead.size() - kEnd.size());
+    // A browser's second copy: " (1)", " (2)", ...
+    if (name.size() >= 4 && name.back() == ')') {
+        const std::size_t open = name.rfind(" (");
+        const std::string_view number =
+            open == std::string_view::npos ? "" : name.substr(open + 2, name.size() - open - 3);
+        if (!number.empty() && std::all_of(number.begin(), number.end(),
+                                           [](char ch) { return ch >= '0' && ch <= '9'; }))
+            name = name.substr(0, open);
+    }
+    if (name.empty()) return std::nullopt;
+    return std::string(name);
+}
+
+namespace {
+
 // A folder's own pupil files: the history and the results file, each
 // empty when missing; `error` is why the folder could not be looked into.
 struct FolderFiles {
     std::string history;
     std::string results;
+    std::vector<std::string> named;  // histories that name their pupil, by name
     int error = 0;
-    bool any() const { return !history.empty() || !results.empty(); }
+    bool any() const { return !history.empty() || !results.empty() || !named.empty(); }
 };
 
-FolderFiles folder_files(const std::string& folder) {
-    FolderFiles files;
-    for (const std::string_view name : {kHistoryFile, kResultsFile}) {
-        const std::string path = folder_entry(folder, name);
-        const int error = entry_error(path);
-        if (error == 0) (name == kHistoryFile ? files.history : files.results) = path;
-        if (error != 0 && error != ENOENT && files.error == 0) files.error = error;
-    }
-    return files;
-}
-
-// The folder that holds `file`, its links resolved, and the file's own name
-// beside it: the same pupil's file however it is named, while two pupils
-// whose files are links to one file stay two.
-fs::path file_key(const std::string& file) {
-    std::error_code ec;
-    const fs::path path(file);
-    const fs::path folder = fs::weakly_canonical(fs::absolute(path, ec).parent_path(), ec);
-    return folder / path.filename();
-}
-
-// The name of the pupil whose file `key` is: its folder's name.
-std::string pupil_name(const fs::path& key) {
-    const fs::path folder = key.parent_path();
-    const std::string name = folder.filename().string();
-    return name.empty() ? folder.string() : name;
-}
-
-struct Reading {
-    FileLayer& files;
-    std::vector<Pupil>& pupils;
-    std::vector<std::string>& messages;
-    std::set<fs::path> seen;
-    bool all = true;
-};
-
-// Read one pupil's file; `results` is the folder's results file to read
-// as well when the history gives no answer ("" when there is none).
-void read_pupil(Reading& r, const std::string& file, const std::string& results = {}) {
-    const fs::path key = file_key(file);
-    if (!r.seen.insert(key).second) return;
-    Pupil p;
-    p.name = pupil_name(key);
-    p.source = file;
-    bool whole = true;
-    if (fs::path(file).filename() == kResultsFile) {
-        whole = results_read(r.files, file, p, r.messages);
-    } else {
-        std::vector<std::string> told;
-        const HistoryRead read = history_read(r.files, file, p, told);
-        // An empty history (a full disk as it was made) tells nothing and
-        // hides nothing; a damaged one is told about.
-        if (!(read.empty && !results.empty())) {
-            r.messages.insert(r.messages.end(), told.begin(), told.end());
-            whole = history_read_whole(read);
-        }
-        if (read.answers == 0 && !results.empty()) {
-            r.seen.insert(file_key(results));
-            p.source = results;
-            whole = results_read(r.files, results, p, r.messages) && whole;
-        }
-    }
-    r.all = whole && r.all;
-    // A file that is no history at all gives no pupil; one with bad lines
-    // gives the pupil from its good lines.
-    if (whole || pupil_run_count(p) > 0) r.pupils.push_back(std::move(p));
-}
-
-// Read the pupil's folder `folder` with its own `files`.
-void read_folder_pupil(Reading& r, const FolderFiles& files) {
-    if (!files.history.empty()) {
-        read_pupil(r, files.history, files.results);
-    } else {
-        read_pupil(r, files.results);
-    }
-}
-
-// The sub-folders of `folder`, by name; false with `error` set when it
-// cannot be listed.
-bool sub_folders(const std::string& folder, std::vector<std::string>& found, int& error) {
+// What a folder holds: its sub-folders and the histories that name their
+// pupil, each sorted; false with `error` set when it cannot be listed.
+bool folder_list(const std::string& folder, std::vector<std::string>& folders,
+                 std::vector<std::string>& named, int& error) {
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) {
         error = errno;
@@ -149,11 +116,159 @@ bool sub_folders(const std::string& folder, std::vector<std::string>& found, int
         if (name == "." || name == "..") continue;
         const std::string path = folder_entry(folder, name);
         struct stat info {};
-        if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) found.push_back(path);
+        if (::stat(path.c_str(), &info) != 0) continue;
+        if (S_ISDIR(info.st_mode)) folders.push_back(path);
+        if (S_ISREG(info.st_mode) && history_file_pupil(name)) named.push_back(path);
     }
     ::closedir(dir);
-    std::sort(found.begin(), found.end());
+    std::sort(folders.begin(), folders.end());
+    std::sort(named.begin(), named.end());
     return error == 0;
+}
+
+FolderFiles folder_files(const std::string& folder) {
+    FolderFiles files;
+    for (const std::string_view name : {kHistoryFile, kResultsFile}) {
+        const std::string path = folder_entry(folder, name);
+        const int error = entry_error(path);
+        if (error == 0) (name == kHistoryFile ? files.history : files.results) = path;
+        if (error != 0 && error != ENOENT && files.error == 0) files.error = error;
+    }
+    // A folder that can be looked into but not listed shows no named ones.
+    std::vector<std::string> folders;
+    int error = 0;
+    folder_list(folder, folders, files.named, error);
+    return files;
+}
+
+// The folder that holds `file`, its links resolved, and the file's own name
+// beside it: the same pupil's file however it is named, while two pupils
+// whose files are links to one file stay two.
+fs::path file_key(const std::string& file) {
+    std::error_code ec;
+    const fs::path path(file);
+    const fs::path folder = fs::weakly_canonical(fs::absolute(path, ec).parent_path(), ec);
+    return folder / path.filename();
+}
+
+// The name of the pupil whose file `key` is: the one its file name gives,
+// else its folder's name.
+std::string pupil_name(const fs::path& key) {
+    if (std::optional<std::string> named = history_file_pupil(key.filename().string()))
+        return *named;
+    const fs::path folder = key.parent_path();
+    const std::string name = folder.filename().string();
+    return name.empty() ? folder.string() : name;
+}
+
+// A pupil's file found: a history, with the results file of its folder to
+// read when the history gives no answer ("" when there is none), or a
+// results file alone.
+struct Source {
+    std::string file;
+    std::string results;
+    std::string name;
+};
+
+struct Reading {
+    FileLayer& files;
+    std::vector<Pupil>& pupils;
+    std::vector<std::string>& messages;
+    std::set<fs::path> seen;
+    std::vector<Source> sources;
+    bool all = true;
+};
+
+// Take `file` as a pupil's file; `results` as in Source.
+void add_source(Reading& r, const std::string& file, const std::string& results = {}) {
+    const fs::path key = file_key(file);
+    if (!r.seen.insert(key).second) return;
+    r.sources.push_back({file, results, pupil_name(key)});
+}
+
+// Read the history `s.file` with `answer` taking each answer; whether it
+// was read whole, its damage told unless it is empty and the results file
+// stands in for it.
+bool read_history(Reading& r, const Source& s, long& answers,
+                  const std::function<void(const HistoryAnswer&)>& answer) {
+    std::vector<std::string> told;
+    const HistoryRead read = history_read_each(r.files, s.file, answer, told);
+    answers += read.answers;
+    // An empty history (a full disk as it was made) tells nothing and
+    // hides nothing; a damaged one is told about.
+    if (read.empty && !s.results.empty()) return true;
+    r.messages.insert(r.messages.end(), told.begin(), told.end());
+    return history_read_whole(read);
+}
+
+// Read the results file `file` into `p`, as its source.
+bool read_results(Reading& r, const std::string& file, Pupil& p) {
+    r.seen.insert(file_key(file));
+    p.source = file;
+    return results_read(r.files, file, p, r.messages);
+}
+
+// Read the pupil of `group`, sources of one pupil: one file as it is
+// written, several with their answers gathered into time order.
+void read_pupil(Reading& r, const std::vector<const Source*>& group) {
+    Pupil p;
+    p.name = group.front()->name;
+    p.source = group.front()->file;
+    bool whole = true;
+    long answers = 0;
+    std::vector<HistoryAnswer> gathered;
+    const bool merge = group.size() > 1;
+    for (const Source* s : group) {
+        if (fs::path(s->file).filename() == kResultsFile) continue;
+        whole = read_history(r, *s, answers,
+                             [&](const HistoryAnswer& a) {
+                                 if (merge) {
+                                     gathered.push_back(a);
+                                 } else {
+                                     pupil_add(p, a);
+                                 }
+                             }) &&
+                whole;
+    }
+    if (merge) pupil_add_merged(p, gathered);
+    if (answers == 0) {
+        // The first results file that reads stands for the pupil.
+        for (const Source* s : group) {
+            const bool alone = fs::path(s->file).filename() == kResultsFile;
+            const std::string& results = alone ? s->file : s->results;
+            if (results.empty()) continue;
+            const bool read = read_results(r, results, p);
+            whole = read && whole;
+            if (read) break;
+        }
+    }
+    r.all = whole && r.all;
+    // A file that is no history at all gives no pupil; one with bad lines
+    // gives the pupil from its good lines.
+    if (whole || pupil_run_count(p) > 0) r.pupils.push_back(std::move(p));
+}
+
+// Read the sources found, pupil by pupil, in the order first found.
+void read_sources(Reading& r) {
+    std::vector<std::vector<const Source*>> groups;
+    std::map<std::string, std::size_t> group_of;
+    for (const Source& s : r.sources) {
+        const auto [at, added] = group_of.try_emplace(name_fold(s.name), groups.size());
+        if (added) groups.emplace_back();
+        groups[at->second].push_back(&s);
+    }
+    for (const auto& group : groups) read_pupil(r, group);
+}
+
+// Take the pupil's folder with its own `files`: the folder's pupil (when
+// `own`) and the pupils named by their histories.
+void add_folder_pupils(Reading& r, const FolderFiles& files, bool own = true) {
+    if (own && !files.history.empty()) {
+        add_source(r, files.history, files.results);
+    } else if (own && !files.results.empty()) {
+        add_source(r, files.results);
+    }
+    for (const std::string& named : files.named) add_source(r, named);
 }
 
 // Read the folder given as `arg`.
@@ -166,8 +281,9 @@ void read_folder(Reading& r, const std::string& arg) {
         return;
     }
     std::vector<std::string> folders;
+    std::vector<std::string> named;
     int list_error = 0;
-    if (!sub_folders(arg, folders, list_error) && !own.any()) {
+    if (!folder_list(arg, folders, named, list_error) && !own.any()) {
         r.messages.push_back(
             path_message(arg, "kann nicht gelesen werden: " + error_reason(list_error)));
         r.all = false;
@@ -188,7 +304,7 @@ void read_folder(Reading& r, const std::string& arg) {
     }
     if (pupils.empty()) {
         if (own.any()) {
-            read_folder_pupil(r, own);
+            add_folder_pupils(r, own);
         } else if (r.all) {
             r.messages.push_back(path_message(
                 arg, "weder " + std::string(kHistoryFile) + " noch " + std::string(kResultsFile) +
@@ -198,6 +314,7 @@ void read_folder(Reading& r, const std::string& arg) {
         return;
     }
     // A class folder's own files belong to no pupil of it: named, not read.
+    add_folder_pupils(r, own, false);
     for (const std::string& stray : {own.history, own.results}) {
         if (stray.empty()) continue;
         r.messages.push_back(path_message(
@@ -206,14 +323,14 @@ void read_folder(Reading& r, const std::string& arg) {
                 " ist ein Klassenordner; die Dateien eines Kindes gehören in seinen Ordner"));
         r.all = false;
     }
-    for (const FolderFiles& files : pupils) read_folder_pupil(r, files);
+    for (const FolderFiles& files : pupils) add_folder_pupils(r, files);
 }
 
 }  // namespace
 
 bool report_read(FileLayer& files, const std::vector<std::string>& paths,
                  std::vector<Pupil>& pupils, std::vector<std::string>& messages) {
-    Reading r{files, pupils, messages, {}, true};
+    Reading r{files, pupils, messages, {}, {}, true};
     for (const std::string& arg : paths) {
         struct stat info {};
         if (::stat(arg.c_str(), &info) != 0) {
@@ -226,9 +343,10 @@ bool report_read(FileLayer& files, const std::vector<std::string>& paths,
         } else if (S_ISDIR(info.st_mode)) {
             read_folder(r, arg);
         } else {
-            read_pupil(r, arg);
+            add_source(r, arg);
         }
     }
+    read_sources(r);
     std::stable_sort(pupils.begin(), pupils.end(),
                      [](const Pupil& a, const Pupil& b) { return name_before(a.name, b.name); });
     return r.all;

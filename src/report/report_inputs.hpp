@@ -1,10 +1,13 @@
 // Which files a report reads: a PATH is a pupil's folder (its history, or
 // its results file where the history gives no answer), a history or
 // results file, or a class folder whose sub-folders are pupils' folders.
-// A pupil is named after the folder that holds the file.
+// A pupil is named by a history's file name where it gives one, else after
+// the folder that holds the file; files of one name are one pupil.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/report_model.hpp"
@@ -20,5 +23,11 @@ namespace zolm::report {
 // when some input could not be read, or not whole.
 bool report_read(FileLayer& files, const std::vector<std::string>& paths,
                  std::vector<Pupil>& pupils, std::vector<std::string>& messages);
+
+// The pupil that a history's file name names: "Anna" for the page's
+// download ZOLM-VERLAUF-Anna.CSV and for a browser's second copy of it,
+// ZOLM-VERLAUF-Anna (1).CSV (the letters of ZOLM-VERLAUF- and .CSV in any
+// case); nothing for another name.
+std::optional<std::string> history_file_pupil(std::string_view file);
 
 }  // namespace zolm::report
