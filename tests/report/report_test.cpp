@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "drill/task_catalogue.hpp"
@@ -144,6 +145,43 @@ TEST(ReportNames, PupilsAreSortedAsAGermanReaderExpects) {
             names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return name_before(a, b); });
         EXPECT_EQ(names, c.sorted);
+    }
+}
+
+TEST(ReportNames, OnePupilInAnySpellingAndAsTheFileNameGivesIt) {
+    const std::string composed = "J\u00fcrgen";
+    const std::string decomposed = "Ju\u0308rgen";  // as some file systems keep it
+    EXPECT_EQ(name_fold("Anna"), name_fold("anna"));
+    EXPECT_EQ(name_fold(composed), name_fold(decomposed));
+    EXPECT_EQ(name_fold("\u00d6ZLEM"), name_fold("\u00f6zlem"));
+    EXPECT_EQ(name_fold("\u0141UKASZ"), name_fold("\u0142ukasz"));
+    EXPECT_EQ(name_fold("\u0418\u0412\u0410\u041d"), name_fold("\u0438\u0432\u0430\u043d"));
+    EXPECT_NE(name_fold("Anna"), name_fold("Anne"));
+    EXPECT_NE(name_fold("Jurgen"), name_fold(composed));
+    EXPECT_NE(name_fold("Zoe"), name_fold("Zo\u00eb"));
+
+    struct Case {
+        const char* file;
+        std::optional<std::string> pupil;
+    };
+    const Case cases[] = {
+        {"ZOLM-VERLAUF-Anna.CSV", "Anna"},
+        {"ZOLM-VERLAUF-Anna (1).CSV", "Anna"},
+        {"ZOLM-VERLAUF-Anna (12).CSV", "Anna"},
+        {"zolm-verlauf-J\u00fcrgen.csv", "J\u00fcrgen"},
+        {"ZOLM-VERLAUF-Anna Maria.CSV", "Anna Maria"},
+        {"ZOLM-VERLAUF-Anna (x).CSV", "Anna (x)"},
+        {"ZOLM-VERLAUF-Anna(1).CSV", "Anna(1)"},
+        {"ZOLM-VERLAUF.CSV", std::nullopt},
+        {"ZOLM-VERLAUF (1).CSV", std::nullopt},
+        {"ZOLM-VERLAUF-.CSV", std::nullopt},
+        {"ZOLM-VERLAUF- (1).CSV", std::nullopt},
+        {"ZOLM-VERLAUF-Anna.TXT", std::nullopt},
+        {"VERLAUF-Anna.CSV", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(history_file_pupil(c.file), c.pupil);
     }
 }
 
@@ -393,6 +431,70 @@ TEST_F(ReportFiles, DamagedResultsFilesNameTheirLine) {
     }
 }
 
+// A results file of `tasks` (" 7 x  8", "56 :  8"), each answered in 2.5 s:
+// results_file's summary with "2 / N" solved.
+std::string results_of_tasks(const std::vector<std::string>& tasks) {
+    const std::string prefix(3, '\xFF');
+    std::string lines;
+    for (const std::string& t : tasks) lines += prefix + t + "      2.50 s\r\n";
+    std::string summary = results_file("2 / " + std::to_string(tasks.size()));
+    summary.erase(0, summary.find("\r\n\r\n") + 2);
+    return lines + summary;
+}
+
+// A practice round's results file lists its distinct tasks, of any facts and
+// both operations: its run is "Üben"; a task set's file is its set only
+// when it lists that set's tasks.
+TEST_F(ReportFiles, APracticeRoundsResultsFileIsItsRun) {
+    std::vector<std::string> set_like;  // 32 tasks, the first as in Malnehmen 1
+    for (int a = 2; a <= 9; ++a)
+        for (int b = 2; b <= 5; ++b) set_like.push_back(task_text(a * b, ':', b));
+    set_like[0] = " 2 x  2";
+    struct Case {
+        const char* name;
+        std::vector<std::string> tasks;
+        std::string set;  // "" when refused
+    };
+    const Case cases[] = {
+        {"a practice round",
+         {" 7 x  8", "56 :  8", " 6 x  7", "42 :  6", " 9 x  9", " 3 x  4", "24 :  6", " 8 x  6",
+          "63 :  9", " 4 x  7"},
+         "U"},
+        {"a short practice round", {" 7 x  8", "56 :  8"}, "U"},
+        {"32 tasks that are no task set", set_like, "U"},
+        {"a task twice", {" 7 x  8", "56 :  8", " 7 x  8"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = put("ZOLM.TXT", results_of_tasks(c.tasks));
+        Pupil p;
+        std::vector<std::string> messages;
+        EXPECT_EQ(results_read(posix_file_layer(), file, p, messages), !c.set.empty());
+        if (c.set.empty()) {
+            EXPECT_EQ(messages,
+                      std::vector<std::string>{
+                          "zolm-report: " + file +
+                          ", Zeile 1: die Aufgaben bilden keinen Aufgabenbereich von ZOLM"});
+            continue;
+        }
+        EXPECT_EQ(messages, std::vector<std::string>{});
+        ASSERT_EQ(p.runs.size(), 1U);
+        EXPECT_EQ(std::string(p.runs[0].set), c.set);
+        EXPECT_EQ(pupil_last_practice(p), learning::day_of(1993, 6, 15));
+    }
+    // Every task set's own list is that set.
+    for (const TaskSet& set : task_sets()) {
+        std::vector<std::string> tasks;
+        for (int i = set.count - 1; i >= 0; --i)
+            tasks.push_back(catalogue_record(set.first_record + i).text);
+        Pupil p;
+        std::vector<std::string> messages;
+        ASSERT_TRUE(results_read(posix_file_layer(), put("ZOLM.TXT", results_of_tasks(tasks)), p,
+                                 messages));
+        EXPECT_EQ(std::string(p.runs[0].set), task_set_code(set));
+    }
+}
+
 TEST_F(ReportFiles, PathsArePupilsFoldersFilesOrAClassFolder) {
     const std::string line = "2026-12-23T14:05:07;M1;1;2x2;4;1;1500\n";
     put("klasse/anna/ZOLM-VERLAUF.CSV", kHeader + line);
@@ -464,6 +566,77 @@ TEST_F(ReportFiles, PathsArePupilsFoldersFilesOrAClassFolder) {
     ASSERT_EQ(cem.pupils.size(), 1U);
     EXPECT_EQ(cem.pupils[0].source, k + "/cem/ZOLM.TXT");
     EXPECT_TRUE(cem.pupils[0].results_only);
+}
+
+// One pupil's histories from several devices, downloaded one after another
+// and from a pupil's folder: one pupil, as if one device had written every
+// answer in time order, no answer counted twice.
+TEST_F(ReportFiles, OnePupilsFilesFromSeveralDevicesAreOnePupil) {
+    const auto run = [](int day, const std::vector<std::string>& answers) {
+        std::string lines;
+        int nr = 0;
+        for (const std::string& a : answers)
+            lines += "2026-03-0" + std::to_string(day) + "T09:00:00;M2;" + std::to_string(++nr) +
+                     ";" + a + "\n";
+        return lines;
+    };
+    // 7 x 8 wrong on day 1, then right and fast: its box climbs day by day,
+    // which only the answers in time order give.
+    const std::string r1 = run(1, {"7x8;54;0;3000", "7x8;56;1;4000", "6x7;42;1;1900"});
+    const std::string r2 = run(2, {"7x8;56;1;1500", "6x7;42;1;1800"});
+    const std::string r3 = run(3, {"7x8;56;1;1200", "6x9;45;0;2500"});
+    const std::string r4 = run(4, {"7x8;56;1;1100", "6x7;42;1;7000"});
+    // The first tablet downloaded twice (the second time with day 3 added),
+    // the second tablet, and the pupil's folder on the stick.
+    put("stick/tablet1/ZOLM-VERLAUF-Anna.CSV", kHeader + r1);
+    put("stick/tablet1/ZOLM-VERLAUF-Anna (1).CSV", kHeader + r1 + r3);
+    put("stick/tablet2/ZOLM-VERLAUF-anna.CSV", kHeader + r2);
+    put("stick/tablet2/ZOLM-VERLAUF-Ben.CSV", kHeader + r1);
+    put("stick/Anna/ZOLM-VERLAUF.CSV", kHeader + r4 + r2);
+    put("one/Anna/ZOLM-VERLAUF.CSV", kHeader + r1 + r2 + r3 + r4);
+    const Read once = read_paths({path("one/Anna")});
+    ASSERT_EQ(once.pupils.size(), 1U);
+    const Pupil& want = once.pupils[0];
+
+    for (const std::vector<std::string>& paths :
+         {std::vector<std::string>{path("stick")},
+          {path("stick/tablet2"), path("stick/Anna"), path("stick/tablet1")},
+          {path("stick/tablet1/ZOLM-VERLAUF-Anna (1).CSV"), path("stick/tablet2"),
+           path("stick/Anna/ZOLM-VERLAUF.CSV")}}) {
+        SCOPED_TRACE(paths.front());
+        const Read r = read_paths(paths);
+        EXPECT_TRUE(r.all);
+        EXPECT_EQ(r.messages, std::vector<std::string>{});
+        ASSERT_EQ(r.pupils.size(), 2U);
+        EXPECT_EQ(r.pupils[1].name, "Ben");
+        EXPECT_EQ(answers_of(r.pupils[1]), 3);
+        const Pupil& got = r.pupils[0];
+        EXPECT_EQ(name_fold(got.name), "anna");
+        ASSERT_EQ(got.runs.size(), want.runs.size());
+        for (std::size_t i = 0; i < got.runs.size(); ++i) {
+            EXPECT_EQ(got.runs[i].start, want.runs[i].start);
+            EXPECT_EQ(got.runs[i].answers, want.runs[i].answers);
+            EXPECT_EQ(got.runs[i].right, want.runs[i].right);
+            EXPECT_EQ(got.runs[i].ms, want.runs[i].ms);
+        }
+        for (int id = 0; id < learning::kFacts; ++id) {
+            const Fact f = learning::fact_of_id(id);
+            const FactView a = learning::fact_view(got.model, f);
+            const FactView b = learning::fact_view(want.model, f);
+            SCOPED_TRACE(learning::fact_name(f));
+            EXPECT_EQ(a.band, b.band);
+            EXPECT_EQ(a.box, b.box);
+            EXPECT_EQ(a.slip, b.slip);
+            EXPECT_EQ(a.median_ms, b.median_ms);
+            EXPECT_EQ(a.persistence, b.persistence);
+        }
+    }
+    EXPECT_EQ(learning::fact_view(want.model, times(7, 8)).box, 3);
+    // Two pupils' answers that happen to be alike stay each pupil's own.
+    EXPECT_EQ(answers_of(read_paths({path("stick/tablet2/ZOLM-VERLAUF-Ben.CSV"),
+                                     path("stick/tablet1/ZOLM-VERLAUF-Anna.CSV")})
+                             .pupils[0]),
+              3);
 }
 
 // Folders that cannot be looked into, as a user without the rights meets
