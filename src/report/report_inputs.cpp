@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <filesystem>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -32,8 +32,6 @@
 namespace zolm::report {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::string_view kResultsFile = "ZOLM.TXT";
 
@@ -141,25 +139,38 @@ FolderFiles folder_files(const std::string& folder) {
     return files;
 }
 
+// The part of `path` after its last "/".
+std::string_view base_name(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 // The folder that holds `file`, its links resolved, and the file's own name
 // beside it: the same pupil's file however it is named, while two pupils
 // whose files are links to one file stay two.
-fs::path file_key(const std::string& file) {
-    std::error_code ec;
-    const fs::path path(file);
-    const fs::path folder = fs::weakly_canonical(fs::absolute(path, ec).parent_path(), ec);
-    return folder / path.filename();
+std::string file_key(const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : file.substr(0, slash);
+    char* real = ::realpath(folder.c_str(), nullptr);
+    std::string key = real != nullptr ? real : folder;
+    std::free(real);
+    if (key.back() != '/') key += '/';
+    return key + std::string(base_name(file));
 }
 
 // The name of the pupil whose file `key` is: the one its file name gives,
 // else its folder's name.
-std::string pupil_name(const fs::path& key) {
-    if (std::optional<std::string> named = history_file_pupil(key.filename().string()))
-        return *named;
-    const fs::path folder = key.parent_path();
-    const std::string name = folder.filename().string();
-    return name.empty() ? folder.string() : name;
+std::string pupil_name(const std::string& key) {
+    if (std::optional<std::string> named = history_file_pupil(base_name(key))) return *named;
+    const std::string folder = key.substr(0, key.rfind('/'));
+    const std::string name(base_name(folder));
+    return name.empty() ? folder + "/" : name;
 }
+
+// Whether `file` is named as a results file.
+bool results_file(const std::string& file) { return base_name(file) == kResultsFile; }
 
 // A pupil's file found: a history, with the results file of its folder to
 // read when the history gives no answer ("" when there is none), or a
@@ -174,14 +185,14 @@ struct Reading {
     FileLayer& files;
     std::vector<Pupil>& pupils;
     std::vector<std::string>& messages;
-    std::set<fs::path> seen;
+    std::set<std::string> seen;
     std::vector<Source> sources;
     bool all = true;
 };
 
 // Take `file` as a pupil's file; `results` as in Source.
 void add_source(Reading& r, const std::string& file, const std::string& results = {}) {
-    const fs::path key = file_key(file);
+    const std::string key = file_key(file);
     if (!r.seen.insert(key).second) return;
     r.sources.push_back({file, results, pupil_name(key)});
 }
@@ -219,7 +230,7 @@ void read_pupil(Reading& r, const std::vector<const Source*>& group) {
     std::vector<HistoryAnswer> gathered;
     const bool merge = group.size() > 1;
     for (const Source* s : group) {
-        if (fs::path(s->file).filename() == kResultsFile) continue;
+        if (results_file(s->file)) continue;
         whole = read_history(r, *s, answers,
                              [&](const HistoryAnswer& a) {
                                  if (merge) {
@@ -234,7 +245,7 @@ void read_pupil(Reading& r, const std::vector<const Source*>& group) {
     if (answers == 0) {
         // The first results file that reads stands for the pupil.
         for (const Source* s : group) {
-            const bool alone = fs::path(s->file).filename() == kResultsFile;
+            const bool alone = results_file(s->file);
             const std::string& results = alone ? s->file : s->results;
             if (results.empty()) continue;
             const bool read = read_results(r, results, p);
