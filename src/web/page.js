@@ -903,6 +903,7 @@ var zolmPage = (function () {
     document.getElementById('pupil').textContent = label;
     document.title = label + ' \u2013 ' + document.title;
     document.getElementById('switch-pupil').hidden = false;
+    document.getElementById('show-report').hidden = false;
   }
 
   // Choose the pupil, make `name` the storage folder and fill it from the
@@ -1092,5 +1093,8 @@ var zolmPage = (function () {
   } else {
     pageStart();
   }
-  return { layout: pageLayout, shown: function () { return shown; } };
+  return {
+    layout: pageLayout, shown: function () { return shown; }, storage: pupilStorage,
+    leave: pageLeave, chooserAddress: pageChooserAddress
+  };
 })();

@@ -2,17 +2,27 @@
 // the page, keeping the answer history as the terminal program does. When
 // the program ends, the page keeps the screen as the program last drew it
 // and says that the program has ended, with its report and what the
-// history lost.
+// history lost. With --bericht (zolm.html?bericht) the page is the
+// teacher's report instead: zolm-report's own reading and page, over the
+// class folder that page.js fills, made anew whenever the page asks.
 #include <emscripten.h>
+#include <sys/stat.h>
 
+#include <array>
 #include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "control/practice.hpp"
 #include "control/program.hpp"
+#include "files/file_layer.hpp"
 #include "history/history.hpp"
+#include "learning/pupil_model.hpp"
+#include "report/report_format.hpp"
+#include "report/report_inputs.hpp"
+#include "report/report_output.hpp"
 #include "web/web.hpp"
 
 namespace {
@@ -20,7 +30,18 @@ namespace {
 // clang-format off
 EM_JS(void, web_js_end, (int status, const char* report, const unsigned char* cells),
       { Module.zolmEnd(status, UTF8ToString(report), cells); });
+// The next report to make: the page fills `folder` and writes the report's
+// title into `title` (at most `size` bytes); 0 once the page is done.
+EM_ASYNC_JS(int, web_js_report_wait, (const char* folder, char* title, int size),
+            { return await Module.zolmReportWait(UTF8ToString(folder), title, size); });
+EM_JS(void, web_js_report_show, (const char* html, const char* messages),
+      { Module.zolmReportShow(UTF8ToString(html), UTF8ToString(messages)); });
 // clang-format on
+
+// The report's folder in the in-memory file system: the class folders of the
+// device's pupils ("geraet") and of the files added ("dateien"), the
+// device's first, so that its pupils keep their spelling.
+constexpr const char* kReportFolder = "/bericht";
 
 // The practice round as the page's address asks for it: page.js turns
 // ?ueben and ?runde=N into the arguments --ueben and --runde=N; a size
@@ -37,6 +58,33 @@ zolm::PracticeOption web_practice(int argc, char** argv) {
         }
     }
     return practice;
+}
+
+// The teacher's report of the class folder, made each time the page asks:
+// the page zolm-report --html writes, dated today by the page's clock, and
+// what zolm-report would tell on its standard error, one line each.
+void web_report() {
+    zolm::WebPlatform platform;
+    std::array<char, 256> title{};
+    while (web_js_report_wait(kReportFolder, title.data(), static_cast<int>(title.size())) != 0) {
+        std::vector<zolm::report::Pupil> pupils;
+        std::vector<std::string> messages;
+        std::vector<std::string> folders;
+        for (const char* part : {"/geraet", "/dateien"}) {
+            const std::string folder = std::string(kReportFolder) + part;
+            struct stat info {};
+            if (::stat(folder.c_str(), &info) == 0) folders.push_back(folder);
+        }
+        if (!folders.empty())
+            zolm::report::report_read(zolm::posix_file_layer(), folders, pupils, messages);
+        const zolm::LocalTime now = platform.local_time();
+        const zolm::report::ReportContext at{zolm::learning::day_of(now.year, now.month, now.day),
+                                             title.data()};
+        const std::string html = pupils.empty() ? "" : zolm::report::report_html(pupils, at);
+        std::string told;
+        for (const std::string& m : messages) told += zolm::report::report_printable(m) + "\n";
+        web_js_report_show(html.c_str(), told.c_str());
+    }
 }
 
 // Run the program on the page until it ends; the page then shows how.
@@ -65,6 +113,14 @@ void web_run(const zolm::PracticeOption& practice) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "--bericht") {
+        try {
+            web_report();
+        } catch (const std::exception& e) {
+            web_js_report_show("", (std::string("unerwarteter Fehler: ") + e.what()).c_str());
+        }
+        return 0;
+    }
     try {
         web_run(web_practice(argc, argv));
     } catch (...) {
