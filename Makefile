@@ -157,7 +157,7 @@ web: deps-web $(WEB_BUILD)/CMakeCache.txt
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 test-web: web $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target zolm_web_reference
+	cmake --build $(BUILD) -j $(JOBS) --target zolm_web_reference zolm-report
 	$(PYTHON) tests/web/web_test.py --page $(WEB_BUILD)/zolm-test.html \
 	  --reference $(BUILD)/zolm_web_reference --screenshots $(WEB_BUILD)/screenshots
 

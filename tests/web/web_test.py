@@ -9,11 +9,14 @@ Usage: web_test.py --page build-web/zolm-test.html
                    [--screenshots DIR] [unittest arguments]
 """
 import argparse
+import base64
 import datetime
 import errno
 import functools
+import glob
 import http.server
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -25,6 +28,7 @@ import urllib.parse
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.print_page_options import PrintOptions
 from selenium.webdriver.support.ui import WebDriverWait
 
 ARGS = None
@@ -1214,6 +1218,198 @@ class PupilTest(TerminalMatch, unittest.TestCase):
 
 
 TOUCH_KEYS = {"\u232b": "BS", "Enter": "ENTER", "ESC": "ESC", "\u2191": "UP", "E": "E"}
+
+
+def history_of(runs, seed):
+    """A history of `runs` runs of 64 answers from 1 June 1993 on, some
+    wrong and some slow, as bytes; the same `seed` gives the same lines."""
+    rng = random.Random(seed)
+    lines = ["lauf;reihe;nr;aufgabe;antwort;richtig;ms"]
+    for run in range(runs):
+        start = datetime.datetime(1993, 6, 1, 8) + datetime.timedelta(days=run // 3, hours=run % 3)
+        divide = run % 4 == 3
+        kind = "T3" if divide else ("U" if run % 5 == 4 else "M3")
+        for nr in range(1, 65):
+            a, b = rng.randint(2, 9), rng.randint(2, 9)
+            right = rng.random() > 0.15
+            answer = a if divide else a * b
+            task = "%d / %d" % (a * b, b) if divide else "%dx%d" % (a, b)
+            lines.append("%s;%s;%d;%s;%d;%d;%d" % (
+                start.strftime("%Y-%m-%dT%H:%M:%S"), kind, nr, task,
+                answer if right else answer + 1, right, rng.randint(8, 90) * 100))
+    return ("\n".join(lines) + "\n").encode("ascii")
+
+
+def store_pupils(driver, records):
+    """Put `records` ({(pupil, file name): bytes}) into the page's storage,
+    each pupil known on the device; the page must have opened it once."""
+    driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        const records = arguments[0];
+        indexedDB.open('zolm').onsuccess = e => {
+            const db = e.target.result;
+            const t = db.transaction(['files', 'pupils'], 'readwrite');
+            for (const [pupil, name, hex] of records) {
+                if (pupil) t.objectStore('pupils').put(pupil, pupil);
+                const bytes = new Uint8Array(hex.match(/../g).map(h => parseInt(h, 16)));
+                t.objectStore('files').put(bytes.buffer, [pupil, name]);
+            }
+            t.oncomplete = () => { db.close(); done(); };
+        };""", [[pupil, name, data.hex()] for (pupil, name), data in records.items()])
+
+
+def open_report(driver, reports=1):
+    """Open zolm-test.html?bericht and wait until it shows its report."""
+    driver.get("about:blank")
+    driver.get(page_url(ARGS.page, None, "bericht"))
+    wait_for_reports(driver, reports)
+
+
+def wait_for_reports(driver, count):
+    WebDriverWait(driver, WAIT_SECONDS).until(lambda d: d.execute_script(
+        "return performance.getEntriesByName('zolm-report-shown').length") >= count)
+
+
+def report_html(driver):
+    return driver.execute_script("return document.getElementById('report-frame').srcdoc")
+
+
+class ReportTest(unittest.TestCase):
+    """The teacher's report in the page: zolm-report's own report of the
+    device's pupils and of files added from other devices."""
+
+    def setUp(self):
+        self.driver = browser()
+        self.folder = tempfile.mkdtemp(prefix="zolm-report-")
+
+    def tearDown(self):
+        browser_quit(self.driver)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def device_with(self, records):
+        chooser(self.driver)  # a fresh storage, made by the page
+        store_pupils(self.driver, records)
+
+    def put(self, name, data):
+        path = os.path.join(self.folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as out:
+            out.write(data)
+        return path
+
+    def zolm_report(self, folder):
+        """zolm-report --html of `folder`/geraet and `folder`/dateien on the
+        test clock's day, its paths as the page's class folders name them."""
+        binary = os.path.join(os.path.dirname(os.path.abspath(ARGS.reference)), "zolm-report")
+        if not shutil.which("faketime") or not os.path.exists(binary):
+            self.skipTest("faketime or zolm-report is missing (make test installs them)")
+        out = os.path.join(self.folder, "bericht.html")
+        subprocess.run(["faketime", START.strftime("%Y-%m-%d %H:%M:%S"), binary, "--html", out,
+                        folder + "/geraet", folder + "/dateien"], check=True, capture_output=True)
+        with open(out, encoding="utf-8") as page:
+            return page.read().replace(os.path.dirname(folder), "")
+
+    def test_the_device_and_files_of_other_devices_are_one_class_report(self):
+        anna, ben = history_of(6, 1), history_of(4, 2)
+        # Anna practised on another tablet too: its download holds two runs
+        # of this device (the teacher had collected from both before) and one
+        # of its own; Cem practised there alone, Dora's file comes dropped.
+        elsewhere = anna.splitlines(keepends=True)[:1 + 2 * 64] + \
+            history_of(8, 1).splitlines(keepends=True)[1 + 6 * 64:1 + 7 * 64]
+        self.device_with({("Anna", FILES[1]): anna, ("Ben", FILES[1]): ben})
+        open_report(self.driver)
+        first = report_html(self.driver)
+        self.assertEqual(re.findall(r"<h1>([^<]*)</h1>", first), ["Klassenübersicht", "Anna", "Ben"])
+        added = [self.put("tablet2/ZOLM-VERLAUF-anna (1).CSV", b"".join(elsewhere)),
+                 self.put("tablet2/ZOLM-VERLAUF-Cem.CSV", history_of(3, 3))]
+        self.driver.find_element("id", "report-files").send_keys("\n".join(added))
+        wait_for_reports(self.driver, 2)
+        self.driver.execute_script("""
+            const data = new DataTransfer();
+            data.items.add(new File([arguments[0]], 'ZOLM-VERLAUF-Dora <b>.CSV'));
+            document.getElementById('report-notes').dispatchEvent(
+                new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+            """, history_of(2, 4).decode("ascii"))
+        wait_for_reports(self.driver, 3)
+        html = report_html(self.driver)
+        self.assertEqual(re.findall(r"<h1>([^<]*)</h1>", html),
+                         ["Klassenübersicht", "Anna", "Ben", "Cem", "Dora &lt;b&gt;"])
+        self.assertRegex(html, r"Läufe \(7")  # Anna: six runs here, one more there
+        self.assertEqual(self.driver.execute_script(
+            "return document.getElementById('report-notes').textContent"), "")
+        # The same page as zolm-report writes of the same files, nothing asked of a server.
+        self.put("bericht/geraet/Anna/" + FILES[1], anna)
+        self.put("bericht/geraet/Ben/" + FILES[1], ben)
+        self.put("bericht/dateien/+1/ZOLM-VERLAUF-anna (1).CSV", b"".join(elsewhere))
+        self.put("bericht/dateien/+2/ZOLM-VERLAUF-Cem.CSV", history_of(3, 3))
+        self.put("bericht/dateien/+3/ZOLM-VERLAUF-Dora <b>.CSV", history_of(2, 4))
+        self.assertEqual(html, self.zolm_report(os.path.join(self.folder, "bericht")))
+        self.assertEqual(self.driver.execute_script(
+            "return performance.getEntriesByType('resource').map(e => e.name)"), [])
+        # A title makes the report anew.
+        title = self.driver.find_element("id", "report-title")
+        title.send_keys("Klasse 3b")
+        self.driver.execute_script("arguments[0].dispatchEvent(new Event('change'))", title)
+        wait_for_reports(self.driver, 4)
+        self.assertIn("Klasse 3b", report_html(self.driver))
+        screenshot(self.driver, "report.png")
+
+    def test_the_report_prints_a_page_per_pupil_with_its_bands_without_backgrounds(self):
+        for tool in ["pdfinfo", "pdftotext", "pdftoppm"]:
+            if not shutil.which(tool):
+                self.skipTest(tool + " is missing (make test installs poppler-utils)")
+        self.device_with({("Zoe", FILES[1]): history_of(10, 5),
+                          ("Özlem", FILES[1]): history_of(10, 6)})
+        open_report(self.driver)
+        # The frame's own document, as its "Drucken" prints it.
+        page = self.put("frame.html", report_html(self.driver).encode("utf-8"))
+        self.driver.get("file://" + page)
+        options = PrintOptions()
+        options.page_width, options.page_height = 21.0, 29.7
+        options.background = False  # as the print dialog starts
+        pdf = self.put("bericht.pdf", base64.b64decode(self.driver.print_page(options)))
+        info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
+        self.assertIn("Pages:           3", info)
+        first_lines = [subprocess.run(["pdftotext", "-f", str(n), "-l", str(n), pdf, "-"],
+                                      capture_output=True, text=True).stdout.split("\n")[0]
+                       for n in (1, 2, 3)]
+        self.assertEqual(first_lines, ["Klassenübersicht", "Özlem", "Zoe"])
+        subprocess.run(["pdftoppm", "-r", "30", "-f", "2", "-l", "2", pdf,
+                        os.path.join(self.folder, "seite")], check=True)
+        with open(glob.glob(os.path.join(self.folder, "seite*.ppm"))[0], "rb") as ppm:
+            pixels = ppm.read().split(maxsplit=4)[4]
+        coloured = sum(1 for i in range(0, len(pixels) - 2, 3)
+                       if max(pixels[i:i + 3]) - min(pixels[i:i + 3]) > 40)
+        self.assertGreater(coloured, 3000)  # the bands, not only the trend's lines
+
+    def test_every_history_of_the_device_downloads_at_once(self):
+        records = {("Anna", FILES[1]): history_of(2, 7), ("Jürgen", FILES[1]): history_of(1, 8),
+                   ("", FILES[1]): history_of(1, 9), ("Ben", FILES[0]): b"results only"}
+        self.device_with(records)
+        open_report(self.driver)
+        downloads = allow_downloads(self.driver)
+        self.driver.execute_script("document.getElementById('report-downloads').click()")
+        want = {"ZOLM-VERLAUF-Anna.CSV": records[("Anna", FILES[1])],
+                "ZOLM-VERLAUF-Jürgen.CSV": records[("Jürgen", FILES[1])],
+                "ZOLM-VERLAUF.CSV": records[("", FILES[1])]}
+        WebDriverWait(self.driver, WAIT_SECONDS).until(lambda d: sorted(
+            n for n in os.listdir(downloads) if not n.endswith(".crdownload")) == sorted(want))
+        for name, data in want.items():
+            with open(os.path.join(downloads, name), "rb") as saved:
+                self.assertEqual(saved.read(), data, name)
+        shutil.rmtree(downloads, ignore_errors=True)
+
+    def test_the_report_is_a_button_away_from_a_pupil_and_from_wer_uebt(self):
+        self.device_with({("Anna", FILES[1]): history_of(1, 10)})
+        page = Page(self.driver, clear=False)
+        page.js("document.getElementById('show-report').click()")
+        wait_for_reports(self.driver, 1)
+        self.assertNotIn("kind=", self.driver.current_url)
+        self.assertEqual(re.findall(r"<h1>([^<]*)</h1>", report_html(self.driver)), ["Anna"])
+        self.driver.execute_script("document.getElementById('report-back').click()")
+        wait_for_chooser(self.driver)
+        self.driver.execute_script("document.getElementById('pupils-report').click()")
+        wait_for_reports(self.driver, 1)
 
 
 class TouchTest(TerminalMatch, unittest.TestCase):
