@@ -5,6 +5,9 @@
   menu on the canvas, on a device that knows 30 pupils with their files,
 - key to screen: from the key event to the canvas drawn, and to the
   browser's next frame (zolm-test.html, which notes when it draws),
+- the report page (zolm.html?bericht) to the class report shown, for 30
+  pupils with a school year each: 156 runs of 64 answers (four runs a
+  week for 39 weeks, 9984 answers, about 330 KB of history a pupil),
 - the size of zolm.html,
 - the main thread's busy time while the program waits for a key,
 - answers given over a large stored history (12.5 MB, as a pupil's after
@@ -53,6 +56,63 @@ def bench_open(driver, page, runs):
         times.append(driver.execute_script(
             "return performance.getEntriesByName('zolm-first-screen')[0].startTime"))
     return times
+
+
+def bench_report(driver, page, runs):
+    """Milliseconds from the start of navigation to the report of 30
+    pupils shown, each with a school year of answers."""
+    url = "file://" + os.path.abspath(page)
+    driver.get("about:blank")
+    driver.get(url + "?kind=Anna")
+    web_test.WebDriverWait(driver, 20).until(lambda d: d.execute_script(
+        "return performance.getEntriesByName('zolm-first-screen').length > 0"))
+    history_kb = driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        let seed = 7;
+        const random = n => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed % n; };
+        const two = n => String(n).padStart(2, '0');
+        indexedDB.open('zolm').onsuccess = e => {
+            const db = e.target.result;
+            const t = db.transaction(['files', 'pupils'], 'readwrite');
+            let bytes = 0;
+            for (let i = 0; i < 30; ++i) {
+                const name = i ? 'Kind ' + i : 'Anna';
+                const lines = ['lauf;reihe;nr;aufgabe;antwort;richtig;ms'];
+                for (let run = 0; run < 156; ++run) {
+                    const day = new Date(2025, 8, 1 + Math.floor(run / 4) * 7 + run % 4);
+                    const start = day.getFullYear() + '-' + two(day.getMonth() + 1) + '-' +
+                        two(day.getDate()) + 'T' + two(8 + run % 4) + ':00:00';
+                    const divide = run % 3 === 2;
+                    const set = run % 5 === 4 ? 'U' : divide ? 'T3' : 'M3';
+                    for (let nr = 1; nr <= 64; ++nr) {
+                        const a = 2 + random(8), b = 2 + random(8);
+                        const right = random(100) > 12;
+                        const answer = divide ? a : a * b;
+                        lines.push(start + ';' + set + ';' + nr + ';' +
+                            (divide ? a * b + ' / ' + b : a + 'x' + b) + ';' +
+                            (right ? answer : answer + 1) + ';' + (right ? 1 : 0) + ';' +
+                            (800 + random(8000)));
+                    }
+                }
+                const history = new TextEncoder().encode(lines.join('\\n') + '\\n');
+                bytes += history.length;
+                t.objectStore('pupils').put(name, name);
+                t.objectStore('files').put(history.buffer, [name, 'ZOLM-VERLAUF.CSV']);
+            }
+            t.oncomplete = () => { db.close(); done(bytes / 30 / 1024); };
+        };""")
+    times = []
+    for _ in range(runs):
+        driver.get("about:blank")
+        driver.get(url + "?bericht")
+        web_test.WebDriverWait(driver, 60).until(lambda d: d.execute_script(
+            "return performance.getEntriesByName('zolm-report-shown').length > 0"))
+        times.append(driver.execute_script(
+            "return performance.getEntriesByName('zolm-report-shown')[0].startTime"))
+        shown = driver.execute_script("return document.getElementById('report-frame').srcdoc")
+        if shown.count('<section class="pupil">') != 30:
+            raise RuntimeError("the report does not show the 30 pupils")
+    return times, history_kb
 
 
 def bench_keys(driver, test_page, rounds):
@@ -160,6 +220,7 @@ def main():
     driver = web_test.browser()
     try:
         opened = bench_open(driver, args.page, args.runs)
+        reported, history_kb = bench_report(driver, args.page, max(3, args.runs // 4))
         drawn, framed = bench_keys(driver, args.test_page, args.runs)
         task, script = bench_idle(driver, args.page, 5)
         blank_task, blank_script = bench_idle(driver, None, 5)
@@ -174,6 +235,9 @@ def main():
     print("| page open as a pupil to the whole main menu (median / max of %d) | < 200 ms | "
           "%.0f / %.0f ms |"
           % (len(opened), statistics.median(opened), max(opened)))
+    print("| report page of 30 pupils with a school year each (%.0f KB of history a pupil), "
+          "open to the report shown (median / max of %d) | < 1 s | %.0f / %.0f ms |"
+          % (history_kb, len(reported), statistics.median(reported), max(reported)))
     print("| key to screen drawn (median / max of %d) | < 16 ms | %.1f / %.1f ms |"
           % (len(drawn), statistics.median(drawn), max(drawn)))
     print("| key to the next frame (median / max) | < 16 ms | %.1f / %.1f ms |"
