@@ -143,6 +143,15 @@ std::vector<Trend> pupil_trends(const Pupil& p) {
     return trends;
 }
 
+std::vector<std::string> fact_names(const std::vector<Fact>& facts, std::size_t shown) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < facts.size() && i < shown; ++i)
+        names.push_back(learning::fact_name(facts[i]));
+    if (facts.size() > shown)
+        names.push_back("und " + std::to_string(facts.size() - shown) + " weitere");
+    return names;
+}
+
 std::string format_weak(const FactView& f) {
     const std::string name = learning::fact_name(f.fact);
     const std::string band(learning::band_info(f.band).name);

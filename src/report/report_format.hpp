@@ -52,6 +52,10 @@ struct Trend {
 // The trends of `p`'s sets with at least two runs with an MI, in set order.
 std::vector<Trend> pupil_trends(const Pupil& p);
 
+// The names of the first `shown` of `facts` ("7 x 8"), and "und N weitere"
+// for the rest.
+std::vector<std::string> fact_names(const std::vector<Fact>& facts, std::size_t shown);
+
 // "7 x 8 (unsicher)", "6 x 9 (sehr langsam, 7,2 s)".
 std::string format_weak(const FactView& f);
 

@@ -196,16 +196,6 @@ std::string list_line(const std::string& lead, const std::vector<std::string>& i
     return out + "</p>\n";
 }
 
-// The names of the first `shown` of `facts`, and how many more there are.
-std::vector<std::string> fact_names(const std::vector<Fact>& facts, std::size_t shown) {
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < facts.size() && i < shown; ++i)
-        names.push_back(learning::fact_name(facts[i]));
-    if (facts.size() > shown)
-        names.push_back("und " + std::to_string(facts.size() - shown) + " weitere");
-    return names;
-}
-
 // "Klasse 3b · Bericht vom 09.03.2026".
 std::string dated_title(const ReportContext& at) {
     return (at.title.empty() ? std::string("ZOLM") : at.title) + " · Bericht vom " +

@@ -131,16 +131,6 @@ std::size_t plain_columns(const std::string& part) {
     return plain;
 }
 
-// `names` of the first `shown` of `facts`, and how many more there are.
-std::vector<std::string> fact_names(const std::vector<Fact>& facts, std::size_t shown) {
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < facts.size() && i < shown; ++i)
-        names.push_back(learning::fact_name(facts[i]));
-    if (facts.size() > shown)
-        names.push_back("und " + std::to_string(facts.size() - shown) + " weitere");
-    return names;
-}
-
 // The lists of what to do next: the weakest facts, the hartnäckig ones,
 // the wrong answers typed most, the slips and what is due for review.
 void pupil_lists(Writer& w, const Pupil& p, Day today) {
