@@ -7,6 +7,7 @@
 #include <map>
 #include <tuple>
 
+#include "grid/cp437.hpp"
 #include "text/locale_text.hpp"
 
 namespace zolm::report {
@@ -280,24 +281,6 @@ char32_t small_letter(char32_t code) {
     if ((even_pairs && code % 2 == 0) || (odd_pairs && code % 2 == 1)) return code + 1;
     if (code == 0x178) return 0xFF;
     return code;
-}
-
-void append_utf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 }  // namespace
