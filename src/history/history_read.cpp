@@ -39,21 +39,36 @@ bool digits_only(std::string_view text, std::size_t max_digits) {
            std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
+// Two digits of `t` from `at`, or -1.
+int two_digits(const char* t, std::size_t at) {
+    const int high = t[at] - '0';
+    const int low = t[at + 1] - '0';
+    if (high < 0 || high > 9 || low < 0 || low > 9) return -1;
+    return high * 10 + low;
+}
+
+// The 19 bytes of a `lauf` at `t` as YYYYMMDDhhmmss, or -1 unless they
+// read 2026-12-23T14:05:07.
+std::int64_t run_digits(const char* t) {
+    if (t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':') return -1;
+    const int century = two_digits(t, 0);
+    const int year = two_digits(t, 2);
+    const int month = two_digits(t, 5);
+    const int day = two_digits(t, 8);
+    const int hour = two_digits(t, 11);
+    const int minute = two_digits(t, 14);
+    const int second = two_digits(t, 17);
+    if (century < 0 || year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 ||
+        hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        return -1;
+    std::int64_t value = century * 100 + year;
+    for (const int part : {month, day, hour, minute, second}) value = value * 100 + part;
+    return value;
+}
+
 // `lauf` as YYYYMMDDhhmmss, or -1 unless it reads 2026-12-23T14:05:07.
 std::int64_t run_value(std::string_view t) {
-    if (t.size() != kRunPattern.size() || t[4] != '-' || t[7] != '-' || t[10] != 'T' ||
-        t[13] != ':' || t[16] != ':')
-        return -1;
-    const long year = digits_value(t.substr(0, 4), 4);
-    const long month = digits_value(t.substr(5, 2), 2);
-    const long day = digits_value(t.substr(8, 2), 2);
-    const long hour = digits_value(t.substr(11, 2), 2);
-    const long minute = digits_value(t.substr(14, 2), 2);
-    const long second = digits_value(t.substr(17, 2), 2);
-    if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
-        minute < 0 || minute > 59 || second < 0 || second > 59)
-        return -1;
-    return ((((year * 100 + month) * 100 + day) * 100 + hour) * 100 + minute) * 100 + second;
+    return t.size() == kRunPattern.size() ? run_digits(t.data()) : -1;
 }
 
 // True when `t` can be the start of a `lauf`.
@@ -328,34 +343,6 @@ long cursor_number(Cursor& c, std::size_t max_digits, char stop) {
     return value;
 }
 
-// Two digits of `t` from `at`, or -1.
-int two_digits(const char* t, std::size_t at) {
-    const int high = t[at] - '0';
-    const int low = t[at + 1] - '0';
-    if (high < 0 || high > 9 || low < 0 || low > 9) return -1;
-    return high * 10 + low;
-}
-
-// The `lauf` at the start of `t` (at least 20 bytes) with its ";", as
-// YYYYMMDDhhmmss, or -1.
-std::int64_t written_run(const char* t) {
-    if (t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':' || t[19] != ';')
-        return -1;
-    const int century = two_digits(t, 0);
-    const int year = two_digits(t, 2);
-    const int month = two_digits(t, 5);
-    const int day = two_digits(t, 8);
-    const int hour = two_digits(t, 11);
-    const int minute = two_digits(t, 14);
-    const int second = two_digits(t, 17);
-    if (century < 0 || year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 ||
-        hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
-        return -1;
-    std::int64_t value = century * 100 + year;
-    for (const int part : {month, day, hour, minute, second}) value = value * 100 + part;
-    return value;
-}
-
 // The `reihe` at the cursor with its ";": M1 to M4, T1 to T3 or U.
 bool written_set(Cursor& c, HistoryAnswer& a) {
     if (c.end - c.at >= 2 && c.at[0] == 'U' && c.at[1] == ';') {
@@ -411,7 +398,7 @@ long written_task(Cursor& c, HistoryAnswer& a) {
 bool history_parse_written(std::string_view line, HistoryAnswer& out) {
     if (line.size() < kRunPattern.size() + 1) return false;
     HistoryAnswer a;
-    a.run = written_run(line.data());
+    a.run = line[kRunPattern.size()] == ';' ? run_digits(line.data()) : -1;
     if (a.run < 0) return false;
     Cursor c{line.data() + kRunPattern.size() + 1, line.data() + line.size()};
     if (!written_set(c, a)) return false;
