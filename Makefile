@@ -31,9 +31,9 @@ DESTDIR      ?=
 FUZZ_SECONDS ?= 600
 CMAKE_ARGS   ?=
 
-# What building needs: cmake, the compiler and the libraries (the test and
+# What building needs: cmake with ninja, the compiler and the libraries (the test and
 # benchmark libraries too, which configuring looks for).
-BUILD_PACKAGES := cmake make g++ libncurses-dev libgtest-dev libbenchmark-dev
+BUILD_PACKAGES := cmake ninja-build make g++ libncurses-dev libgtest-dev libbenchmark-dev
 # What make test needs on top: clang with its sanitizer and fuzzer runtime
 # for the fuzz build; the linters (shellcheck for the scripts); tmux, faketime and the locales for the
 # end-to-end tests; dpkg-dev for the package's dependencies and groff to
