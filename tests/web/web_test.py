@@ -6,15 +6,22 @@ reference tool runs the core over the same script).
 
 Usage: web_test.py --page build-web/zolm-test.html
                    --reference build/zolm_web_reference [--release-page zolm.html]
-                   [--screenshots DIR] [unittest arguments]
+                   [--screenshots DIR] [--jobs N] [unittest arguments]
+
+Every test starts a browser of its own, so the tests run side by side, N at
+a time (by default up to 8); with test names or unittest's own options they
+run one after another as unittest runs them.
 """
 import argparse
 import base64
+import concurrent.futures
 import datetime
 import errno
 import functools
 import glob
 import http.server
+import io
+import multiprocessing
 import os
 import random
 import re
@@ -23,6 +30,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 import urllib.parse
 
@@ -1518,10 +1526,57 @@ def main():
     parser.add_argument("--reference", required=True)
     parser.add_argument("--release-page", help="zolm.html (default: beside --page)")
     parser.add_argument("--screenshots")
+    parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1),
+                        help="how many tests run side by side (default: up to 8)")
     ARGS, rest = parser.parse_known_args()
     if not ARGS.release_page:
         ARGS.release_page = os.path.join(os.path.dirname(ARGS.page), "zolm.html")
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    if rest or ARGS.jobs <= 1:
+        unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    sys.exit(run_side_by_side(ARGS.jobs))
+
+
+def run_one(test_id):
+    """Run the test `test_id` here: its id, whether it passed, whether it was
+    skipped, unittest's report of it and how long it took."""
+    start = time.monotonic()
+    stream = io.StringIO()
+    result = unittest.TextTestRunner(stream=stream, verbosity=2).run(
+        unittest.defaultTestLoader.loadTestsFromName(test_id))
+    return (test_id, result.wasSuccessful(), bool(result.skipped), stream.getvalue(),
+            time.monotonic() - start)
+
+
+def run_side_by_side(jobs):
+    """Every test of this file, `jobs` at a time in processes of their own;
+    each line as a test ends, the reports of those that failed at the end.
+    The status: 0 when all passed."""
+    def each(suite):
+        for test in suite:
+            yield from each(test) if isinstance(test, unittest.TestSuite) else [test]
+
+    ids = [test.id() for test in each(unittest.defaultTestLoader.loadTestsFromModule(
+        sys.modules[__name__]))]
+    start = time.monotonic()
+    failed, skipped = [], 0
+    with concurrent.futures.ProcessPoolExecutor(
+            jobs, mp_context=multiprocessing.get_context("fork")) as pool:
+        futures = [pool.submit(run_one, test_id) for test_id in ids]
+        for future in concurrent.futures.as_completed(futures):
+            test_id, passed, skip, report, seconds = future.result()
+            name = test_id.split(".", 1)[1]
+            print("%s ... %s (%.1f s)" % (name, "skipped" if skip else "ok" if passed else "FAIL",
+                                          seconds), flush=True)
+            skipped += skip
+            if not passed:
+                failed.append((name, report))
+    for name, report in failed:
+        print("=" * 70 + "\nFAIL: " + name + "\n" + report, end="")
+    print("-" * 70)
+    print("Ran %d tests in %.1fs, %d side by side" % (len(ids), time.monotonic() - start, jobs))
+    print("FAILED (%d of %d)" % (len(failed), len(ids)) if failed else
+          "OK" + (" (skipped=%d)" % skipped if skipped else ""))
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
