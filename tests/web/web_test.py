@@ -9,7 +9,7 @@ Usage: web_test.py --page build-web/zolm-test.html
                    [--screenshots DIR] [--jobs N] [unittest arguments]
 
 Every test starts a browser of its own, so the tests run side by side, N at
-a time (by default up to 8); with test names or unittest's own options they
+a time (by default one per processor, up to 16); with test names or unittest's own options they
 run one after another as unittest runs them.
 """
 import argparse
@@ -65,12 +65,16 @@ for digit in "0123456789":
 
 def browser(touch=False, under=None):
     """A fresh headless chromium with a profile of its own (in the folder
-    `under` when given)."""
+    `under` when given). It looks up no host name: the tests use files and
+    127.0.0.1 only, and the browser's own lookups at start (for updates and
+    sign-in) hold up its first page for one to five seconds where no name
+    server answers, the longer the more browsers start at once."""
     options = webdriver.ChromeOptions()
     profile = tempfile.mkdtemp(prefix="zolm-chromium-", dir=under)
     for arg in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--window-size=1280,800",
-                "--disable-dev-shm-usage", "--user-data-dir=" + profile]:
+                "--disable-dev-shm-usage", "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
+                "--user-data-dir=" + profile]:
         options.add_argument(arg)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
@@ -1526,8 +1530,8 @@ def main():
     parser.add_argument("--reference", required=True)
     parser.add_argument("--release-page", help="zolm.html (default: beside --page)")
     parser.add_argument("--screenshots")
-    parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1),
-                        help="how many tests run side by side (default: up to 8)")
+    parser.add_argument("--jobs", type=int, default=min(16, os.cpu_count() or 1),
+                        help="how many tests run side by side (default: one per processor, up to 16)")
     ARGS, rest = parser.parse_known_args()
     if not ARGS.release_page:
         ARGS.release_page = os.path.join(os.path.dirname(ARGS.page), "zolm.html")
