@@ -136,7 +136,7 @@ test-unit: $(BUILD)/CMakeCache.txt
 # browser tests' reference, the screens tool and the benchmarks (when
 # configuring found Google Benchmark) beside it, and the end-to-end and
 # package tests on it. The unit tests are compiled and run once, under the
-# sanitizers (test-asan), from the same sources at the same optimisation.
+# sanitizers (test-asan), over the program's sources at the same optimisation.
 PLAIN_TARGETS := zolm zolm_manpage zolm-report zolm_report_manpage zolm_web_reference zolm_screens
 test-plain: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target $(PLAIN_TARGETS) \
