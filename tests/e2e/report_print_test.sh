@@ -55,13 +55,16 @@ PY
 
 "$report" --titel "Klasse 3b" --html "$work/bericht.html" "$work/klasse" >/dev/null ||
     fail "zolm-report did not write the page"
-"$python" - "$work/bericht.html" "$work/bericht.pdf" <<'PY' || fail "chromium printed no PDF"
+"$python" - "$work/bericht.html" "$work/bericht.pdf" "$work/profile" <<'PY' || fail "chromium printed no PDF"
 import base64, os, sys
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.print_page_options import PrintOptions
 options = webdriver.ChromeOptions()
-for argument in ["--headless", "--disable-gpu"] + (["--no-sandbox"] if os.getuid() == 0 else []):
+# A profile of its own, and no host name looked up: where no name server
+# answers, the browser's own lookups at start hold up its first page.
+for argument in ["--headless", "--disable-gpu", "--user-data-dir=" + sys.argv[3],
+                 "--host-resolver-rules=MAP * ~NOTFOUND"] + (["--no-sandbox"] if os.getuid() == 0 else []):
     options.add_argument(argument)
 driver = webdriver.Chrome(options=options, service=Service("/usr/bin/chromedriver"))
 try:
