@@ -8,6 +8,7 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <memory>
@@ -43,6 +44,32 @@ EM_JS(void, web_js_report_show, (const char* html, const char* messages),
 // device's first, so that its pupils keep their spelling.
 constexpr const char* kReportFolder = "/bericht";
 
+// A text of the report that names a file of the report's folder, in the
+// teacher's words: "dieses Gerät" for the files of the device's own
+// pupils, "hinzugefügt: NAME" with the name the teacher's file came with
+// for an added one (its own, or the folder's made from it), instead of the
+// in-memory path; a message drops zolm-report's own name before it. The
+// path ends at the first ": " after its folder, as a message goes on.
+std::string web_report_words(std::string_view text) {
+    constexpr std::string_view kProgram = "zolm-report: ";
+    constexpr std::string_view kDevice = "/bericht/geraet/";
+    constexpr std::string_view kAdded = "/bericht/dateien/";
+    if (text.starts_with(kProgram)) text.remove_prefix(kProgram.size());
+    const bool device = text.starts_with(kDevice);
+    if (!device && !text.starts_with(kAdded)) return std::string(text);
+    text.remove_prefix(device ? kDevice.size() : kAdded.size());
+    const std::size_t slash = std::min(text.find('/'), text.size());
+    const std::size_t end = std::min(text.find(": ", slash), text.size());
+    const std::string_view folder = text.substr(0, slash);
+    const std::string_view file =
+        slash < end ? text.substr(slash + 1, end - slash - 1) : std::string_view{};
+    const bool own_name = folder.size() > 1 && folder.front() == '+' &&
+                          folder.find_first_not_of("0123456789", 1) == std::string_view::npos;
+    const std::string place =
+        device ? "dieses Gerät" : "hinzugefügt: " + std::string(own_name ? file : folder);
+    return place + std::string(text.substr(end));
+}
+
 // The practice round as the page's address asks for it: page.js turns
 // ?ueben and ?runde=N into the arguments --ueben and --runde=N; a size
 // out of range keeps the usual one, as there is no command line to tell.
@@ -77,12 +104,14 @@ void web_report() {
         }
         if (!folders.empty())
             zolm::report::report_read(zolm::posix_file_layer(), folders, pupils, messages);
+        for (zolm::report::Pupil& pupil : pupils) pupil.source = web_report_words(pupil.source);
         const zolm::LocalTime now = platform.local_time();
         const zolm::report::ReportContext at{zolm::learning::day_of(now.year, now.month, now.day),
                                              title.data()};
         const std::string html = pupils.empty() ? "" : zolm::report::report_html(pupils, at);
         std::string told;
-        for (const std::string& m : messages) told += zolm::report::report_printable(m) + "\n";
+        for (const std::string& m : messages)
+            told += zolm::report::report_printable(web_report_words(m)) + "\n";
         web_js_report_show(html.c_str(), told.c_str());
     }
 }

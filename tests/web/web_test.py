@@ -1311,7 +1311,8 @@ class ReportTest(unittest.TestCase):
 
     def zolm_report(self, folder):
         """zolm-report --html of `folder`/geraet and `folder`/dateien on the
-        test clock's day, its paths as the page's class folders name them."""
+        test clock's day, each source in the words the page gives it: the
+        device for its own pupils, the added file's name for the others."""
         binary = os.path.join(os.path.dirname(os.path.abspath(ARGS.reference)), "zolm-report")
         if not shutil.which("faketime") or not os.path.exists(binary):
             self.skipTest("faketime or zolm-report is missing (make test installs them)")
@@ -1319,7 +1320,10 @@ class ReportTest(unittest.TestCase):
         subprocess.run(["faketime", START.strftime("%Y-%m-%d %H:%M:%S"), binary, "--html", out,
                         folder + "/geraet", folder + "/dateien"], check=True, capture_output=True)
         with open(out, encoding="utf-8") as page:
-            return page.read().replace(os.path.dirname(folder), "")
+            html = page.read()
+        html = re.sub(r"Quelle: " + re.escape(folder) + r"/geraet/[^<]*", "Quelle: dieses Gerät", html)
+        return re.sub(r"Quelle: " + re.escape(folder) + r"/dateien/\+\d+/([^<]*)",
+                      r"Quelle: hinzugefügt: \1", html)
 
     def test_the_device_and_files_of_other_devices_are_one_class_report(self):
         anna, ben = history_of(6, 1), history_of(4, 2)
@@ -1365,6 +1369,21 @@ class ReportTest(unittest.TestCase):
         wait_for_reports(self.driver, 4)
         self.assertIn("Klasse 3b", report_html(self.driver))
         screenshot(self.driver, "report.png")
+
+    def test_sources_and_messages_name_the_device_and_the_files_added(self):
+        self.device_with({("Anna", FILES[1]): history_of(2, 1)})
+        open_report(self.driver)
+        added = [self.put("tablet2/ZOLM-VERLAUF-Cem.CSV", history_of(1, 3)),
+                 self.put("tablet2/alt: Ben.csv", b"kein Verlauf\r\n")]
+        self.driver.find_element("id", "report-files").send_keys("\n".join(added))
+        wait_for_reports(self.driver, 2)
+        html = report_html(self.driver)
+        self.assertEqual(re.findall(r"Quelle: ([^<]*)", html),
+                         ["dieses Gerät", "hinzugefügt: ZOLM-VERLAUF-Cem.CSV"])
+        notes = self.driver.execute_script(
+            "return [...document.querySelectorAll('#report-notes li')].map(li => li.textContent)")
+        self.assertEqual(len(notes), 1, notes)
+        self.assertTrue(notes[0].startswith("hinzugefügt: alt: Ben.csv: "), notes)
 
     def test_the_report_prints_a_page_per_pupil_with_its_bands_without_backgrounds(self):
         for tool in ["pdfinfo", "pdftotext", "pdftoppm"]:
