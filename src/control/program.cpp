@@ -3,7 +3,6 @@
 #include "base/raised_error.hpp"
 #include "control/error_trap.hpp"
 #include "control/menu.hpp"
-#include "platform/interrupt.hpp"
 
 namespace zolm {
 
@@ -26,16 +25,9 @@ ProgramEnd program_run(Program& p) {
     for (;;) {
         Next next;
         try {
-            try {
-                next = start_step(p);
-            } catch (const Error& e) {
-                next = trap_raised(p, e.number);
-            }
-        } catch (const Signalled& s) {
-            // Long file work that found an ending signal: a results file
-            // still being written is incomplete, so the old one stays.
-            file_discard_all(p.files);
-            return ProgramEnd{128 + s.signal, {}};
+            next = start_step(p);
+        } catch (const Error& e) {
+            next = trap_raised(p, e.number);
         }
         if (next.end) return program_finish(p, next.how);
     }

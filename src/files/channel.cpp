@@ -186,9 +186,13 @@ int channel_put_byte(FileLayer& layer, BoundFile& ch, unsigned char byte) {
 
 // Refill the read buffer from the file; false when the file has no more,
 // or when the read failed (`read_error`, the buffer left as it was).
-// An ending signal stops a long read here, once per block.
+// An ending signal noted stops a long read here, once per block, with
+// kFileEndingSignal as its failure.
 [[gnu::noinline]] bool channel_refill(FileLayer& layer, BoundFile& ch) {
-    interrupt_check();
+    if (interrupt_pending() != 0) {
+        ch.read_error = kFileEndingSignal;
+        return false;
+    }
     std::size_t got = 0;
     ch.read_error =
         channel_check(FileStep::read, layer.read(ch.file, ch.buffer.data(), ch.buffer.size(), got));

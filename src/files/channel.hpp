@@ -71,7 +71,9 @@ inline FileStatus file_write(FileChannel& f, std::initializer_list<WriteItem> it
 // Read one item (always a text); no value at the end of the file, also
 // when only blanks are left before it. Returns 52 when the channel is free,
 // 62 when it writes, 70 when the file is locked, 75 when the read was
-// refused, 57, 68, 71, 72 for a fault; a failed read can be tried again.
+// refused, 57, 68, 71, 72 for a fault, and kFileEndingSignal when an ending
+// signal was noted (the read stops at the next block); a failed read can
+// be tried again.
 FileResult<std::optional<std::string>> file_read_item(FileChannel& f);
 
 // Read one item, keeping only the first `max_bytes` bytes of its value;

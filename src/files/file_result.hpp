@@ -6,6 +6,12 @@
 
 namespace zolm {
 
+// The value of a read that stopped between two blocks of a file because an
+// ending signal was noted (platform/interrupt.hpp): no failure of the file
+// and none of the program's error numbers. Whoever gets it ends the
+// program for the signal noted.
+inline constexpr int kFileEndingSignal = -1;
+
 // 0, or the error number of the failure.
 struct [[nodiscard]] FileStatus {
     int error = 0;

@@ -16,8 +16,4 @@ int interrupt_pending() noexcept { return g_pending; }
 
 void interrupt_clear() noexcept { g_pending = 0; }
 
-void interrupt_check() {
-    if (const int signal = g_pending; signal != 0) throw Signalled{signal};
-}
-
 }  // namespace zolm

@@ -15,6 +15,7 @@
 
 #include "files/channel.hpp"
 #include "platform/console.hpp"
+#include "platform/interrupt.hpp"
 #include "results/write_protected.hpp"
 
 namespace zolm {
@@ -108,6 +109,7 @@ ViewerOutcome results_viewer_run(Console& c, FileChannel& files, std::string_vie
         if (const int error = viewer_read(c, files, results_file, list, reports)) {
             file_discard_all(files);
             if (error == 53) return {ViewerEnd::no_results};
+            if (error == kFileEndingSignal) return viewer_ended({interrupt_pending()});
             return {ViewerEnd::failed, error};
         }
         if (ending_ends(reports.ending)) {

@@ -14,7 +14,8 @@ enum class ViewerEnd {
     shown,       // the pupil pressed ESC
     no_results,  // there is no results file yet: nothing was shown
     failed,      // a file step failed with `error`
-    ended,       // a key wait brought the end of the program, for `signal`
+    ended,       // a key wait, or a read that an ending signal stopped,
+                 // brought the end of the program, for `signal`
 };
 
 struct [[nodiscard]] ViewerOutcome {
@@ -24,11 +25,11 @@ struct [[nodiscard]] ViewerOutcome {
 };
 
 // Show the results file `results_file` until the pupil presses ESC, or a
-// key wait brings the end of the program (ended). Error 70 is reported on
-// the screen and the viewer goes on. Returns no_results
-// when the open finds no file (53), failed with any other error number of
-// the channel (see files/channel.hpp) that ended it, the channel free
-// again.
+// key wait or an ending signal noted during the reading brings the end of
+// the program (ended). Error 70 is reported on the screen and the viewer
+// goes on. Returns no_results when the open finds no file (53), failed
+// with any other error number of the channel (see files/channel.hpp) that
+// ended it, the channel free again.
 ViewerOutcome results_viewer_run(Console& c, FileChannel& files, std::string_view results_file);
 
 }  // namespace zolm

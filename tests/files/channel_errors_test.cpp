@@ -227,13 +227,13 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"ReplaceRefused", FileCall::replace, EACCES, 75}),
     [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
-TEST_F(ChannelErrors, SignalDuringAWriteOutLeavesTheOldFile) {
+TEST_F(ChannelErrors, AnExceptionThroughAWriteOutLeavesTheOldFile) {
     {
         FileChannel dropped{layer};
         EXPECT_EQ(file_open_write(dropped, path("old.txt")).error, 0);
         EXPECT_EQ(file_write(dropped, {{std::string(512, 'n')}}).error, 0);
-        layer.write_signal = 2;
-        EXPECT_THROW((void)file_write(dropped, {{"n"}}), Signalled);
+        layer.write_throws = true;
+        EXPECT_THROW((void)file_write(dropped, {{"n"}}), FaultThrown);
     }
     EXPECT_EQ(contents("old.txt"), std::string(1000, 'o'));
     EXPECT_EQ(entries(), (std::set<std::string>{"in.txt", "old.txt"}));

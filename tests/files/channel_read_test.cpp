@@ -255,15 +255,14 @@ TEST(ChannelReadLong, ANotedSignalEndsAHugeReadAtTheNextBlock) {
     });
     FileChannel& files = g.files;
     EXPECT_EQ(file_open_read(files, "generated").error, 0);
-    int caught = 0;
-    try {
-        (void)file_read_item(files);
-    } catch (const Signalled& s) {
-        caught = s.signal;
-    }
+    const int stopped = file_read_item(files).error;
+    const int reads = static_cast<int>(g.layer.count(FileCall::read));
+    const int again = file_read_item(files).error;  // as long as the signal stays noted
     interrupt_clear();
-    EXPECT_EQ(caught, SIGINT);
-    EXPECT_EQ(g.layer.count(FileCall::read), static_cast<int>(noted_at / 512) + 1);
+    EXPECT_EQ(stopped, kFileEndingSignal);
+    EXPECT_EQ(reads, static_cast<int>(noted_at / 512) + 1);
+    EXPECT_EQ(again, kFileEndingSignal);
+    EXPECT_EQ(g.layer.count(FileCall::read), reads);
 }
 
 TEST_F(ChannelRead, ALinkToARegularFileIsRead) {

@@ -145,10 +145,9 @@ int FaultFileLayer::write(FileHandle file, const char* data, std::size_t size,
     write_sizes.push_back(size);
     bytes_written += static_cast<long long>(size);
     stored = 0;
-    if (write_signal != 0) {
-        const int signal = write_signal;
-        write_signal = 0;
-        throw Signalled{signal};
+    if (write_throws) {
+        write_throws = false;
+        throw FaultThrown{};
     }
     if (const int error = fault_enter(FileCall::write)) return error;
     if (write_limit && size > *write_limit) size = *write_limit;
@@ -157,6 +156,7 @@ int FaultFileLayer::write(FileHandle file, const char* data, std::size_t size,
 
 int FaultFileLayer::read(FileHandle file, char* data, std::size_t size, std::size_t& got) {
     got = 0;
+    if (read_signal != 0) interrupt_note(std::exchange(read_signal, 0));
     if (const int error = fault_enter(FileCall::read)) return error;
     return inner.read(file, data, size, got);
 }

@@ -70,6 +70,9 @@ private:
     FileHandle next_handle_ = 3;
 };
 
+// What a write throws when told to, as any exception from below would.
+struct FaultThrown {};
+
 struct FaultFileLayer final : FileLayer {
     explicit FaultFileLayer(FileLayer& inner_layer = posix_file_layer()) : inner(inner_layer) {}
 
@@ -77,8 +80,9 @@ struct FaultFileLayer final : FileLayer {
     std::map<FileCall, int> fail_next;       // errno for the next call of that kind
     std::map<FileCall, int> fail_every;      // errno for every call of that kind
     std::optional<std::size_t> write_limit;  // a write or an append stores at most this many bytes
-    int write_signal = 0;  // when not 0: the next write throws Signalled{write_signal}
-    std::string made;      // the last new file created
+    bool write_throws = false;               // the next write throws FaultThrown
+    int read_signal = 0;  // when not 0: the next read notes it first, as a signal arriving would
+    std::string made;     // the last new file created
     std::vector<std::size_t> write_sizes;
     long long bytes_written = 0;  // handed to writes, stored or not
 

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "grid/cp437.hpp"
@@ -11,6 +12,7 @@
 #include "harness/fault_file_layer.hpp"
 #include "harness/golden.hpp"
 #include "harness/scripted_platform.hpp"
+#include "platform/interrupt.hpp"
 
 namespace zolm::test {
 namespace {
@@ -255,6 +257,21 @@ TEST(ViewerErrors, LockedFileIsReportedThenUnboundChannelEndsWith52) {
     EXPECT_EQ(h.end.status, 1);
     EXPECT_EQ(h.row(1),
               golden_row({{1, "Nicht abgefangener Fehler: Nr.: 52 ;   bitte melden ..."}}));
+}
+
+TEST(ViewerErrors, AnEndingSignalWhileReadingEndsTheProgramForItWithoutAReport) {
+    FaultFileLayer layer;
+    Harness h(&layer);
+    h.write_file("ZOLM.TXT", numbered_lines(200));  // several blocks
+    h.key(key_char('E'));
+    layer.read_signal = SIGTERM;  // arrives during the first block's read
+    const bool ended = h.run();
+    interrupt_clear();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(h.end.status, 128 + SIGTERM);
+    EXPECT_EQ(h.end.report, "");
+    EXPECT_NE(h.row(1), seite(1));  // stopped before any page was shown
+    EXPECT_EQ(layer.count(FileCall::read), 1);
 }
 
 TEST(ViewerErrors, AnInputOutputErrorWhileReadingEndsWithReport57) {
