@@ -16,11 +16,16 @@
 //
 // A file of lines that only ever grows (the answer history) is never
 // rewritten: each line is appended at its end in one write.
+//
+// A tool that reads pupils' folders (the teacher's report) finds its files
+// through the layer too: what a name leads to, what a folder holds, and a
+// folder's full name. These give the errno as the system gives it.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zolm {
 
@@ -35,6 +40,14 @@ struct FileFacts {
     unsigned mode = 0;  // permission bits of a regular file
     unsigned owner = 0;
     unsigned group = 0;
+};
+
+// Where a name leads: what it is and which file on which medium, so that
+// two names of one file or folder give the same `device` and `node`.
+struct FilePlace {
+    FileKind kind = FileKind::missing;
+    unsigned long long device = 0;
+    unsigned long long node = 0;
 };
 
 struct FileLayer {
@@ -95,6 +108,17 @@ struct FileLayer {
     // left as they are.
     virtual int append(const std::string& name, std::string_view header, std::string_view line,
                        std::string& written, std::size_t& stored) = 0;
+
+    // Where `name` leads: with `follow`, through links (a link to nothing
+    // fails with ENOENT), else to the name itself (kind link for a link).
+    virtual int locate(const std::string& name, bool follow, FilePlace& place) = 0;
+
+    // The names that the folder `folder` holds, "." and ".." left out, in
+    // no particular order.
+    virtual int list(const std::string& folder, std::vector<std::string>& names) = 0;
+
+    // The full name of the folder `folder`, its links resolved.
+    virtual int resolve(const std::string& folder, std::string& full) = 0;
 };
 
 // The layer over the POSIX file calls.

@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string_view>
 #include <vector>
@@ -477,6 +478,51 @@ struct PosixFileLayer final : FileLayer {
         const int error = append_checked(fd, header, line, written, stored);
         ::close(fd);
         return error;
+    }
+
+    int locate(const std::string& name, bool follow, FilePlace& place) override {
+        place = FilePlace{};
+        if (posix_name_unusable(name)) return ENOENT;
+        struct stat info {};
+        if ((follow ? ::stat(name.c_str(), &info) : ::lstat(name.c_str(), &info)) != 0)
+            return errno;
+        place.kind = S_ISLNK(info.st_mode)   ? FileKind::link
+                     : S_ISDIR(info.st_mode) ? FileKind::directory
+                     : S_ISREG(info.st_mode) ? FileKind::regular
+                                             : FileKind::other;
+        place.device = static_cast<unsigned long long>(info.st_dev);
+        place.node = static_cast<unsigned long long>(info.st_ino);
+        return 0;
+    }
+
+    int list(const std::string& folder, std::vector<std::string>& names) override {
+        names.clear();
+        if (posix_name_unusable(folder)) return ENOENT;
+        DIR* const dir = ::opendir(folder.c_str());
+        if (dir == nullptr) return errno;
+        int error = 0;
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir);
+            if (entry == nullptr) {
+                error = errno;
+                break;
+            }
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != "..") names.emplace_back(name);
+        }
+        ::closedir(dir);
+        return error;
+    }
+
+    int resolve(const std::string& folder, std::string& full) override {
+        full.clear();
+        if (posix_name_unusable(folder)) return ENOENT;
+        char* const real = ::realpath(folder.c_str(), nullptr);
+        if (real == nullptr) return errno;
+        full = real;
+        std::free(real);
+        return 0;
     }
 
 private:

@@ -11,19 +11,16 @@
 // holds only that one pupil's answers in memory at a time.
 #include "report/report_inputs.hpp"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string_view>
 
+#include "files/file_layer.hpp"
 #include "history/history.hpp"
 #include "report/report_format.hpp"
 #include "report/report_input.hpp"
@@ -42,9 +39,9 @@ std::string path_message(const std::string& path, const std::string& text) {
 
 // Whether `path` names an entry, a link not followed: 0 when it does,
 // ENOENT when it does not, or why it cannot be told.
-int entry_error(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 ? 0 : errno;
+int entry_error(FileLayer& layer, const std::string& path) {
+    FilePlace place;
+    return layer.locate(path, false, place);
 }
 
 // `folder`/`name`, without a doubled "/".
@@ -96,46 +93,34 @@ struct FolderFiles {
 
 // What a folder holds: its sub-folders and the histories that name their
 // pupil, each sorted; false with `error` set when it cannot be listed.
-bool folder_list(const std::string& folder, std::vector<std::string>& folders,
+bool folder_list(FileLayer& layer, const std::string& folder, std::vector<std::string>& folders,
                  std::vector<std::string>& named, int& error) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        error = errno;
-        return false;
-    }
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr) {
-            error = errno;
-            break;
-        }
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
+    std::vector<std::string> names;
+    error = layer.list(folder, names);
+    for (const std::string& name : names) {
         const std::string path = folder_entry(folder, name);
-        struct stat info {};
-        if (::stat(path.c_str(), &info) != 0) continue;
-        if (S_ISDIR(info.st_mode)) folders.push_back(path);
-        if (S_ISREG(info.st_mode) && history_file_pupil(name)) named.push_back(path);
+        FilePlace place;
+        if (layer.locate(path, true, place) != 0) continue;
+        if (place.kind == FileKind::directory) folders.push_back(path);
+        if (place.kind == FileKind::regular && history_file_pupil(name)) named.push_back(path);
     }
-    ::closedir(dir);
     std::sort(folders.begin(), folders.end());
     std::sort(named.begin(), named.end());
     return error == 0;
 }
 
-FolderFiles folder_files(const std::string& folder) {
+FolderFiles folder_files(FileLayer& layer, const std::string& folder) {
     FolderFiles files;
     for (const std::string_view name : {kHistoryFile, kResultsFile}) {
         const std::string path = folder_entry(folder, name);
-        const int error = entry_error(path);
+        const int error = entry_error(layer, path);
         if (error == 0) (name == kHistoryFile ? files.history : files.results) = path;
         if (error != 0 && error != ENOENT && files.error == 0) files.error = error;
     }
     // A folder that can be looked into but not listed shows no named ones.
     std::vector<std::string> folders;
     int error = 0;
-    folder_list(folder, folders, files.named, error);
+    folder_list(layer, folder, folders, files.named, error);
     return files;
 }
 
@@ -148,14 +133,13 @@ std::string_view base_name(std::string_view path) {
 // The folder that holds `file`, its links resolved, and the file's own name
 // beside it: the same pupil's file however it is named, while two pupils
 // whose files are links to one file stay two.
-std::string file_key(const std::string& file) {
+std::string file_key(FileLayer& layer, const std::string& file) {
     const std::size_t slash = file.rfind('/');
     const std::string folder = slash == std::string::npos ? "."
                                : slash == 0               ? "/"
                                                           : file.substr(0, slash);
-    char* real = ::realpath(folder.c_str(), nullptr);
-    std::string key = real != nullptr ? real : folder;
-    std::free(real);
+    std::string key;
+    if (layer.resolve(folder, key) != 0 || key.empty()) key = folder;
     if (key.back() != '/') key += '/';
     return key + std::string(base_name(file));
 }
@@ -192,7 +176,7 @@ struct Reading {
 
 // Take `file` as a pupil's file; `results` as in Source.
 void add_source(Reading& r, const std::string& file, const std::string& results = {}) {
-    const std::string key = file_key(file);
+    const std::string key = file_key(r.files, file);
     if (!r.seen.insert(key).second) return;
     r.sources.push_back({file, results, pupil_name(key)});
 }
@@ -214,7 +198,7 @@ bool read_history(Reading& r, const Source& s, long& answers,
 
 // Read the results file `file` into `p`, as its source.
 bool read_results(Reading& r, const std::string& file, Pupil& p) {
-    r.seen.insert(file_key(file));
+    r.seen.insert(file_key(r.files, file));
     p.source = file;
     return results_read(r.files, file, p, r.messages);
 }
@@ -284,7 +268,7 @@ void add_folder_pupils(Reading& r, const FolderFiles& files, bool own = true) {
 
 // Read the folder given as `arg`.
 void read_folder(Reading& r, const std::string& arg) {
-    const FolderFiles own = folder_files(arg);
+    const FolderFiles own = folder_files(r.files, arg);
     if (own.error != 0) {
         r.messages.push_back(
             path_message(arg, "kann nicht gelesen werden: " + error_reason(own.error)));
@@ -294,7 +278,7 @@ void read_folder(Reading& r, const std::string& arg) {
     std::vector<std::string> folders;
     std::vector<std::string> named;
     int list_error = 0;
-    if (!folder_list(arg, folders, named, list_error) && !own.any()) {
+    if (!folder_list(r.files, arg, folders, named, list_error) && !own.any()) {
         r.messages.push_back(
             path_message(arg, "kann nicht gelesen werden: " + error_reason(list_error)));
         r.all = false;
@@ -304,7 +288,7 @@ void read_folder(Reading& r, const std::string& arg) {
     // looked into, which may be pupils' folders.
     std::vector<FolderFiles> pupils;
     for (const std::string& folder : folders) {
-        FolderFiles files = folder_files(folder);
+        FolderFiles files = folder_files(r.files, folder);
         if (files.error != 0) {
             r.messages.push_back(
                 path_message(folder, "kann nicht gelesen werden: " + error_reason(files.error)));
@@ -343,15 +327,14 @@ bool report_read(FileLayer& files, const std::vector<std::string>& paths,
                  std::vector<Pupil>& pupils, std::vector<std::string>& messages) {
     Reading r{files, pupils, messages, {}, {}, true};
     for (const std::string& arg : paths) {
-        struct stat info {};
-        if (::stat(arg.c_str(), &info) != 0) {
-            const int error = errno;
+        FilePlace place;
+        if (const int error = files.locate(arg, true, place); error != 0) {
             r.messages.push_back(
-                path_message(arg, error == ENOENT && entry_error(arg) == ENOENT
+                path_message(arg, error == ENOENT && entry_error(files, arg) == ENOENT
                                       ? "gibt es nicht"
                                       : "kann nicht gelesen werden: " + error_reason(error)));
             r.all = false;
-        } else if (S_ISDIR(info.st_mode)) {
+        } else if (place.kind == FileKind::directory) {
             read_folder(r, arg);
         } else {
             add_source(r, arg);

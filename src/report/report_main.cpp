@@ -137,15 +137,14 @@ int main(int argc, char** argv) {
             paths.emplace_back(arg);
         }
     }
+    zolm::FileLayer& files = zolm::posix_file_layer();
     // `--html *` in a pupil's folder names the pupil's own file.
     if (!html.empty()) {
-        if (const std::string refused = zolm::report::report_output_refused(html, paths);
+        if (const std::string refused = zolm::report::report_output_refused(files, html, paths);
             !refused.empty())
             return usage_error(refused);
     }
     if (paths.empty()) return usage_error("kein PFAD angegeben");
-
-    zolm::FileLayer& files = zolm::posix_file_layer();
     std::vector<zolm::report::Pupil> pupils;
     std::vector<std::string> messages;
     const bool all = zolm::report::report_read(files, paths, pupils, messages);

@@ -37,8 +37,8 @@ std::string report_legend_text(std::span<const learning::BandInfo> bands, bool c
 std::string report_legend_html(std::span<const learning::BandInfo> bands);
 
 // Why the page may not go to `output`: it names a pupil's file (whatever
-// its folder) or one of the `inputs`; "" when it may.
-std::string report_output_refused(const std::string& output,
+// its folder) or one of the `inputs`, as `files` finds them; "" when it may.
+std::string report_output_refused(FileLayer& files, const std::string& output,
                                   const std::vector<std::string>& inputs);
 
 // Write `bytes` as the file `name` through `files`: into a new file beside

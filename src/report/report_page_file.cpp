@@ -1,10 +1,10 @@
 // The page as a file: written as the program writes its results file, so
 // that the old page stays whole until the new one is complete, and never
 // over a pupil's file or another input of the report.
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cerrno>
-#include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "files/file_layer.hpp"
 #include "history/history.hpp"
@@ -26,32 +26,51 @@ bool same_name(std::string_view a, std::string_view b) {
     return true;
 }
 
-// True when `a` and `b` name the same file: the same path, or the same
-// file on the same device.
-bool same_file(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path path_a = fs::absolute(a, ec).lexically_normal();
-    const fs::path path_b = fs::absolute(b, ec).lexically_normal();
-    if (!ec && path_a == path_b) return true;
-    struct stat info_a {};
-    struct stat info_b {};
-    return ::stat(a.c_str(), &info_a) == 0 && ::stat(b.c_str(), &info_b) == 0 &&
-           info_a.st_dev == info_b.st_dev && info_a.st_ino == info_b.st_ino;
+// `path` as a full name from the folder `here` (a full name), without
+// ".", ".." and doubled "/": one name however the path is written, as far
+// as the names alone tell.
+std::string full_name(const std::string& path, const std::string& here) {
+    const std::string whole = path.starts_with('/') ? path : here + "/" + path;
+    std::vector<std::string_view> parts;
+    std::string_view rest = whole;
+    while (!rest.empty()) {
+        const std::size_t slash = std::min(rest.find('/'), rest.size());
+        const std::string_view part = rest.substr(0, slash);
+        rest.remove_prefix(std::min(slash + 1, rest.size()));
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+    }
+    std::string out;
+    for (const std::string_view part : parts) out += "/" + std::string(part);
+    return out.empty() ? "/" : out;
+}
+
+// True when `a` and `b` name the same file: the same full name, or the
+// same file on the same device.
+bool same_file(FileLayer& files, const std::string& a, const std::string& b) {
+    std::string here;
+    if (files.resolve(".", here) == 0 && full_name(a, here) == full_name(b, here)) return true;
+    FilePlace place_a;
+    FilePlace place_b;
+    return files.locate(a, true, place_a) == 0 && files.locate(b, true, place_b) == 0 &&
+           place_a.device == place_b.device && place_a.node == place_b.node;
 }
 
 }  // namespace
 
-std::string report_output_refused(const std::string& output,
+std::string report_output_refused(FileLayer& files, const std::string& output,
                                   const std::vector<std::string>& inputs) {
-    const std::string name = std::filesystem::path(output).filename().string();
+    const std::string name = output.substr(output.rfind('/') + 1);
     for (const std::string_view pupils_file : {kHistoryFile, std::string_view("ZOLM.TXT")}) {
         if (same_name(name, pupils_file))
             return "--html " + output + ": " + std::string(pupils_file) +
                    " ist die Datei eines Kindes, kein Bericht; sie wird nie überschrieben";
     }
     for (const std::string& input : inputs) {
-        if (same_file(output, input))
+        if (same_file(files, output, input))
             return "--html " + output + ": das ist eine der Eingaben, sie wird nicht überschrieben";
     }
     return {};

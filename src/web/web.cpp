@@ -142,6 +142,18 @@ int WebFileLayer::append(const std::string& name, std::string_view header, std::
     return error;
 }
 
+int WebFileLayer::locate(const std::string& name, bool follow, FilePlace& place) {
+    return posix_file_layer().locate(name, follow, place);
+}
+
+int WebFileLayer::list(const std::string& folder, std::vector<std::string>& names) {
+    return posix_file_layer().list(folder, names);
+}
+
+int WebFileLayer::resolve(const std::string& folder, std::string& full) {
+    return posix_file_layer().resolve(folder, full);
+}
+
 void web_page_start() {
     std::array<std::uint32_t, 256> glyphs{};
     for (std::size_t b = 0; b < glyphs.size(); ++b)

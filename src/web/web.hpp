@@ -45,6 +45,9 @@ struct WebFileLayer final : FileLayer {
     int remove(const std::string& name) override;
     int append(const std::string& name, std::string_view header, std::string_view line,
                std::string& written, std::size_t& stored) override;
+    int locate(const std::string& name, bool follow, FilePlace& place) override;
+    int list(const std::string& folder, std::vector<std::string>& names) override;
+    int resolve(const std::string& folder, std::string& full) override;
 
     bool refused = false;  // the page got no persistent storage
 };

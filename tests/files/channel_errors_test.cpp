@@ -122,7 +122,10 @@ int drive_to(FileCall call, FileChannel& files, const Paths& p) {
         if (const int error = file_open_write(files, p("old.txt")).error) return error;
         if (const int error = file_write(files, {{"abc"}}).error) return error;
         return file_close_all(files).error;
-    case FileCall::append: return 0;  // the channel never appends
+    case FileCall::append:  // the channel never appends
+    case FileCall::locate:  // nor walks folders
+    case FileCall::list:
+    case FileCall::resolve: return 0;
     }
     return 0;
 }

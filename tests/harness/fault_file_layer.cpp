@@ -111,6 +111,39 @@ int MemoryFiles::append(const std::string& name, std::string_view header, std::s
     return 0;
 }
 
+int MemoryFiles::locate(const std::string& name, bool, FilePlace& place) {
+    place = FilePlace{};
+    const std::string below = name + "/";
+    if (files_.count(name) != 0) {
+        place.kind = FileKind::regular;
+    } else if (const auto it = files_.lower_bound(below);
+               it != files_.end() && it->first.starts_with(below)) {
+        place.kind = FileKind::directory;
+    } else {
+        return ENOENT;
+    }
+    place.node = std::hash<std::string>{}(name);
+    return 0;
+}
+
+int MemoryFiles::list(const std::string& folder, std::vector<std::string>& names) {
+    names.clear();
+    const std::string prefix = folder + "/";
+    for (auto it = files_.lower_bound(prefix); it != files_.end() && it->first.starts_with(prefix);
+         ++it) {
+        const std::string name =
+            it->first.substr(prefix.size(), it->first.find('/', prefix.size()) - prefix.size());
+        if (names.empty() || names.back() != name) names.push_back(name);
+    }
+    if (names.empty() && files_.count(folder) == 0) return ENOENT;
+    return names.empty() ? ENOTDIR : 0;
+}
+
+int MemoryFiles::resolve(const std::string& folder, std::string& full) {
+    full = folder;
+    return 0;
+}
+
 int FaultFileLayer::fault_enter(FileCall call) {
     ++calls_[static_cast<std::size_t>(call)];
     if (const auto it = fail_next.find(call); it != fail_next.end()) {
@@ -193,6 +226,24 @@ int FaultFileLayer::append(const std::string& name, std::string_view header, std
     const int error = inner.append(name, header, line.substr(0, *write_limit), written, stored);
     written += line.substr(*write_limit);
     return error;
+}
+
+int FaultFileLayer::locate(const std::string& name, bool follow, FilePlace& place) {
+    place = FilePlace{};
+    if (const int error = fault_enter(FileCall::locate)) return error;
+    return inner.locate(name, follow, place);
+}
+
+int FaultFileLayer::list(const std::string& folder, std::vector<std::string>& names) {
+    names.clear();
+    if (const int error = fault_enter(FileCall::list)) return error;
+    return inner.list(folder, names);
+}
+
+int FaultFileLayer::resolve(const std::string& folder, std::string& full) {
+    full.clear();
+    if (const int error = fault_enter(FileCall::resolve)) return error;
+    return inner.resolve(folder, full);
 }
 
 }  // namespace zolm::test

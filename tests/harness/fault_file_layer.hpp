@@ -28,7 +28,10 @@ enum class FileCall {
     close,
     replace,
     remove,
-    append
+    append,
+    locate,
+    list,
+    resolve
 };
 
 // Files kept in memory, by name: for the fuzz targets, and for read-only
@@ -54,6 +57,10 @@ struct MemoryFiles final : FileLayer {
     int remove(const std::string& name) override;
     int append(const std::string& name, std::string_view header, std::string_view line,
                std::string& written, std::size_t& stored) override;
+    // A name with files below it ("NAME/...") is a folder; there are no links.
+    int locate(const std::string& name, bool follow, FilePlace& place) override;
+    int list(const std::string& folder, std::vector<std::string>& names) override;
+    int resolve(const std::string& folder, std::string& full) override;
 
 private:
     struct File {
@@ -104,12 +111,15 @@ struct FaultFileLayer final : FileLayer {
     // without a reason.
     int append(const std::string& name, std::string_view header, std::string_view line,
                std::string& written, std::size_t& stored) override;
+    int locate(const std::string& name, bool follow, FilePlace& place) override;
+    int list(const std::string& folder, std::vector<std::string>& names) override;
+    int resolve(const std::string& folder, std::string& full) override;
 
 private:
     // Count the call; the injected errno for it, or 0.
     int fault_enter(FileCall call);
 
-    std::array<long long, 10> calls_{};
+    std::array<long long, 13> calls_{};
 };
 
 }  // namespace zolm::test

@@ -31,6 +31,7 @@
 #include "report/report_input.hpp"
 #include "report/report_inputs.hpp"
 #include "report/report_output.hpp"
+#include "text/error_reason.hpp"
 #include "text/locale_text.hpp"
 
 namespace zolm::report {
@@ -627,6 +628,21 @@ TEST_F(ReportFiles, AFolderThatCannotBeReadIsNamedWithItsReason) {
     fs::permissions(path("klasse/ben"), fs::perms::owner_all);
 }
 
+// The folders are walked through the file layer: a medium that fails to
+// list a class folder is named with its reason, no pupil silently missing.
+TEST_F(ReportFiles, AFolderTheMediumCannotListIsNamedWithItsReason) {
+    put("klasse/anna/ZOLM-VERLAUF.CSV", kHeader + "2026-12-23T14:05:07;M1;1;2x2;4;1;1500\n");
+    test::FaultFileLayer layer;
+    layer.fail_every[test::FileCall::list] = EIO;
+    const Read r = read_paths({path("klasse")}, layer);
+    EXPECT_FALSE(r.all);
+    EXPECT_TRUE(r.pupils.empty());
+    EXPECT_EQ(r.messages,
+              std::vector<std::string>{"zolm-report: " + path("klasse") +
+                                       ": kann nicht gelesen werden: " + error_reason(EIO)});
+    EXPECT_GT(layer.count(test::FileCall::list), 0);
+}
+
 TEST(ReportPrintable, NothingThatSteersATerminalOrTurnsTextRound) {
     const std::pair<const char*, std::string> cases[] = {
         {"plain text and umlauts", "Jörg Müßig"},
@@ -868,8 +884,8 @@ TEST(ReportOutput, APupilsFileOrAnInputIsNeverThePage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(!report_output_refused(c.output, c.inputs).empty(), c.refused)
-            << report_output_refused(c.output, c.inputs);
+        EXPECT_EQ(!report_output_refused(posix_file_layer(), c.output, c.inputs).empty(), c.refused)
+            << report_output_refused(posix_file_layer(), c.output, c.inputs);
     }
 }
 
