@@ -6,7 +6,6 @@
 // teacher's report instead: zolm-report's own reading and page, over the
 // class folder that page.js fills, made anew whenever the page asks.
 #include <emscripten.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -99,8 +98,9 @@ void web_report() {
         std::vector<std::string> folders;
         for (const char* part : {"/geraet", "/dateien"}) {
             const std::string folder = std::string(kReportFolder) + part;
-            struct stat info {};
-            if (::stat(folder.c_str(), &info) == 0) folders.push_back(folder);
+            zolm::FilePlace place;
+            if (zolm::posix_file_layer().locate(folder, true, place) == 0)
+                folders.push_back(folder);
         }
         if (!folders.empty())
             zolm::report::report_read(zolm::posix_file_layer(), folders, pupils, messages);
