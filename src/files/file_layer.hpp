@@ -32,7 +32,8 @@ namespace zolm {
 // The layer's handle of an open file.
 using FileHandle = int;
 
-// What a name stands for on the medium, a symbolic link not followed.
+// What a name stands for on the medium: a symbolic link is a link, unless
+// the call follows it (locate).
 enum class FileKind { missing, regular, link, directory, other };
 
 struct FileFacts {
