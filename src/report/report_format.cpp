@@ -269,17 +269,68 @@ char32_t composed(char32_t base, char32_t mark) {
     return 0;
 }
 
-// The small letter of `code`, where it has one.
+// True when `code` lies in one of `ranges`, each [first, last].
+bool within(char32_t code, std::initializer_list<std::pair<char32_t, char32_t>> ranges) {
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [code](const auto& r) { return code >= r.first && code <= r.second; });
+}
+
+// The capitals whose small letter is no fixed distance away, by capital.
+constexpr std::pair<char32_t, char32_t> kOwnSmallLetter[] = {
+    {0x178, 0xFF},  {0x181, 0x253}, {0x182, 0x183},  {0x184, 0x185}, {0x186, 0x254},
+    {0x187, 0x188}, {0x189, 0x256}, {0x18A, 0x257},  {0x18B, 0x18C}, {0x18E, 0x1DD},
+    {0x18F, 0x259}, {0x190, 0x25B}, {0x191, 0x192},  {0x193, 0x260}, {0x194, 0x263},
+    {0x196, 0x269}, {0x197, 0x268}, {0x198, 0x199},  {0x19C, 0x26F}, {0x19D, 0x272},
+    {0x19F, 0x275}, {0x1A0, 0x1A1}, {0x1A2, 0x1A3},  {0x1A4, 0x1A5}, {0x1A6, 0x280},
+    {0x1A7, 0x1A8}, {0x1A9, 0x283}, {0x1AC, 0x1AD},  {0x1AE, 0x288}, {0x1AF, 0x1B0},
+    {0x1B1, 0x28A}, {0x1B2, 0x28B}, {0x1B3, 0x1B4},  {0x1B5, 0x1B6}, {0x1B7, 0x292},
+    {0x1B8, 0x1B9}, {0x1BC, 0x1BD}, {0x1C4, 0x1C6},  {0x1C5, 0x1C6}, {0x1C7, 0x1C9},
+    {0x1C8, 0x1C9}, {0x1CA, 0x1CC}, {0x1CB, 0x1CC},  {0x1F1, 0x1F3}, {0x1F2, 0x1F3},
+    {0x1F4, 0x1F5}, {0x1F6, 0x195}, {0x1F7, 0x1BF},  {0x220, 0x19E}, {0x23A, 0x2C65},
+    {0x23B, 0x23C}, {0x23D, 0x19A}, {0x23E, 0x2C66}, {0x241, 0x242}, {0x243, 0x180},
+    {0x244, 0x289}, {0x245, 0x28C}, {0x370, 0x371},  {0x372, 0x373}, {0x374, 0x2B9},
+    {0x376, 0x377}, {0x37F, 0x3F3}, {0x386, 0x3AC},  {0x388, 0x3AD}, {0x389, 0x3AE},
+    {0x38A, 0x3AF}, {0x38C, 0x3CC}, {0x38E, 0x3CD},  {0x38F, 0x3CE}, {0x3CF, 0x3D7},
+    {0x3D8, 0x3D9}, {0x3DA, 0x3DB}, {0x3DC, 0x3DD},  {0x3DE, 0x3DF}, {0x3E0, 0x3E1},
+    {0x3E2, 0x3E3}, {0x3E4, 0x3E5}, {0x3E6, 0x3E7},  {0x3E8, 0x3E9}, {0x3EA, 0x3EB},
+    {0x3EC, 0x3ED}, {0x3EE, 0x3EF}, {0x3F4, 0x3B8},  {0x3F7, 0x3F8}, {0x3F9, 0x3F2},
+    {0x3FA, 0x3FB}, {0x3FD, 0x37B}, {0x3FE, 0x37C},  {0x3FF, 0x37D}, {0x4C0, 0x4CF},
+    {0x1E9E, 0xDF},
+};
+
+// The small letter of `code`, where it has one, as the page's browser
+// gives it for the letters of the Latin scripts with their extensions
+// (Romanian, Vietnamese, Azerbaijani, African languages), Greek,
+// Cyrillic, Armenian and Georgian.
 char32_t small_letter(char32_t code) {
     if ((code >= 'A' && code <= 'Z') || (code >= 0xC0 && code <= 0xDE && code != 0xD7) ||
         (code >= 0x391 && code <= 0x3AB && code != 0x3A2) || (code >= 0x410 && code <= 0x42F))
         return code + 0x20;
     if (code >= 0x400 && code <= 0x40F) return code + 0x50;
-    // Latin Extended-A: capital and small letter side by side.
-    const bool even_pairs = (code >= 0x100 && code <= 0x137) || (code >= 0x14A && code <= 0x177);
-    const bool odd_pairs = (code >= 0x139 && code <= 0x148) || (code >= 0x179 && code <= 0x17E);
+    if (code >= 0x531 && code <= 0x556) return code + 0x30;  // Armenian
+    if (within(code, {{0x10A0, 0x10C5}, {0x10C7, 0x10C7}, {0x10CD, 0x10CD}}))
+        return code + 0x1C60;  // Georgian Asomtavruli
+    if (within(code, {{0x1C90, 0x1CBA}, {0x1CBD, 0x1CBF}})) return code - 0xBC0;  // Mtavruli
+    const auto* const own = std::lower_bound(
+        std::begin(kOwnSmallLetter), std::end(kOwnSmallLetter), code,
+        [](const std::pair<char32_t, char32_t>& p, char32_t c) { return p.first < c; });
+    if (own != std::end(kOwnSmallLetter) && own->first == code) return own->second;
+    // Capital and small letter side by side, the capital first at an even
+    // or at an odd code.
+    const bool even_pairs = within(code, {{0x100, 0x137},
+                                          {0x14A, 0x177},
+                                          {0x1DE, 0x1EF},
+                                          {0x1F8, 0x21F},
+                                          {0x222, 0x233},
+                                          {0x246, 0x24F},
+                                          {0x460, 0x481},
+                                          {0x48A, 0x4BF},
+                                          {0x4D0, 0x52F},
+                                          {0x1E00, 0x1E95},
+                                          {0x1EA0, 0x1EFF}});
+    const bool odd_pairs =
+        within(code, {{0x139, 0x148}, {0x179, 0x17E}, {0x1CD, 0x1DC}, {0x4C1, 0x4CE}});
     if ((even_pairs && code % 2 == 0) || (odd_pairs && code % 2 == 1)) return code + 1;
-    if (code == 0x178) return 0xFF;
     return code;
 }
 
@@ -306,7 +357,14 @@ std::string name_fold(std::string_view name) {
                 }
             }
         }
-        append_utf8(out, small_letter(code));
+        if (code == 0x130) {
+            out += "i\u0307";  // the capital I with dot: i and the dot, as the browser gives it
+        } else if (code == 0x3C2) {
+            out +=
+                "\u03c3";  // the final sigma, which the browser gives for a capital at a word's end
+        } else {
+            append_utf8(out, small_letter(code));
+        }
         at += size;
     }
     return out;

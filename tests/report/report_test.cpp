@@ -160,6 +160,24 @@ TEST(ReportNames, OnePupilInAnySpellingAndAsTheFileNameGivesIt) {
     EXPECT_NE(name_fold("Anna"), name_fold("Anne"));
     EXPECT_NE(name_fold("Jurgen"), name_fold(composed));
     EXPECT_NE(name_fold("Zoe"), name_fold("Zo\u00eb"));
+    // One pupil wherever the page's browser takes the names for one.
+    const std::pair<const char*, const char*> same[] = {
+        {"\u0218TEFAN", "\u0219tefan"},                                    // Romanian
+        {"NGUY\u1ec4N TR\u01af\u01a0NG", "nguy\u1ec5n tr\u01b0\u01a1ng"},  // Vietnamese
+        {"\u018fL\u0130", "\u0259li\u0307"},                               // Azerbaijani
+        {"\u0130LAYDA", "\u0130layda"},                                    // Turkish
+        {"STRA\u1e9eE", "stra\u00dfe"},                                    // the capital sharp s
+        {"\u0386\u039d\u039d\u0391", "\u03ac\u03bd\u03bd\u03b1"},          // Greek with its accent
+        {"\u039d\u0399\u039a\u039f\u039b\u0391\u039f\u03a3",
+         "\u03bd\u03b9\u03ba\u03bf\u03bb\u03b1\u03bf\u03c2"},      // and its final sigma
+        {"\u0531\u0546\u0546\u0531", "\u0561\u0576\u0576\u0561"},  // Armenian
+        {"\u1c9c\u1c98\u1c9c\u1c9d", "\u10dc\u10d8\u10dc\u10dd"},  // Georgian
+        {"\u01c4EMAL", "\u01c5emal"},                              // a digraph
+        {"\u0490\u0410\u041b\u0418\u041d\u0410",
+         "\u0491\u0430\u043b\u0438\u043d\u0430"},  // Ukrainian
+    };
+    for (const auto& [a, b] : same) EXPECT_EQ(name_fold(a), name_fold(b)) << a << " / " << b;
+    EXPECT_NE(name_fold("\u0130layda"), name_fold("Ilayda"));  // as the browser keeps them apart
 
     struct Case {
         const char* file;
