@@ -83,11 +83,15 @@ namespace {
 
 // A folder's own pupil files: the history and the results file, each
 // empty when missing; `error` is why the folder could not be looked into.
+// Its sub-folders, from the same listing; `list_error` is why it could not
+// be listed.
 struct FolderFiles {
     std::string history;
     std::string results;
     std::vector<std::string> named;  // histories that name their pupil, by name
+    std::vector<std::string> folders;
     int error = 0;
+    int list_error = 0;
     bool any() const { return !history.empty() || !results.empty() || !named.empty(); }
 };
 
@@ -118,9 +122,7 @@ FolderFiles folder_files(FileLayer& layer, const std::string& folder) {
         if (error != 0 && error != ENOENT && files.error == 0) files.error = error;
     }
     // A folder that can be looked into but not listed shows no named ones.
-    std::vector<std::string> folders;
-    int error = 0;
-    folder_list(layer, folder, folders, files.named, error);
+    folder_list(layer, folder, files.folders, files.named, files.list_error);
     return files;
 }
 
@@ -275,19 +277,16 @@ void read_folder(Reading& r, const std::string& arg) {
         r.all = false;
         return;
     }
-    std::vector<std::string> folders;
-    std::vector<std::string> named;
-    int list_error = 0;
-    if (!folder_list(r.files, arg, folders, named, list_error) && !own.any()) {
+    if (own.list_error != 0 && !own.any()) {
         r.messages.push_back(
-            path_message(arg, "kann nicht gelesen werden: " + error_reason(list_error)));
+            path_message(arg, "kann nicht gelesen werden: " + error_reason(own.list_error)));
         r.all = false;
         return;
     }
     // The sub-folders that hold a pupil's file, and those that cannot be
     // looked into, which may be pupils' folders.
     std::vector<FolderFiles> pupils;
-    for (const std::string& folder : folders) {
+    for (const std::string& folder : own.folders) {
         FolderFiles files = folder_files(r.files, folder);
         if (files.error != 0) {
             r.messages.push_back(
