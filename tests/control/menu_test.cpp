@@ -12,18 +12,6 @@ namespace {
 
 const std::string kBlank80(80, ' ');
 
-// The eight rows of the main menu, keyed by row.
-std::vector<std::pair<int, std::string>> main_menu_rows() {
-    return {{4, golden_row({{8, "ZOLM"}})},
-            {5, golden_row({{8, "Rechnen im Zahlenraum bis 100"}})},
-            {8, golden_row({{8, "      Auswahl:"}})},
-            {10, golden_row({{8, "      < 0 >   Info"}})},
-            {11, golden_row({{8, "      < 1 >   Malnehmen"}})},
-            {12, golden_row({{8, "      < 2 >   Teilen"}})},
-            {14, golden_row({{8, "      < E >   Ergebnis ansehen"}})},
-            {19, golden_row({{8, "      <ESC>   Ende"}})}};
-}
-
 // Every row of the screen equals `rows` where given and blanks elsewhere.
 void expect_screen(const Harness& h, const std::vector<std::pair<int, std::string>>& rows) {
     for (int r = 1; r <= 25; ++r) {

@@ -42,15 +42,9 @@ TEST(PracticeMenu, TheEntryStandsOnRow16DrawnLikeTheOtherLabels) {
     r.h.keys({key_char('4'), key_char('5'), key_char('u')});
     EXPECT_FALSE(r.h.run());
     EXPECT_EQ(r.h.platform.waits, 4);  // every key ignored by the one key loop
-    const Rows rows = {{4, golden_row({{8, "ZOLM"}})},
-                       {5, golden_row({{8, "Rechnen im Zahlenraum bis 100"}})},
-                       {8, golden_row({{8, "      Auswahl:"}})},
-                       {10, golden_row({{8, "      < 0 >   Info"}})},
-                       {11, golden_row({{8, "      < 1 >   Malnehmen"}})},
-                       {12, golden_row({{8, "      < 2 >   Teilen"}})},
-                       {14, golden_row({{8, "      < E >   Ergebnis ansehen"}})},
-                       {16, golden_row({{8, "      < 3 >   Üben"}})},
-                       {19, golden_row({{8, "      <ESC>   Ende"}})}};
+    const std::vector<std::pair<int, std::string>> menu = main_menu_rows();
+    Rows rows(menu.begin(), menu.end());
+    rows[16] = golden_row({{8, "      < 3 >   Üben"}});
     expect_screen(r.h, rows,
                   {{10, red(16, 16)},
                    {11, red(16, 16)},

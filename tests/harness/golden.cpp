@@ -31,4 +31,15 @@ std::string golden_row(const std::vector<std::pair<int, std::string>>& pieces) {
     return out;
 }
 
+std::vector<std::pair<int, std::string>> main_menu_rows() {
+    return {{4, golden_row({{8, "ZOLM"}})},
+            {5, golden_row({{8, "Rechnen im Zahlenraum bis 100"}})},
+            {8, golden_row({{8, "      Auswahl:"}})},
+            {10, golden_row({{8, "      < 0 >   Info"}})},
+            {11, golden_row({{8, "      < 1 >   Malnehmen"}})},
+            {12, golden_row({{8, "      < 2 >   Teilen"}})},
+            {14, golden_row({{8, "      < E >   Ergebnis ansehen"}})},
+            {19, golden_row({{8, "      <ESC>   Ende"}})}};
+}
+
 }  // namespace zolm::test

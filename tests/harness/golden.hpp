@@ -13,4 +13,7 @@ std::string golden_row(const std::vector<std::pair<int, std::string>>& pieces);
 // Number of glyphs in a UTF-8 text.
 int glyph_count(const std::string& utf8);
 
+// The eight rows of the main menu as the program shows it, keyed by row.
+std::vector<std::pair<int, std::string>> main_menu_rows();
+
 }  // namespace zolm::test
