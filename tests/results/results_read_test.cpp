@@ -95,6 +95,20 @@ DrillState run_state(const TaskSet* set, const RunToWrite& run) {
 // `value` written with two decimals.
 double two_decimals(float value) { return std::round(static_cast<double>(value) * 100) / 100; }
 
+// The bytes the writer writes for `run` of `set` (the practice round when
+// null); by default every task answered, written on 15 June 1993 at 10:05:07.
+std::string written_file(const TaskSet* set,
+                         const RunToWrite& run = {
+                             "", {1993, 6, 15, 10, 5, 7, 0}, 140.37f, 41.15f, 1}) {
+    ScriptedPlatform platform;
+    platform.start = run.written;
+    Console console(platform);
+    MemoryFiles memory;
+    FileChannel files(memory);
+    EXPECT_EQ(results_file_write(console, run_state(set, run), files).error, 0);
+    return memory.bytes("ZOLM.TXT");
+}
+
 TEST(ResultsRead, WhatTheWriterWritesReadsBackToItsRun) {
     const RunToWrite runs[] = {
         {"every task answered", {1993, 6, 15, 10, 5, 7, 0}, 140.37f, 41.15f, 1},
@@ -116,13 +130,10 @@ TEST(ResultsRead, WhatTheWriterWritesReadsBackToItsRun) {
             const std::string code =
                 set != nullptr ? task_set_code(*set) : std::string(kPracticeSetCode);
             SCOPED_TRACE(std::string(run.name) + ", " + code);
-            ScriptedPlatform platform;
-            platform.start = run.written;
-            Console console(platform);
             MemoryFiles memory;
+            memory.put("ZOLM.TXT", written_file(set, run));
             FileChannel files(memory);
             const DrillState d = run_state(set, run);
-            ASSERT_EQ(results_file_write(console, d, files).error, 0);
 
             const ResultsRead read = results_file_read(files, "ZOLM.TXT");
             ASSERT_TRUE(read.ok()) << read.error << " line " << read.line << ": " << read.damage;
@@ -156,20 +167,6 @@ TEST(ResultsRead, WhatTheWriterWritesReadsBackToItsRun) {
             EXPECT_EQ(files.bound, nullptr) << "the channel is free again";
         }
     }
-}
-
-// The bytes the writer writes for a run of `set` (the practice round when
-// null) with every task answered, written on 15 June 1993 at 10:05:07.
-std::string written_file(const TaskSet* set) {
-    const RunToWrite run{"", {1993, 6, 15, 10, 5, 7, 0}, 140.37f, 41.15f, 1};
-    ScriptedPlatform platform;
-    platform.start = run.written;
-    Console console(platform);
-    MemoryFiles memory;
-    FileChannel files(memory);
-    const DrillState d = run_state(set, run);
-    EXPECT_EQ(results_file_write(console, d, files).error, 0);
-    return memory.bytes("ZOLM.TXT");
 }
 
 TEST(ResultsRead, TheSetComesFromTheCatalogueAndALineTheWriterWouldNotWriteIsDamage) {
