@@ -38,10 +38,11 @@ BUILD_PACKAGES := cmake ninja-build make g++ libncurses-dev libgtest-dev libbenc
 # for the fuzz build; the linters (shellcheck for the scripts); tmux, faketime and the locales for the
 # end-to-end tests; dpkg-dev for the package's dependencies and groff to
 # check its manual page; poppler-utils to read the printed report, and
-# LibreOffice to open the history as a spreadsheet does.
+# LibreOffice to open the history as a spreadsheet does; node, which runs
+# DuckDB for the test of the class query doc/verlauf.sql.
 TEST_PACKAGES := clang libclang-rt-14-dev clang-tidy clang-format cppcheck shellcheck \
                  tmux faketime libfaketime locales dpkg-dev groff-base poppler-utils \
-                 libreoffice-calc-nogui
+                 libreoffice-calc-nogui nodejs
 # The browser page: emscripten, and the font it carries with the tool that
 # cuts it down; its tests drive Debian's chromium through selenium.
 WEB_PACKAGES := emscripten fonts-dejavu-core python3-fonttools
@@ -59,7 +60,7 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 
 SOURCES = $(shell find src tests fuzz bench -name '*.cpp' -o -name '*.hpp' | sort)
 
-.PHONY: all deps deps-build deps-package build run test test-unit test-plain test-asan test-fuzz lint tidy cppcheck shellcheck \
+.PHONY: all deps deps-build deps-package deps-duckdb build run test test-unit test-plain test-asan test-fuzz lint tidy cppcheck shellcheck \
         format format-check install package fuzz bench-table clean deps-web web test-web \
         bench-web tidy-web
 
@@ -95,6 +96,17 @@ deps-package:
 
 deps-web:
 	$(call install_missing,cmake make $(WEB_PACKAGES))
+
+# DuckDB for the test of doc/verlauf.sql, from the npm registry at the
+# versions tests/doc/package-lock.json names, into $(BUILD)/duckdb; again
+# only when the lock file changes.
+DUCKDB_DIR := $(BUILD)/duckdb
+deps-duckdb: $(DUCKDB_DIR)/node_modules/.package-lock.json
+$(DUCKDB_DIR)/node_modules/.package-lock.json: tests/doc/package.json tests/doc/package-lock.json
+	mkdir -p $(DUCKDB_DIR)
+	cp tests/doc/package.json tests/doc/package-lock.json $(DUCKDB_DIR)/
+	cd $(DUCKDB_DIR) && npm ci --no-audit --no-fund --loglevel=error
+	touch $@
 
 # Each build folder is configured once from its preset in CMakePresets.json
 # (cmake --preset NAME gives the same folder by hand); after that
@@ -137,11 +149,12 @@ test-unit: $(BUILD)/CMakeCache.txt
 # configuring found Google Benchmark) beside it, and the end-to-end and
 # package tests on it. The unit tests are compiled and run once, under the
 # sanitizers (test-asan), over the program's sources at the same optimisation.
-PLAIN_TARGETS := zolm zolm_manpage zolm-report zolm_report_manpage zolm_web_reference zolm_screens
-test-plain: $(BUILD)/CMakeCache.txt
+PLAIN_TARGETS := zolm zolm_manpage zolm-report zolm_report_manpage zolm_web_reference zolm_screens \
+                 zolm_fact_figures
+test-plain: $(BUILD)/CMakeCache.txt deps-duckdb
 	cmake --build $(BUILD) -j $(JOBS) --target $(PLAIN_TARGETS) \
 	  $$([ -d $(BUILD)/CMakeFiles/zolm_bench.dir ] && echo zolm_bench)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -R '^e2e\.'
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -R '^(e2e|doc)\.'
 
 test-asan: $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
