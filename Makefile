@@ -39,10 +39,11 @@ BUILD_PACKAGES := cmake ninja-build make g++ libncurses-dev libgtest-dev libbenc
 # end-to-end tests; dpkg-dev for the package's dependencies and groff to
 # check its manual page; poppler-utils to read the printed report, and
 # LibreOffice to open the history as a spreadsheet does; node, which runs
-# DuckDB for the test of the class query doc/verlauf.sql.
+# DuckDB for the test of the class query doc/verlauf.sql; the desktop
+# entry's checker for the package test.
 TEST_PACKAGES := clang libclang-rt-14-dev clang-tidy clang-format cppcheck shellcheck \
                  tmux faketime libfaketime locales dpkg-dev groff-base poppler-utils \
-                 libreoffice-calc-nogui nodejs
+                 libreoffice-calc-nogui nodejs desktop-file-utils
 # The browser page: emscripten, and the font it carries with the tool that
 # cuts it down; its tests drive Debian's chromium through selenium.
 WEB_PACKAGES := emscripten fonts-dejavu-core python3-fonttools

@@ -3,8 +3,9 @@
 # given program:
 # - cpack builds the package; unpacked, it holds exactly the program and
 #   zolm-report in /usr/games, their compressed manual pages in
-#   /usr/share/man/man6 and man1, and the copyright file in
-#   /usr/share/doc/zolm;
+#   /usr/share/man/man6 and man1, the copyright file and the class query
+#   verlauf.sql in /usr/share/doc/zolm, and the desktop entry zolm.desktop
+#   in /usr/share/applications;
 # - its control data names the package, its version, the section games, a
 #   maintainer, and a Depends field that covers every shared library the
 #   program needs (libc6 and the ncurses libraries among them);
@@ -12,6 +13,8 @@
 # - the manual pages format without a warning;
 # - the copyright file is in the machine-readable format and carries the
 #   holders and the terms of LICENSE as the Expat licence;
+# - the desktop entry passes desktop-file-validate, starts the program in a
+#   terminal and offers the action "Üben", which starts it with --ueben;
 # - make install DESTDIR=... PREFIX=/usr/local puts the same five files
 #   under DESTDIR/usr/local.
 #
@@ -20,7 +23,7 @@ set -u
 
 bin=${1:?usage: package_test.sh <path-to-zolm>}
 
-for tool in cpack dpkg-deb dpkg-shlibdeps readelf; do
+for tool in cpack dpkg-deb dpkg-shlibdeps readelf desktop-file-validate; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIP: $tool is not installed"
         exit 0
@@ -62,9 +65,15 @@ field() { dpkg-deb -f "$deb" "$1"; }
 
 root=$work/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb could not unpack the package"
-expected=$'usr/games/zolm\nusr/games/zolm-report\nusr/share/doc/zolm/copyright\nusr/share/man/man1/zolm-report.1.gz\nusr/share/man/man6/zolm.6.gz'
+# The files the package and make install put under PREFIX, sorted.
+shipped() {
+    printf '%s\n' "$1/games/zolm" "$1/games/zolm-report" "$1/share/applications/zolm.desktop" \
+        "$1/share/doc/zolm/copyright" "$1/share/doc/zolm/verlauf.sql" \
+        "$1/share/man/man1/zolm-report.1.gz" "$1/share/man/man6/zolm.6.gz" | LC_ALL=C sort
+}
+expected=$(shipped usr)
 [[ $(files_under "$root") == "$expected" ]] ||
-    fail "the package holds other files than the programs, their manual pages and the copyright file:"$'\n'"$(files_under "$root")"
+    fail "the package holds other files than it should:"$'\n'"$(files_under "$root")"
 [[ -x $root/usr/games/zolm ]] || fail "the packaged program is not executable"
 [[ -x $root/usr/games/zolm-report ]] || fail "the packaged zolm-report is not executable"
 
@@ -129,13 +138,29 @@ shipped_terms=$(sed 's/^ \.$//; s/^ //' <<<"$licence_text")
 [[ -n $terms && $shipped_terms == "$terms" ]] ||
     fail "the copyright file's licence text is not the terms of LICENSE:"$'\n'"$(diff <(echo "$terms") <(echo "$shipped_terms"))"
 
+# The desktop entry: valid, in a terminal, with the action "Üben".
+desktop=$root/usr/share/applications/zolm.desktop
+validation=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $validation"
+[[ -z $validation ]] || fail "desktop-file-validate warns: $validation"
+# The value of KEY in the group GROUP of the desktop entry.
+entry() { awk -v group="[$1]" -v key="$2" '/^\[/ { in_group = ($0 == group) }
+    in_group && index($0, key "=") == 1 { print substr($0, length(key) + 2) }' "$desktop"; }
+[[ $(entry "Desktop Entry" Exec) == zolm ]] || fail "the desktop entry starts '$(entry "Desktop Entry" Exec)'"
+[[ $(entry "Desktop Entry" Terminal) == true ]] || fail "the desktop entry does not start a terminal"
+[[ $(entry "Desktop Entry" Comment) == *üben* ]] || fail "the desktop entry's comment is '$(entry "Desktop Entry" Comment)'"
+actions=$(entry "Desktop Entry" Actions)
+[[ $actions == ueben\; ]] || fail "the desktop entry's actions are '$actions'"
+[[ $(entry "Desktop Action ueben" Name) == Üben ]] || fail "the action is named '$(entry "Desktop Action ueben" Name)'"
+[[ $(entry "Desktop Action ueben" Exec) == "zolm --ueben" ]] ||
+    fail "the action starts '$(entry "Desktop Action ueben" Exec)'"
+
 # --- make install (the build folder is built already; BUILD_PACKAGES=
 # skips the look for missing packages, which is no business of this test)
 env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL \
     make -C "$source" --no-print-directory install BUILD="$build" DESTDIR="$work/destdir" \
     PREFIX=/usr/local BUILD_PACKAGES= >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "make install failed"; }
-expected=$'usr/local/games/zolm\nusr/local/games/zolm-report\nusr/local/share/doc/zolm/copyright\nusr/local/share/man/man1/zolm-report.1.gz\nusr/local/share/man/man6/zolm.6.gz'
+expected=$(shipped usr/local)
 [[ $(files_under "$work/destdir") == "$expected" ]] ||
     fail "make install put other files:"$'\n'"$(files_under "$work/destdir")"
 cmp -s "$bin" "$work/destdir/usr/local/games/zolm" || fail "make install did not install the built program"
@@ -147,5 +172,7 @@ cmp -s "$build/zolm-report.1.gz" "$work/destdir/usr/local/share/man/man1/zolm-re
     fail "make install did not install the manual page of zolm-report"
 cmp -s "$copyright" "$work/destdir/usr/local/share/doc/zolm/copyright" ||
     fail "make install did not install the copyright file of the package"
+cmp -s "$desktop" "$work/destdir/usr/local/share/applications/zolm.desktop" ||
+    fail "make install did not install the desktop entry of the package"
 
-echo "PASS: $(basename "$deb") ($(stat -c %s "$deb") bytes) and make install hold the programs, their manual pages and the copyright file"
+echo "PASS: $(basename "$deb") ($(stat -c %s "$deb") bytes) and make install hold the programs, their manual pages, the copyright file, the class query and the desktop entry"
