@@ -1080,12 +1080,36 @@ var zolmPage = (function () {
     }
   };
 
+  // Practice as this device's default, which the teacher turns on or off
+  // on the report page: one entry of the browser's local storage, beside
+  // the pupils' files; a browser that keeps none has it off.
+  var PRACTICE_KEY = 'zolm-ueben';
+  var devicePractice = {
+    on: function () {
+      try {
+        return localStorage.getItem(PRACTICE_KEY) === '1';
+      } catch (e) {
+        return false;
+      }
+    },
+    // Turn it on or off; false when the browser keeps no such setting.
+    set: function (on) {
+      try {
+        if (on) localStorage.setItem(PRACTICE_KEY, '1'); else localStorage.removeItem(PRACTICE_KEY);
+        return devicePractice.on() === on;
+      } catch (e) {
+        return false;
+      }
+    }
+  };
+
   // The program's arguments from the page's address, as a command line
-  // would give them: ?ueben asks for the practice round, ?runde=N sets
-  // its size.
+  // would give them: ?ueben (or the device's default) asks for the
+  // practice round, ?runde=N sets its size.
   var address = new URL(location.href).searchParams;
-  Module.arguments = address.has('ueben') ? ['--ueben'] : [];
-  if (address.has('ueben') && address.has('runde'))
+  var practice = address.has('ueben') || devicePractice.on();
+  Module.arguments = practice ? ['--ueben'] : [];
+  if (practice && address.has('runde'))
     Module.arguments.push('--runde=' + address.get('runde'));
 
   if (document.readyState === 'loading') {
@@ -1095,6 +1119,7 @@ var zolmPage = (function () {
   }
   return {
     layout: pageLayout, shown: function () { return shown; }, storage: pupilStorage,
+    practice: devicePractice,
     leave: pageLeave, chooserAddress: pageChooserAddress
   };
 })();

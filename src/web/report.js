@@ -215,6 +215,15 @@ var zolmReport = (function () {
       reportElement('report-frame').contentWindow.print();
     });
     reportElement('report-downloads').addEventListener('click', reportDownloadAll);
+    var practice = reportElement('report-practice');
+    practice.checked = zolmPage.practice.on();
+    practice.addEventListener('change', function () {
+      if (!zolmPage.practice.set(practice.checked)) {
+        practice.checked = zolmPage.practice.on();
+        reportElement('report-status').textContent =
+          'Dieser Browser speichert die Einstellung nicht.';
+      }
+    });
     reportElement('report-back').addEventListener('click', function () {
       var address = new URL(zolmPage.chooserAddress());
       address.searchParams.delete('bericht');

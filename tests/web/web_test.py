@@ -1443,6 +1443,25 @@ class ReportTest(unittest.TestCase):
         wait_for_reports(self.driver, 1)
 
 
+    def test_practice_turned_on_for_the_device_offers_key_3_to_every_pupil(self):
+        box = "document.getElementById('report-practice')"
+        open_report(self.driver)
+        self.assertFalse(self.driver.execute_script("return " + box + ".checked"))
+        self.driver.execute_script(box + ".click()")
+        for pupil in ("Anna", "Ben"):
+            page = Page(self.driver, pupil=pupil, clear=False)
+            self.assertEqual(page.row(16)[13:25], "< 3 >   ?ben")  # Ü is beyond ASCII
+        open_report(self.driver)
+        self.assertTrue(self.driver.execute_script("return " + box + ".checked"))
+        self.driver.execute_script(box + ".click()")
+        page = Page(self.driver, pupil="Anna", clear=False)
+        self.assertNotIn("< 3 >", page.row(16))
+        self.assertEqual(page.row(16).strip(), "")
+        # The address still asks for it on its own.
+        page = Page(self.driver, pupil="Anna", clear=False, query="ueben")
+        self.assertEqual(page.row(16)[13:25], "< 3 >   ?ben")
+
+
 class TouchTest(TerminalMatch, unittest.TestCase):
     def setUp(self):
         self.driver = browser(touch=True)
