@@ -431,6 +431,37 @@ def live_and_other_texts(driver):
     return live, other
 
 
+def ax_nodes(driver):
+    """The page's accessibility tree as chromium gives it to screen readers."""
+    return driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+
+
+def ax_node(driver, element_id):
+    """The accessibility node of the element with `element_id`: its role,
+    name, description and properties."""
+    backend = driver.execute_cdp_cmd("DOM.describeNode", {
+        "objectId": driver.execute_cdp_cmd("Runtime.evaluate", {
+            "expression": "document.getElementById(%r)" % element_id})["result"]["objectId"]})
+    node = [n for n in ax_nodes(driver)
+            if n.get("backendDOMNodeId") == backend["node"]["backendNodeId"]][0]
+    return {"role": node["role"]["value"], "name": node.get("name", {}).get("value"),
+            "description": node.get("description", {}).get("value"),
+            **{p["name"]: p["value"].get("value") for p in node.get("properties", [])}}
+
+
+# Records every line of the screen reader's live region as it is written.
+LISTEN = """
+    window.zolmSaid = [];
+    new MutationObserver(changes => {
+        for (const change of changes) zolmSaid.push(change.target.textContent);
+    }).observe(document.getElementById('reader'), { childList: true, subtree: true });"""
+
+
+def said(page):
+    """The lines the live region announced since the last call (LISTEN)."""
+    return page.js("const lines = zolmSaid; zolmSaid = []; return lines")
+
+
 def chooser(driver, clear=True, query=""):
     """Open "Wer übt?" (with empty storage when `clear`) and wait for it."""
     url = page_url(ARGS.page, None, query)
@@ -547,7 +578,7 @@ class WebTest(TerminalMatch, unittest.TestCase):
         live = live_and_other_texts(self.driver)[0]  # the summary, as read out
         self.assertIn("Fertig!", live)
         self.assertIn("Gelöste Aufgaben: 32 / 32", live)
-        self.assertTrue(any(t.startswith("Durchschnittl. Lösungsdauer:") and "ZOLM-Index (MI):" in t
+        self.assertTrue(any(t.startswith("Durchschnittliche Lösungsdauer:") and "ZOLM-Index (MI):" in t
                             for t in live), live)
         page.press("ESC", 200)                     # back to the main menu
         page.keys("E", "x", "UP", "x", "ESC")      # the viewer: page 2, read again, back
@@ -837,11 +868,11 @@ class WebTest(TerminalMatch, unittest.TestCase):
         live, other = live_and_other_texts(self.driver)
         self.assertIn("%d mal %d" % (a, b), live)
         # The status bar can be read, column by column, but is not announced.
-        self.assertIn("Lösungsdauer Sek., Anzahl gelöster Aufgaben 0/32, Lösung eingeben, "
+        self.assertIn("Lösungsdauer Sekunden, Anzahl gelöster Aufgaben 0/32, Lösung eingeben, "
                       "Abbruch mit ESC, ZOLM V 1.0a", other)
         wrong = a * b + 1
-        page.press(str(wrong)[0], 150)
-        self.assertIn(str(wrong)[0], live_and_other_texts(self.driver)[0])
+        page.press(str(wrong)[0], 150)             # half an answer: not read yet
+        self.assertNotIn(str(wrong)[0], live_and_other_texts(self.driver)[0])
         for digit in str(wrong)[1:]:
             page.press(digit, 50)
         self.assertIn("%d, falsch; richtig ist: %d" % (wrong, a * b),
@@ -860,6 +891,66 @@ class WebTest(TerminalMatch, unittest.TestCase):
                             for t in live), live)
         # What is drawn is the terminal's, text or not.
         self.assert_same_as_terminal(page)
+
+    def test_announcements_over_a_run_read_as_german_speaks(self):
+        page = Page(self.driver)
+        page.js(LISTEN)
+        page.keys("1", "1")                        # multiplication 1: 32 tasks, learning mode
+        spoken = said(page)
+        done, answered = False, 0
+        while not done:
+            answered += 1
+            a, _, b = drill_task(page)
+            answer = str(a * b)
+            typed = [answer[0], "BS"] if answered == 2 and len(answer) == 2 else []
+            for key in typed + list(answer[:-1]):  # an answer not yet complete: nothing read
+                page.press(key, 40)
+                self.assertEqual(said(page), [], (answered, key))
+            page.press(answer[-1], 40)
+            lines = said(page)
+            self.assertEqual([line for line in lines if line.startswith(answer)],
+                             [answer + ", richtig"], answered)
+            spoken += lines
+            done = "Fertig!" in page.row(17)
+            if not done:
+                page.press("ENTER", 50)
+                spoken += said(page)
+        page.keys("ESC", "E", "x", "UP", "x", "ESC")  # the viewer: page 2, page 1 again, back
+        page.keys("0", "x", "x", "x", "x")         # the four info pages
+        spoken += said(page)
+        self.assertTrue(re.search(r"^Gesamtdauer: \d+,\d\d Sekunden$", "\n".join(spoken), re.M))
+        self.assertTrue(re.search(r"^Durchschnittliche Lösungsdauer: \d+,\d\d Sekunden = "
+                                  r"ZOLM-Index \(MI\): \d+,\d\d$", "\n".join(spoken), re.M))
+        self.assertTrue(any(re.fullmatch(r"\d mal \d \d+,\d\d Sekunden", line) for line in spoken))
+        self.assertEqual([line for line in spoken if line in ("Zahlen", "Ohne", "Lange", "Mühe")],
+                         ["Zahlen", "Ohne", "Lange", "Mühe"])
+        # A decimal point only in a date or the version; no abbreviation left.
+        text = "\n".join(spoken)
+        self.assertEqual(re.findall(r"(?<![\d.])\d+\.\d+(?![\d.\w])", text), [])
+        self.assertIn("15.06.1993", text)
+        self.assertNotRegex(text, r"Durchschnittl\.|Sek\.|\b[ZOLM] [a-zü]")
+        self.assert_same_as_terminal(page)         # what is drawn stays the terminal's
+
+    def test_page_tells_screen_readers_what_the_screen_and_status_line_are(self):
+        page = Page(self.driver, "&storage-refused")
+        screen = ax_node(self.driver, "screen")
+        self.assertEqual((screen["role"], screen["name"], screen["focused"]),
+                         ("application", "ZOLM, Rechnen im Zahlenraum bis 100", True))
+        self.assertIn("Ziffern 0 bis 9", screen["description"])
+        self.assertIn("Tab führt zu den Knöpfen der Seite", screen["description"])
+        status = ax_node(self.driver, "status")
+        self.assertEqual((status["role"], status["live"]), ("status", "polite"))
+        page.js(LISTEN)
+        page.keys("1", "1")
+        drill_answer(page)
+        said(page)
+        page.press("ESC", 100)                     # the save fails: a message over the status bar
+        self.assertIn("Datenträger ist schreibgeschützt !",
+                      [part for line in said(page) for part in line.split(", ")])
+        page.keys("x", "ESC")
+        live = live_and_other_texts(self.driver)[0]
+        self.assertIn("ZOLM ist beendet. Der Verlauf ZOLM-VERLAUF.CSV konnte nicht geschrieben "
+                      "werden: der Datenträger ist schreibgeschützt (1 Antwort fehlt darin)", live)
 
     def test_keys_the_program_takes_stay_on_the_page(self):
         page = Page(self.driver)
