@@ -1,11 +1,18 @@
 // zolm-report on a school year and on a million lines: the histories are
 // generated into a scratch folder (one folder per pupil), then read and
 // reported whole. The counters give the lines per second and how far the
-// peak resident memory grew, which stays bounded by pupils x facts.
+// peak resident memory grew, which stays bounded by pupils x facts. A
+// class of 10,000 pupils is reported by the program itself, as a teacher
+// runs it, on the terminal and as the page: its peak resident memory, which
+// must stay under 64 MB, is the counter peak_mb.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,12 +37,13 @@ long peak_rss_kb() {
 
 // A class of `pupils` folders, each with a history of `runs` runs of
 // `answers` answers: mixed sets, some wrong answers, times up to 12 s.
-std::vector<std::string> make_class(const fs::path& dir, int pupils, int runs, int answers) {
+std::vector<std::string> make_class(const fs::path& dir, int pupils, int runs, int answers,
+                                    const std::string& lead = "kind") {
     std::vector<std::string> paths;
     unsigned seed = 12345;
     const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
     for (int p = 0; p < pupils; ++p) {
-        const fs::path folder = dir / ("kind" + std::to_string(p + 1));
+        const fs::path folder = dir / (lead + std::to_string(p + 1));
         fs::create_directories(folder);
         std::ofstream out(folder / zolm::kHistoryFile, std::ios::binary | std::ios::trunc);
         out << zolm::kHistoryHeader << '\n';
@@ -103,5 +111,56 @@ BENCHMARK(BM_ReportMillionLines)->Unit(benchmark::kMillisecond);
 // A million lines in one pupil's history.
 void BM_ReportMillionLinesOnePupil(benchmark::State& state) { report_class(state, 1, 14286, 70); }
 BENCHMARK(BM_ReportMillionLinesOnePupil)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// Run zolm-report with `args` in `dir`, its output to /dev/null; its peak
+// resident memory in KB, or -1 when it failed.
+long report_program_peak_kb(const fs::path& dir, const std::vector<std::string>& args) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (::chdir(dir.c_str()) != 0 || null < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0)
+            ::_exit(126);
+        std::vector<char*> argv{const_cast<char*>(ZOLM_REPORT_BINARY)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(ZOLM_REPORT_BINARY, argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage used{};
+    while (::wait4(pid, &status, 0, &used) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? used.ru_maxrss : -1;
+}
+
+// 10,000 pupils' folders of one small history each (one run of 20
+// answers), reported by the program; `html` for the page.
+void report_ten_thousand(benchmark::State& state, bool html) {
+    const zolm::test::ScratchFolder scratch(zolm::test::ScratchFolder::Enter::no,
+                                            "zolm-report-class-bench");
+    const fs::path klasse = scratch.path / "klasse";
+    make_class(klasse, 10000, 1, 20);
+    std::vector<std::string> args{"klasse"};
+    if (html) args = {"--html", "bericht.html", "klasse"};
+    long peak = 0;
+    for (auto _ : state) {
+        peak = std::max(peak, report_program_peak_kb(scratch.path, args));
+        if (peak < 0) state.SkipWithError("zolm-report failed");
+    }
+    state.counters["pupils"] = 10000;
+    state.counters["peak_mb"] = static_cast<double>(peak) / 1024.0;
+    if (peak > 64 * 1024) state.SkipWithError("over 64 MB");
+}
+
+void BM_ReportTenThousandPupilsText(benchmark::State& state) { report_ten_thousand(state, false); }
+BENCHMARK(BM_ReportTenThousandPupilsText)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ReportTenThousandPupilsHtml(benchmark::State& state) { report_ten_thousand(state, true); }
+BENCHMARK(BM_ReportTenThousandPupilsHtml)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

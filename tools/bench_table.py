@@ -95,6 +95,12 @@ ROWS = [
     ("zolm-report on a million history lines of one pupil", "BM_ReportMillionLinesOnePupil",
      lambda b: f"{time_in(b, 's'):.2f} s for {int(b['lines'])} lines, peak memory grown by "
                f"{int(b['peak_growth_kb'])} kB", ""),
+    ("zolm-report on 10,000 pupils' folders of one small history each, on the terminal",
+     "BM_ReportTenThousandPupilsText",
+     lambda b: f"{time_in(b, 's'):.2f} s, peak memory {b['peak_mb']:.1f} MB", "under 64 MB"),
+    ("zolm-report on 10,000 pupils' folders of one small history each, the page (`--html`)",
+     "BM_ReportTenThousandPupilsHtml",
+     lambda b: f"{time_in(b, 's'):.2f} s, peak memory {b['peak_mb']:.1f} MB", "under 64 MB"),
 ]
 
 BASE_KEYS = {"name", "family_index", "per_family_instance_index", "run_name", "run_type",

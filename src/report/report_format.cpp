@@ -173,10 +173,10 @@ std::string format_class_fact(const learning::ClassFact& f, std::size_t pupils) 
     return text + " von " + std::to_string(pupils) + (pupils == 1 ? " Kind" : " Kindern");
 }
 
-std::vector<std::string> pupils_not_practising(const std::vector<Pupil>& pupils, Day today) {
+std::vector<std::string> pupils_not_practising(const std::vector<ClassRow>& rows, Day today) {
     std::vector<std::string> idle;
-    for (const Pupil& p : pupils) {
-        const Day last = pupil_last_practice(p);
+    for (const ClassRow& p : rows) {
+        const Day last = p.last_practice;
         if (last != learning::kNoDay && last > today - 7) continue;
         idle.push_back(p.name + (last == learning::kNoDay ? " (noch nie)"
                                                           : " (zuletzt " + format_day(last) + ")"));

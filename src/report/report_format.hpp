@@ -65,9 +65,9 @@ std::string format_typed_wrong(const TypedWrong& w);
 // The class line of a weak fact: "unsicher bei 2, langsam bei 1 von 3 Kindern".
 std::string format_class_fact(const learning::ClassFact& f, std::size_t pupils);
 
-// The pupils of `pupils` without a practice round in the 7 days up to
+// The pupils of `rows` without a practice round in the 7 days up to
 // `today`: "Ben (zuletzt 01.03.2026)", "emil (noch nie)".
-std::vector<std::string> pupils_not_practising(const std::vector<Pupil>& pupils, Day today);
+std::vector<std::string> pupils_not_practising(const std::vector<ClassRow>& rows, Day today);
 
 // True when the name `a` comes before `b` as in a German list of names:
 // letters whatever their case, an umlaut as its vowel and ß as ss (Anna,

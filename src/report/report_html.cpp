@@ -279,38 +279,33 @@ std::string pupil_section(const Pupil& p, const ReportContext& at) {
 }
 
 // The class overview.
-std::string class_section(const std::vector<Pupil>& pupils, const ReportContext& at) {
+std::string class_section(const ClassFigures& c, const ReportContext& at) {
     std::string out = "<section class=\"class\">\n<h1>Klassenübersicht</h1>\n<p class=\"note\">" +
-                      esc(dated_title(at)) + " — " + std::to_string(pupils.size()) +
+                      esc(dated_title(at)) + " — " + std::to_string(c.rows.size()) +
                       " Kinder. „gesichert“ zählt die 100 Aufgaben (36 Malnehmen, 64 "
                       "Teilen).</p>\n";
     out +=
         "<table class=\"list\"><tr><th>Kind</th><th>Läufe</th><th>letzter "
         "MI</th><th>gesichert</th><th>schwächste Aufgaben</th></tr>\n";
-    std::vector<learning::PupilModel> models;
-    models.reserve(pupils.size());
-    for (const Pupil& p : pupils) {
-        models.push_back(p.model);
-        const std::vector<FactView> weak = learning::model_weakest(p.model);
+    for (const ClassRow& p : c.rows) {
         std::string names;
-        for (std::size_t i = 0; i < weak.size() && i < 3; ++i)
-            names += (i > 0 ? ", " : "") + learning::fact_name(weak[i].fact);
+        for (std::size_t i = 0; i < p.weakest_count; ++i)
+            names += (i > 0 ? ", " : "") + learning::fact_name(p.weakest[i]);
         out += "<tr><td>" + esc(p.name) +
                (p.results_only ? " <span class=\"note\">(nur letzter Lauf)</span>" : "") +
-               "</td><td class=\"n\">" + std::to_string(pupil_run_count(p)) +
-               "</td><td class=\"n\">" + format_mi(pupil_latest_mi(p)) + "</td><td class=\"n\">" +
-               std::to_string(p.model.gesichert) + " / " + std::to_string(learning::kFacts) +
-               "</td><td>" + names + "</td></tr>\n";
+               "</td><td class=\"n\">" + std::to_string(p.runs) + "</td><td class=\"n\">" +
+               format_mi(p.latest_mi) + "</td><td class=\"n\">" + std::to_string(p.gesichert) +
+               " / " + std::to_string(learning::kFacts) + "</td><td>" + names + "</td></tr>\n";
     }
     out += "</table>\n<h2>Schwächste Aufgaben der Klasse</h2>\n";
-    const std::vector<learning::ClassFact> weakest = learning::class_weakest(models);
+    const std::vector<learning::ClassFact> weakest = class_weakest_facts(c);
     if (weakest.empty()) out += "<p class=\"line\">Keine.</p>\n";
     out += "<table class=\"list\">\n";
     for (std::size_t i = 0; i < weakest.size() && i < kWeakListed; ++i)
         out += "<tr><td>" + learning::fact_name(weakest[i].fact) + "</td><td>" +
-               format_class_fact(weakest[i], pupils.size()) + "</td></tr>\n";
+               format_class_fact(weakest[i], c.rows.size()) + "</td></tr>\n";
     out += "</table>\n<h2>Ohne „Üben“ in den letzten 7 Tagen</h2>\n";
-    const std::vector<std::string> idle = pupils_not_practising(pupils, at.today);
+    const std::vector<std::string> idle = pupils_not_practising(c.rows, at.today);
     if (idle.empty()) {
         out += "<p class=\"line\">Alle haben in den letzten 7 Tagen mit „Üben“ geübt.</p>\n";
     } else {
@@ -333,16 +328,29 @@ std::string report_legend_html(std::span<const learning::BandInfo> bands) {
     return out + "</p>\n";
 }
 
-std::string report_html(const std::vector<Pupil>& pupils, const ReportContext& at) {
+std::string report_html_head(const ClassFigures& c, const ReportContext& at) {
     std::string out =
         "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
         "<title>" +
         esc(dated_title(at)) + "</title>\n<style>" + std::string(kStyle) +
         "</style>\n</head>\n<body>\n";
-    if (pupils.size() > 1) out += class_section(pupils, at);
-    for (const Pupil& p : pupils) out += pupil_section(p, at);
-    return out + "</body>\n</html>\n";
+    if (c.rows.size() > 1) out += class_section(c, at);
+    return out;
+}
+
+std::string report_html_pupil(const Pupil& p, const ReportContext& at) {
+    return pupil_section(p, at);
+}
+
+std::string report_html_tail() { return "</body>\n</html>\n"; }
+
+std::string report_html(const std::vector<Pupil>& pupils, const ReportContext& at) {
+    ClassFigures c;
+    for (const Pupil& p : pupils) class_add(c, p);
+    std::string out = report_html_head(c, at);
+    for (const Pupil& p : pupils) out += report_html_pupil(p, at);
+    return out + report_html_tail();
 }
 
 }  // namespace zolm::report

@@ -169,7 +169,7 @@ struct Source {
 
 struct Reading {
     FileLayer& files;
-    std::vector<Pupil>& pupils;
+    const std::function<void(Pupil&)>& pupil;
     std::vector<std::string>& messages;
     std::set<std::string> seen;
     std::vector<Source> sources;
@@ -242,10 +242,12 @@ void read_pupil(Reading& r, const std::vector<const Source*>& group) {
     r.all = whole && r.all;
     // A file that is no history at all gives no pupil; one with bad lines
     // gives the pupil from its good lines.
-    if (whole || pupil_run_count(p) > 0) r.pupils.push_back(std::move(p));
+    if (whole || pupil_run_count(p) > 0) r.pupil(p);
 }
 
-// Read the sources found, pupil by pupil, in the order first found.
+// Read the sources found, pupil by pupil, sorted by name as a German
+// reader expects (`name_before`), pupils of one name in the order first
+// found.
 void read_sources(Reading& r) {
     std::vector<std::vector<const Source*>> groups;
     std::map<std::string, std::size_t> group_of;
@@ -254,6 +256,9 @@ void read_sources(Reading& r) {
         if (added) groups.emplace_back();
         groups[at->second].push_back(&s);
     }
+    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
+        return name_before(a.front()->name, b.front()->name);
+    });
     for (const auto& group : groups) read_pupil(r, group);
 }
 
@@ -322,9 +327,10 @@ void read_folder(Reading& r, const std::string& arg) {
 
 }  // namespace
 
-bool report_read(FileLayer& files, const std::vector<std::string>& paths,
-                 std::vector<Pupil>& pupils, std::vector<std::string>& messages) {
-    Reading r{files, pupils, messages, {}, {}, true};
+bool report_read_each(FileLayer& files, const std::vector<std::string>& paths,
+                      const std::function<void(Pupil&)>& pupil,
+                      std::vector<std::string>& messages) {
+    Reading r{files, pupil, messages, {}, {}, true};
     for (const std::string& arg : paths) {
         FilePlace place;
         if (const int error = files.locate(arg, true, place); error != 0) {
@@ -340,9 +346,13 @@ bool report_read(FileLayer& files, const std::vector<std::string>& paths,
         }
     }
     read_sources(r);
-    std::stable_sort(pupils.begin(), pupils.end(),
-                     [](const Pupil& a, const Pupil& b) { return name_before(a.name, b.name); });
     return r.all;
+}
+
+bool report_read(FileLayer& files, const std::vector<std::string>& paths,
+                 std::vector<Pupil>& pupils, std::vector<std::string>& messages) {
+    return report_read_each(
+        files, paths, [&pupils](Pupil& p) { pupils.push_back(std::move(p)); }, messages);
 }
 
 }  // namespace zolm::report

@@ -5,6 +5,7 @@
 // the folder that holds the file; files of one name are one pupil.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,11 @@ namespace zolm::report {
 // when some input could not be read, or not whole.
 bool report_read(FileLayer& files, const std::vector<std::string>& paths,
                  std::vector<Pupil>& pupils, std::vector<std::string>& messages);
+
+// The same, handing each pupil to `pupil` as soon as it is read, in the
+// same order, and keeping none.
+bool report_read_each(FileLayer& files, const std::vector<std::string>& paths,
+                      const std::function<void(Pupil&)>& pupil, std::vector<std::string>& messages);
 
 // The pupil that a history's file name names: "Anna" for the page's
 // download ZOLM-VERLAUF-Anna.CSV and for a browser's second copy of it,

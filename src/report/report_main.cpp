@@ -145,28 +145,58 @@ int main(int argc, char** argv) {
             return usage_error(refused);
     }
     if (paths.empty()) return usage_error("kein PFAD angegeben");
-    std::vector<zolm::report::Pupil> pupils;
+    const zolm::report::ReportContext at{today(), title};
     std::vector<std::string> messages;
-    const bool all = zolm::report::report_read(files, paths, pupils, messages);
+    zolm::report::ReportMade made;
+    if (html.empty()) {
+        const zolm::report::ReportForm form = stdout_colour()
+                                                  ? zolm::report::ReportForm::text_colour
+                                                  : zolm::report::ReportForm::text;
+        // The report waits until every input is read, so that what is told
+        // of the inputs comes before it.
+        made = zolm::report::report_make(
+            files, paths, form, at,
+            [&messages](std::string_view piece) {
+                for (const std::string& m : messages) tell(m);
+                messages.clear();
+                print(stdout, std::string(piece));
+            },
+            messages);
+        for (const std::string& m : messages) tell(m);
+        if (made.pupils == 0) {
+            tell("zolm-report: nichts zu berichten");
+            return 1;
+        }
+        if (!made.whole) {
+            tell("zolm-report: der Bericht konnte nicht vollständig ausgegeben werden");
+            return finish(1);
+        }
+        return finish(made.all ? 0 : 1);
+    }
+    zolm::report::ReportFile page;
+    std::string failed;
+    bool started = false;
+    made = zolm::report::report_make(
+        files, paths, zolm::report::ReportForm::html, at,
+        [&](std::string_view piece) {
+            if (!started) failed = zolm::report::report_file_start(files, html, page);
+            started = true;
+            if (failed.empty()) zolm::report::report_file_add(page, piece);
+        },
+        messages);
     for (const std::string& m : messages) tell(m);
-    if (pupils.empty()) {
+    if (made.pupils == 0) {
         tell("zolm-report: nichts zu berichten");
         return 1;
     }
-    const zolm::report::ReportContext at{today(), title};
-    if (html.empty()) {
-        print(stdout, zolm::report::report_text(pupils, stdout_colour(), at));
-        return finish(all ? 0 : 1);
-    }
-    const std::string failed =
-        zolm::report::report_write_file(files, html, zolm::report::report_html(pupils, at));
+    if (failed.empty()) failed = zolm::report::report_file_end(page, made.whole);
+    if (failed.empty() && !made.whole) failed = "der Bericht war nicht mehr ganz zu lesen";
     if (!failed.empty()) {
         tell("zolm-report: " + html + ": kann nicht geschrieben werden: " + failed);
         return 1;
     }
-    const std::string count =
-        pupils.size() == 1 ? "1 Kind" : std::to_string(pupils.size()) + " Kinder";
+    const std::string count = made.pupils == 1 ? "1 Kind" : std::to_string(made.pupils) + " Kinder";
     print(stdout, "Bericht über " + count + " in " + zolm::report::report_printable(html) +
                       " geschrieben.\n");
-    return finish(all ? 0 : 1);
+    return finish(made.all ? 0 : 1);
 }

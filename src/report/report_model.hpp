@@ -1,9 +1,11 @@
 // What zolm-report knows of a pupil: the model of what the pupil knows
 // (learning/pupil_model.hpp, fixed in size by the 100 facts) and, per run,
-// only its totals, so that memory stays bounded by pupils x facts however
-// long the histories grow.
+// only its totals, so that memory stays bounded by the facts however long
+// the histories grow. One pupil is held at a time; of the pupils read
+// before, only the few figures of the class overview are kept.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -72,5 +74,30 @@ std::vector<TypedWrong> pupil_typed_wrong(const Pupil& p);
 
 // The day of `p`'s latest practice round; learning::kNoDay when none.
 Day pupil_last_practice(const Pupil& p);
+
+// What the class overview shows of one pupil.
+struct ClassRow {
+    std::string name;
+    bool results_only = false;
+    std::uint64_t runs = 0;
+    double latest_mi = -1;
+    int gesichert = 0;
+    std::array<Fact, 3> weakest{};  // the first `weakest_count` of them
+    std::uint8_t weakest_count = 0;
+    Day last_practice = learning::kNoDay;
+};
+
+// The class overview's figures, gathered pupil by pupil: a row per pupil
+// and the facts summed over the class, as learning::class_weakest sums them.
+struct ClassFigures {
+    std::vector<ClassRow> rows;
+    std::array<learning::ClassFact, learning::kFacts> facts{};
+};
+
+// Add `p` to the class figures `c`.
+void class_add(ClassFigures& c, const Pupil& p);
+
+// The class's weakest facts, ranked as learning::class_weakest ranks them.
+std::vector<learning::ClassFact> class_weakest_facts(const ClassFigures& c);
 
 }  // namespace zolm::report

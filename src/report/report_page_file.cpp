@@ -76,28 +76,44 @@ std::string report_output_refused(FileLayer& files, const std::string& output,
     return {};
 }
 
-std::string report_write_file(FileLayer& files, const std::string& name, std::string_view bytes) {
+std::string report_file_start(FileLayer& files, const std::string& name, ReportFile& f) {
+    f.files = &files;
+    f.name = name;
     FileFacts old;
     if (const int error = files.inspect(name, old); error != 0) return error_reason(error);
     if (old.kind == FileKind::directory) return error_reason(EISDIR);
     if (old.kind == FileKind::other) return error_reason(ENXIO);
-    FileHandle file = -1;
-    std::string made;
-    if (const int error = files.create_new(name, old, file, made); error != 0)
+    if (const int error = files.create_new(name, old, f.file, f.made); error != 0)
         return error_reason(error);
+    return {};
+}
+
+void report_file_add(ReportFile& f, std::string_view bytes) {
+    if (f.error != 0) return;
     std::size_t stored = 0;
-    int error = files.write(file, bytes.data(), bytes.size(), stored);
+    f.error = f.files->write(f.file, bytes.data(), bytes.size(), stored);
     // A write that stores less and gives no reason has run out of room.
-    if (error == 0 && stored != bytes.size()) error = ENOSPC;
-    if (error == 0) error = files.sync(file);
-    const int closed = files.close(file);
+    if (f.error == 0 && stored != bytes.size()) f.error = ENOSPC;
+}
+
+std::string report_file_end(ReportFile& f, bool keep) {
+    int error = f.error;
+    if (error == 0) error = f.files->sync(f.file);
+    const int closed = f.files->close(f.file);
     if (error == 0) error = closed;
-    if (error == 0) error = files.replace(made, name);
-    if (error != 0) {
-        files.remove(made);
-        return error_reason(error);
+    if (error == 0 && keep) error = f.files->replace(f.made, f.name);
+    if (error != 0 || !keep) {
+        f.files->remove(f.made);
+        return error != 0 ? error_reason(error) : std::string();
     }
     return {};
+}
+
+std::string report_write_file(FileLayer& files, const std::string& name, std::string_view bytes) {
+    ReportFile f;
+    if (std::string failed = report_file_start(files, name, f); !failed.empty()) return failed;
+    report_file_add(f, bytes);
+    return report_file_end(f, true);
 }
 
 }  // namespace zolm::report

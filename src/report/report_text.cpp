@@ -205,36 +205,31 @@ void pupil_section(Writer& w, const Pupil& p, Day today) {
 
 // The class overview: one line per pupil, the class's weakest facts and
 // who has not practised lately.
-void class_section(Writer& w, const std::vector<Pupil>& pupils, Day today) {
-    heading(w, "Klassenübersicht: " + std::to_string(pupils.size()) + " Kinder");
+void class_section(Writer& w, const ClassFigures& c, Day today) {
+    heading(w, "Klassenübersicht: " + std::to_string(c.rows.size()) + " Kinder");
     w.out += pad("Kind", 16) + " " + right("Läufe", 5) + "  " + right("letzter MI", 10) + "  " +
              right("gesichert", 9) + "  schwächste Aufgaben\n";
-    std::vector<learning::PupilModel> models;
-    models.reserve(pupils.size());
-    for (const Pupil& p : pupils) {
-        models.push_back(p.model);
-        const std::vector<FactView> weak = learning::model_weakest(p.model);
+    for (const ClassRow& p : c.rows) {
         std::string names;
-        for (std::size_t i = 0; i < weak.size() && i < 3; ++i)
-            names += (i > 0 ? ", " : "") + learning::fact_name(weak[i].fact);
+        for (std::size_t i = 0; i < p.weakest_count; ++i)
+            names += (i > 0 ? ", " : "") + learning::fact_name(p.weakest[i]);
         const std::string secured =
-            std::to_string(p.model.gesichert) + "/" + std::to_string(learning::kFacts);
-        std::string line = pad(report_printable(p.name), 16) + " " +
-                           right(std::to_string(pupil_run_count(p)), 5) + "  " +
-                           right(format_mi(pupil_latest_mi(p)), 10) + "  " + right(secured, 9) +
-                           "  " + names;
+            std::to_string(p.gesichert) + "/" + std::to_string(learning::kFacts);
+        std::string line =
+            pad(report_printable(p.name), 16) + " " + right(std::to_string(p.runs), 5) + "  " +
+            right(format_mi(p.latest_mi), 10) + "  " + right(secured, 9) + "  " + names;
         while (line.back() == ' ') line.pop_back();
         w.out += line + "\n";
     }
     w.out += "(gesichert: von den 100 Aufgaben, 36 Malnehmen und 64 Teilen)\n\n";
     w.out += "Schwächste Aufgaben der Klasse:\n";
-    const std::vector<learning::ClassFact> weakest = learning::class_weakest(models);
+    const std::vector<learning::ClassFact> weakest = class_weakest_facts(c);
     for (std::size_t i = 0; i < weakest.size() && i < kWeakShown; ++i)
         w.out += "  " + pad(learning::fact_name(weakest[i].fact), 8) +
-                 format_class_fact(weakest[i], pupils.size()) + "\n";
+                 format_class_fact(weakest[i], c.rows.size()) + "\n";
     if (weakest.empty()) w.out += "  keine\n";
     w.out += "\n";
-    const std::vector<std::string> idle = pupils_not_practising(pupils, today);
+    const std::vector<std::string> idle = pupils_not_practising(c.rows, today);
     if (idle.empty()) {
         w.out += "Alle haben in den letzten 7 Tagen mit „Üben“ geübt.\n";
     } else {
@@ -276,7 +271,7 @@ std::string report_legend_text(std::span<const learning::BandInfo> bands, bool c
     return out + line + "\n";
 }
 
-std::string report_text(const std::vector<Pupil>& pupils, bool colour, const ReportContext& at) {
+std::string report_text_head(const ClassFigures& c, bool colour, const ReportContext& at) {
     Writer w{{}, colour};
     const std::string dated = "ZOLM-Bericht vom " + format_day(at.today);
     if (at.title.empty()) {
@@ -286,15 +281,25 @@ std::string report_text(const std::vector<Pupil>& pupils, bool colour, const Rep
         w.out += dated + "\n";
     }
     w.out += "\n";
-    if (pupils.size() > 1) {
-        class_section(w, pupils, at.today);
+    if (c.rows.size() > 1) {
+        class_section(w, c, at.today);
         w.out += "\n";
     }
-    for (const Pupil& p : pupils) {
-        w.out += std::string(kWidth - 1, '-') + "\n";
-        pupil_section(w, p, at.today);
-    }
     return w.out;
+}
+
+std::string report_text_pupil(const Pupil& p, bool colour, const ReportContext& at) {
+    Writer w{std::string(kWidth - 1, '-') + "\n", colour};
+    pupil_section(w, p, at.today);
+    return w.out;
+}
+
+std::string report_text(const std::vector<Pupil>& pupils, bool colour, const ReportContext& at) {
+    ClassFigures c;
+    for (const Pupil& p : pupils) class_add(c, p);
+    std::string out = report_text_head(c, colour, at);
+    for (const Pupil& p : pupils) out += report_text_pupil(p, colour, at);
+    return out;
 }
 
 }  // namespace zolm::report

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -881,6 +882,91 @@ TEST_F(ReportClass, ThePersistentGapsComeFirstAndASlipIsCountedApart) {
               std::string::npos);
 }
 
+// A class of `pupils` pupils in `folder`, named so that the order of
+// their folders' bytes is not the order of their names, each with a few
+// runs of answers, some wrong, and one pupil's answers in two files; each
+// file goes to `put` (name, bytes).
+void put_class(const std::string& folder, int pupils,
+               const std::function<void(const std::string&, const std::string&)>& put) {
+    const char* names[] = {"Zoe", "Özlem", "anna", "Ben", "emil"};
+    unsigned seed = 7;
+    const auto next = [&seed] { return seed = seed * 1103515245U + 12345U, (seed >> 8) & 0xFFFF; };
+    for (int p = 0; p < pupils; ++p) {
+        std::string history = kHeader;
+        for (int run = 0; run < 3; ++run) {
+            for (int n = 1; n <= 12; ++n) {
+                const unsigned a = 2 + next() % 8;
+                const unsigned b = 2 + next() % 8;
+                const bool right = next() % 5 != 0;
+                char line[96];
+                std::snprintf(line, sizeof line, "2026-11-%02dT09:%02d:00;M%d;%d;%ux%u;%u;%d;%u\n",
+                              2 + run * 3, p % 60, 1 + run, n, a, b, a * b + (right ? 0 : 1),
+                              right ? 1 : 0, 800 + next() % 7000);
+                history += line;
+            }
+        }
+        put(folder + "/" + names[p % 5] + std::to_string(p / 5) + "/ZOLM-VERLAUF.CSV", history);
+    }
+    if (pupils > 1)  // the second device's history of anna0, in Zoe0's folder
+        put(folder + "/Zoe0/ZOLM-VERLAUF-anna0.CSV",
+            kHeader + "2026-11-09T10:00:00;U;1;7x8;56;1;1500\n");
+}
+
+TEST_F(ReportFiles, PupilByPupilTheReportIsTheOneOfAllPupilsAtOnce) {
+    const struct {
+        const char* name;
+        int pupils;
+    } cases[] = {{"one pupil", 1}, {"a class", 7}, {"more than a block kept aside", 90}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = "klasse" + std::to_string(c.pupils);
+        put_class(folder, c.pupils,
+                  [this](const std::string& n, const std::string& b) { put(n, b); });
+        const Read all = read_paths({path(folder)});
+        ASSERT_EQ(all.pupils.size(), static_cast<std::size_t>(c.pupils));
+        const std::vector<std::string> names = all.names();
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), name_before));
+        if (c.pupils > 1) {
+            EXPECT_EQ(names[0], "anna0");
+        }
+        for (const ReportForm form :
+             {ReportForm::text, ReportForm::text_colour, ReportForm::html}) {
+            std::string made;
+            std::size_t pieces = 0;
+            std::vector<std::string> messages;
+            const ReportMade r = report_make(
+                posix_file_layer(), {path(folder)}, form, kNovember10,
+                [&](std::string_view piece) {
+                    made += piece;
+                    ++pieces;
+                },
+                messages);
+            EXPECT_TRUE(r.all);
+            EXPECT_TRUE(r.whole);
+            EXPECT_EQ(r.pupils, all.pupils.size());
+            EXPECT_EQ(messages, all.messages);
+            const std::string expected =
+                form == ReportForm::html
+                    ? report_html(all.pupils, kNovember10)
+                    : report_text(all.pupils, form == ReportForm::text_colour, kNovember10);
+            EXPECT_EQ(made, expected);
+            if (c.pupils == 90) {
+                EXPECT_GT(made.size(), 3U << 16) << "the spool's file holds several blocks";
+                EXPECT_GT(pieces, 3U);
+            }
+        }
+    }
+    // Nothing to report: nothing handed on.
+    put("leer/kind/ZOLM-VERLAUF.CSV", "kein Verlauf\n");
+    std::vector<std::string> messages;
+    bool handed = false;
+    const ReportMade none = report_make(
+        posix_file_layer(), {path("leer")}, ReportForm::html, kNovember10,
+        [&handed](std::string_view) { handed = true; }, messages);
+    EXPECT_EQ(none.pupils, 0U);
+    EXPECT_FALSE(handed);
+}
+
 TEST(ReportOutput, APupilsFileOrAnInputIsNeverThePage) {
     const std::string dir = fs::temp_directory_path().string();
     struct Case {
@@ -1080,6 +1166,33 @@ TEST_F(ReportProgram, NeverWritesOverItsInputAndTellsEveryFailure) {
     const ProgramRun page = run_report(dir_.string(), {"--html", "bericht.html", "anna"});
     EXPECT_EQ(page.status, 0) << page.err;
     EXPECT_EQ(contents("bericht.html").rfind("<!DOCTYPE html>", 0), 0U);
+}
+
+// The standard output of zolm-report `args`, run in `dir` by the shell
+// with `limits` (such as "ulimit -f 200") first; the output through a
+// pipe, which no limit of file sizes touches.
+std::string report_output_limited(const std::string& dir, const std::string& limits,
+                                  const std::string& args) {
+    const std::string command = "cd '" + dir + "' && " + limits + " && trap '' XFSZ && exec '" +
+                                ZOLM_REPORT_BINARY + "' " + args + " 2>/dev/null";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return "popen failed";
+    std::string out;
+    char block[4096];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, pipe)) > 0;) out.append(block, n);
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : "status " + std::to_string(status);
+}
+
+TEST_F(ReportProgram, AReportBeyondTheRoomForItsTemporaryFileIsWhole) {
+    put_class("klasse", 90, [this](const std::string& n, const std::string& b) { put(n, b); });
+    const ProgramRun free = run_report(dir_.string(), {"klasse"});
+    ASSERT_EQ(free.status, 0) << free.err;
+    ASSERT_GT(free.out.size(), 3U << 16);
+    // Files of at most 100 KB: the first block kept aside fits, the
+    // second goes in only in part; then none.
+    EXPECT_EQ(report_output_limited(dir_.string(), "ulimit -f 200", "klasse"), free.out);
+    EXPECT_EQ(report_output_limited(dir_.string(), "ulimit -f 0", "klasse"), free.out);
 }
 
 TEST_F(ReportProgram, TheHelpComesOnce) {
