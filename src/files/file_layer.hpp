@@ -80,6 +80,12 @@ struct FileLayer {
     // Read up to `size` bytes; `got` is 0 at the end of the file.
     virtual int read(FileHandle file, char* data, std::size_t size, std::size_t& got) = 0;
 
+    // Move the read position of `file` over a hole there, a stretch that
+    // the medium keeps unwritten (a sparse file), to the next byte written
+    // or the end of the file; `skipped` is how many bytes were passed: 0
+    // where there is no hole, or where the medium cannot tell one.
+    virtual int skip_hole(FileHandle file, unsigned long long& skipped) = 0;
+
     // Bring what was written to the medium.
     virtual int sync(FileHandle file) = 0;
 

@@ -419,6 +419,31 @@ struct PosixFileLayer final : FileLayer {
         }
     }
 
+    // A medium that cannot tell holes from data (EINVAL) has none; past the
+    // last byte written (ENXIO) the rest of the file is a hole.
+    int skip_hole(FileHandle file, unsigned long long& skipped) override {
+        skipped = 0;
+#ifdef SEEK_DATA
+        const off_t at = ::lseek(file, 0, SEEK_CUR);
+        if (at < 0) return errno;
+        off_t data = ::lseek(file, at, SEEK_DATA);
+        if (data < 0) {
+            if (errno == EINVAL) return 0;
+            if (errno != ENXIO) return errno;
+            data = ::lseek(file, 0, SEEK_END);
+            if (data < 0) return errno;
+        }
+        if (data < at) {
+            // The file was cut meanwhile: nothing to pass over.
+            return ::lseek(file, at, SEEK_SET) < 0 ? errno : 0;
+        }
+        skipped = static_cast<unsigned long long>(data - at);
+#else
+        static_cast<void>(file);
+#endif
+        return 0;
+    }
+
     // A medium that cannot sync (EINVAL) has nothing more to bring out. A
     // file written in place is cut to what was written first.
     int sync(FileHandle file) override {

@@ -114,6 +114,10 @@ int WebFileLayer::read(FileHandle file, char* data, std::size_t size, std::size_
     return posix_file_layer().read(file, data, size, got);
 }
 
+int WebFileLayer::skip_hole(FileHandle file, unsigned long long& skipped) {
+    return posix_file_layer().skip_hole(file, skipped);
+}
+
 int WebFileLayer::sync(FileHandle file) { return posix_file_layer().sync(file); }
 
 int WebFileLayer::close(FileHandle file) { return posix_file_layer().close(file); }

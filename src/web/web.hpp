@@ -39,6 +39,7 @@ struct WebFileLayer final : FileLayer {
     int open_read(const std::string& name, FileHandle& file) override;
     int write(FileHandle file, const char* data, std::size_t size, std::size_t& stored) override;
     int read(FileHandle file, char* data, std::size_t size, std::size_t& got) override;
+    int skip_hole(FileHandle file, unsigned long long& skipped) override;
     int sync(FileHandle file) override;
     int close(FileHandle file) override;
     int replace(const std::string& from, const std::string& to) override;

@@ -122,8 +122,9 @@ int drive_to(FileCall call, FileChannel& files, const Paths& p) {
         if (const int error = file_open_write(files, p("old.txt")).error) return error;
         if (const int error = file_write(files, {{"abc"}}).error) return error;
         return file_close_all(files).error;
-    case FileCall::append:  // the channel never appends
-    case FileCall::locate:  // nor walks folders
+    case FileCall::append:     // the channel never appends
+    case FileCall::skip_hole:  // nor passes over holes
+    case FileCall::locate:     // nor walks folders
     case FileCall::list:
     case FileCall::resolve: return 0;
     }

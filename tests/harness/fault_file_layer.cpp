@@ -10,12 +10,13 @@
 namespace zolm::test {
 
 void MemoryFiles::put(const std::string& name, std::string bytes) {
-    files_[name] = File{std::move(bytes), 0, {}};
+    files_[name] = File{std::move(bytes), 0, {}, 0, 0};
 }
 
 void MemoryFiles::generate(const std::string& name, std::size_t size,
-                           std::function<char(std::size_t)> byte_at) {
-    files_[name] = File{{}, size, std::move(byte_at)};
+                           std::function<char(std::size_t)> byte_at, std::size_t hole,
+                           std::size_t hole_end) {
+    files_[name] = File{{}, size, std::move(byte_at), hole, std::min(hole_end, size)};
 }
 
 std::string MemoryFiles::bytes(const std::string& name) const {
@@ -73,6 +74,19 @@ int MemoryFiles::read(FileHandle file, char* data, std::size_t size, std::size_t
         std::memcpy(data, f.bytes.data() + offset, got);
     }
     offset += got;
+    return 0;
+}
+
+int MemoryFiles::skip_hole(FileHandle file, unsigned long long& skipped) {
+    skipped = 0;
+    const auto it = open_.find(file);
+    if (it == open_.end()) return EBADF;
+    const File& f = files_[it->second.name];
+    std::size_t& offset = it->second.offset;
+    if (offset >= f.hole && offset < f.hole_end) {
+        skipped = f.hole_end - offset;
+        offset = f.hole_end;
+    }
     return 0;
 }
 
@@ -192,6 +206,12 @@ int FaultFileLayer::read(FileHandle file, char* data, std::size_t size, std::siz
     if (read_signal != 0) interrupt_note(std::exchange(read_signal, 0));
     if (const int error = fault_enter(FileCall::read)) return error;
     return inner.read(file, data, size, got);
+}
+
+int FaultFileLayer::skip_hole(FileHandle file, unsigned long long& skipped) {
+    skipped = 0;
+    if (const int error = fault_enter(FileCall::skip_hole)) return error;
+    return inner.skip_hole(file, skipped);
 }
 
 int FaultFileLayer::sync(FileHandle file) {

@@ -24,6 +24,7 @@ enum class FileCall {
     open_read,
     write,
     read,
+    skip_hole,
     sync,
     close,
     replace,
@@ -39,9 +40,12 @@ enum class FileCall {
 struct MemoryFiles final : FileLayer {
     // Put `bytes` as the regular file `name`.
     void put(const std::string& name, std::string bytes);
-    // Put a read-only file of `size` bytes whose byte at offset i is `byte_at(i)`.
+    // Put a read-only file of `size` bytes whose byte at offset i is
+    // `byte_at(i)`; from `hole` up to `hole_end` it is a hole, as a sparse
+    // file has one: 0 bytes that skip_hole passes over.
     void generate(const std::string& name, std::size_t size,
-                  std::function<char(std::size_t)> byte_at);
+                  std::function<char(std::size_t)> byte_at, std::size_t hole = 0,
+                  std::size_t hole_end = 0);
     // The bytes of the file `name`; "" when there is none.
     std::string bytes(const std::string& name) const;
 
@@ -51,6 +55,7 @@ struct MemoryFiles final : FileLayer {
     int open_read(const std::string& name, FileHandle& file) override;
     int write(FileHandle file, const char* data, std::size_t size, std::size_t& stored) override;
     int read(FileHandle file, char* data, std::size_t size, std::size_t& got) override;
+    int skip_hole(FileHandle file, unsigned long long& skipped) override;
     int sync(FileHandle file) override;
     int close(FileHandle file) override;
     int replace(const std::string& from, const std::string& to) override;
@@ -67,6 +72,8 @@ private:
         std::string bytes;
         std::size_t size = 0;                      // of a made-up file
         std::function<char(std::size_t)> byte_at;  // set for a made-up file
+        std::size_t hole = 0;                      // of a made-up file: [hole, hole_end)
+        std::size_t hole_end = 0;
     };
     struct OpenFile {
         std::string name;
@@ -102,6 +109,7 @@ struct FaultFileLayer final : FileLayer {
     int open_read(const std::string& name, FileHandle& file) override;
     int write(FileHandle file, const char* data, std::size_t size, std::size_t& stored) override;
     int read(FileHandle file, char* data, std::size_t size, std::size_t& got) override;
+    int skip_hole(FileHandle file, unsigned long long& skipped) override;
     int sync(FileHandle file) override;
     int close(FileHandle file) override;
     int replace(const std::string& from, const std::string& to) override;
@@ -119,7 +127,7 @@ private:
     // Count the call; the injected errno for it, or 0.
     int fault_enter(FileCall call);
 
-    std::array<long long, 13> calls_{};
+    std::array<long long, 14> calls_{};
 };
 
 }  // namespace zolm::test
