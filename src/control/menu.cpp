@@ -116,7 +116,7 @@ std::optional<Next> menu_practice(Program& p) {
     Console& c = p.console;
     // The history of the folder, also when none is being kept.
     const std::string history = p.history != nullptr ? p.history->path : std::string(kHistoryFile);
-    const learning::PupilModel model = practice_model(p.files.layer, history);
+    const learning::PupilModel model = practice_model(p.files.layer, history, p.history);
     random_reseed(c.random, console_clock(c));
     const learning::PracticeRound round =
         practice_round_of(model, c.platform.local_time(), p.practice.tasks, c.random);

@@ -15,10 +15,11 @@ std::optional<int> practice_tasks_parse(std::string_view text) {
     return value;
 }
 
-learning::PupilModel practice_model(FileLayer& files, const std::string& name) {
+learning::PupilModel practice_model(FileLayer& files, const std::string& name, History* told) {
     learning::PupilModel model;
-    history_read_file(files, name,
-                      [&model](const HistoryAnswer& a) { learning::model_add(model, a); });
+    const HistoryRead read = history_read_file(
+        files, name, [&model](const HistoryAnswer& a) { learning::model_add(model, a); });
+    history_note_read(told, read);
     return model;
 }
 

@@ -16,6 +16,7 @@
 namespace zolm {
 
 struct FileLayer;
+struct History;
 
 struct PracticeOption {
     bool offered = false;               // the main menu shows "< 3 >   Üben"
@@ -28,8 +29,11 @@ std::optional<int> practice_tasks_parse(std::string_view text);
 
 // What the pupil knows, from the history `name` read through `files`
 // answer by answer; a history that is missing or cannot be read (in part)
-// gives what was read of it, so a round can always be put together.
-learning::PupilModel practice_model(FileLayer& files, const std::string& name);
+// gives what was read of it, so a round can always be put together. A
+// damaged stretch passed over is kept in `told` (when not null) for the
+// program's note at its end.
+learning::PupilModel practice_model(FileLayer& files, const std::string& name,
+                                    History* told = nullptr);
 
 // The practice round of `tasks` places at the local time `now` for the
 // pupil of `model`, the factors' order drawn from `random`.

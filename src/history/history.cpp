@@ -72,11 +72,18 @@ void history_record(History* h, const HistoryEntry& answer) {
 }
 
 std::string history_report(const History& h) {
-    if (h.lost == 0) return {};
-    const std::string answers =
-        h.lost == 1 ? "1 Antwort fehlt" : std::to_string(h.lost) + " Antworten fehlen";
-    return "zolm: Der Verlauf " + h.path + " konnte nicht geschrieben werden: " + h.failure + " (" +
-           answers + " darin)";
+    std::string text;
+    if (h.lost != 0) {
+        const std::string answers =
+            h.lost == 1 ? "1 Antwort fehlt" : std::to_string(h.lost) + " Antworten fehlen";
+        text = "zolm: Der Verlauf " + h.path + " konnte nicht geschrieben werden: " + h.failure +
+               " (" + answers + " darin)";
+    }
+    if (!h.damage.empty()) {
+        text += (text.empty() ? "zolm: Der Verlauf " + h.path : std::string(". Er")) +
+                " enthält eine beschädigte Stelle " + h.damage;
+    }
+    return text;
 }
 
 }  // namespace zolm

@@ -11,7 +11,8 @@
 //   to, and neither is a file whose first line is not the header.
 // - Keeping the history never changes the drill: no failure is raised. The
 //   first reason an answer could not be written is kept, with the number of
-//   answers lost, for the program to tell when it ends.
+//   answers lost, for the program to tell when it ends; so is a damaged
+//   stretch that a reading of the history passed over.
 #pragma once
 
 #include <string>
@@ -32,6 +33,7 @@ struct History {
     std::string set;      // reihe: "M1" to "M4", "T1" to "T3", "U" a practice round
     std::string failure;  // why answers were lost (German, UTF-8); empty while none was
     long lost = 0;        // answers that could not be written
+    std::string damage;   // a damaged stretch a reading met (German, UTF-8); empty while none
 };
 
 // One answer as the history keeps it.
@@ -54,8 +56,9 @@ void history_record(History* h, const HistoryEntry& answer);
 // The history line of one answer, line end included.
 std::string history_line(const History& h, const HistoryEntry& answer);
 
-// What the program says at its end when answers were lost (German, UTF-8,
-// one line without line end), or "" when every answer was kept.
+// What the program says at its end when answers were lost or the history
+// holds a damaged stretch (German, UTF-8, one line without line end), or ""
+// when every answer was kept and the history read whole.
 std::string history_report(const History& h);
 
 }  // namespace zolm

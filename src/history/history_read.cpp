@@ -195,6 +195,42 @@ LineBytes line_bytes(std::string_view text) {
     return found;
 }
 
+// True when `text` is well-formed UTF-8: no stray continuation byte, no
+// sequence cut short, no overlong form, no surrogate, nothing past U+10FFFF.
+bool utf8_valid(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t more = 0;
+        unsigned char low = 0x80;  // the range of the byte after the lead
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (text.size() - i <= more) return false;
+        for (std::size_t k = 1; k <= more; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
+        }
+        i += more + 1;
+    }
+    return true;
+}
+
 constexpr const char* kForeignBytes =
     "die Zeile enthält Zeichen, die in keinem Verlauf stehen (Binärdaten?)";
 
@@ -210,10 +246,18 @@ void skipped_note(HistorySkipped& s, long line, std::string reason) {
 
 // The lines of one history file, fed block by block.
 struct LineReader {
+    explicit LineReader(const std::function<void(const HistoryAnswer&)>& each) : answer(each) {}
+
     const std::function<void(const HistoryAnswer&)>& answer;
     HistoryRead result;
     std::string carry;
     bool stopped = false;
+    unsigned long long at = 0;          // the offset in the file of the block being fed
+    unsigned long long line_start = 0;  // the offset of the line being read
+    bool skipping = false;              // passing over a damaged stretch up to its line end
+    long stretch_line = 0;              // that stretch: the line it begins in, its first byte
+    unsigned long long stretch_start = 0;
+    unsigned long long last_end = 0;  // where the last stretch noted ends
 };
 
 void reader_stop(LineReader& r, long line, std::string reason) {
@@ -222,8 +266,23 @@ void reader_stop(LineReader& r, long line, std::string reason) {
     r.stopped = true;
 }
 
-// One whole line, its line end removed.
-void reader_line(LineReader& r, std::string_view text) {
+// Note the damaged stretch [start, end) that begins in `line`; one that
+// begins where the last one ended is part of it.
+void stretch_note(LineReader& r, long line, unsigned long long start, unsigned long long end) {
+    HistoryStretches& s = r.result.stretches;
+    if (s.count != 0 && start == r.last_end) {
+        if (s.count == 1) s.first_bytes += end - start;
+    } else if (s.count++ == 0) {
+        s.first_line = line;
+        s.first_offset = start;
+        s.first_bytes = end - start;
+    }
+    r.last_end = end;
+}
+
+// One whole line, its line end removed; true when it is a damaged stretch,
+// which the caller notes, since it knows where the line ends.
+bool reader_line(LineReader& r, std::string_view text) {
     const long line = ++r.result.lines;
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     if (line == 1) {
@@ -232,25 +291,23 @@ void reader_line(LineReader& r, std::string_view text) {
             reader_stop(r, line,
                         "das ist kein ZOLM-Verlauf: die erste Zeile ist nicht die Kopfzeile \"" +
                             std::string(kHistoryHeader) + "\"");
-        return;
+        return false;
     }
     HistoryAnswer a;
     if (history_parse_written(text, a)) {
         ++r.result.answers;
         r.answer(a);
-        return;
+        return false;
     }
-    if (text.empty() || text == kHistoryHeader) return;
+    if (text.empty() || text == kHistoryHeader) return false;
     const LineBytes bytes = line_bytes(text);
-    if (bytes == LineBytes::control) {
-        reader_stop(r, line,
-                    "die Zeile enthält Steuerzeichen, wie sie in keinem Verlauf stehen "
-                    "(Binärdaten?); der Rest der Datei wird nicht gelesen");
-        return;
-    }
+    if (bytes == LineBytes::control) return true;
     if (bytes == LineBytes::beyond_ascii) {
+        // Letters a hand in an editor put there are a damaged line; bytes
+        // that are no text at all are a damaged stretch.
+        if (!utf8_valid(text)) return true;
         skipped_note(r.result.damaged, line, kForeignBytes);
-        return;
+        return false;
     }
     std::string reason = parse_fields(text, a);
     if (reason.empty()) {
@@ -261,32 +318,48 @@ void reader_line(LineReader& r, std::string_view text) {
     } else {
         skipped_note(r.result.damaged, line, std::move(reason));
     }
+    return false;
 }
 
 // The last line when the file does not end with a line end. Every line is
 // written with its line end, so this one was cut short, unless it is no
-// history line at all.
-void reader_last_line(LineReader& r) {
+// history line at all. True when it is a damaged stretch.
+bool reader_last_line(LineReader& r) {
     std::string_view text = r.carry;
-    if (r.result.lines == 0) {
-        reader_line(r, text);
-        return;
-    }
+    if (r.result.lines == 0) return reader_line(r, text);
     HistoryAnswer a;
     if (history_parse_line(text, a).empty() || history_line_cut_short(text)) {
         skipped_note(r.result.cut, ++r.result.lines, "die Antwort wurde nur zum Teil geschrieben");
+        return false;
+    }
+    return reader_line(r, text);
+}
+
+// A line longer than any history line: a first line ends the reading, any
+// later one begins a damaged stretch that goes on to its line end.
+void reader_too_long(LineReader& r) {
+    r.carry.clear();
+    if (r.result.lines == 0) {
+        reader_stop(r, 1,
+                    "die Zeile ist zu lang für eine Zeile des Verlaufs; der Rest der Datei wird "
+                    "nicht gelesen");
         return;
     }
-    reader_line(r, text);
+    r.skipping = true;
+    r.stretch_line = r.result.lines + 1;
+    r.stretch_start = r.line_start;
 }
 
-void reader_too_long(LineReader& r) {
-    reader_stop(r, r.result.lines + 1,
-                "die Zeile ist zu lang für eine Zeile des Verlaufs; der Rest der Datei wird "
-                "nicht gelesen");
+// The damaged stretch being passed over ends before `end`, at its line end
+// or the end of the file.
+void reader_stretch_end(LineReader& r, unsigned long long end) {
+    ++r.result.lines;
+    r.skipping = false;
+    stretch_note(r, r.stretch_line, r.stretch_start, end);
 }
 
-// Feed one block; a line cut by its end waits in the carry.
+// Feed one block, found at `r.at` in the file; a line cut by its end waits
+// in the carry.
 void reader_block(LineReader& r, const char* data, std::size_t size) {
     std::size_t from = 0;
     while (from < size && !r.stopped) {
@@ -294,22 +367,32 @@ void reader_block(LineReader& r, const char* data, std::size_t size) {
         const std::size_t end =
             found == nullptr ? size
                              : static_cast<std::size_t>(static_cast<const char*>(found) - data);
+        if (r.skipping) {
+            if (found == nullptr) return;
+            reader_stretch_end(r, r.at + end + 1);
+            from = end + 1;
+            continue;
+        }
+        if (r.carry.empty()) r.line_start = r.at + from;
         const std::string_view piece(data + from, end - from);
         if (r.carry.size() + piece.size() > kLongestLine) {
             reader_too_long(r);
-            return;
+            from = end;  // the line end, if the block holds it, ends the stretch
+            continue;
         }
         if (found == nullptr) {
             r.carry.append(piece);
             return;
         }
+        bool stretch = false;
         if (r.carry.empty()) {
-            reader_line(r, piece);
+            stretch = reader_line(r, piece);
         } else {
             r.carry.append(piece);
-            reader_line(r, r.carry);
+            stretch = reader_line(r, r.carry);
             r.carry.clear();
         }
+        if (stretch) stretch_note(r, r.result.lines, r.line_start, r.at + end + 1);
         from = end + 1;
     }
 }
@@ -512,7 +595,7 @@ bool history_line_cut_short(std::string_view line) {
 
 HistoryRead history_read_file(FileLayer& files, const std::string& name,
                               const std::function<void(const HistoryAnswer&)>& answer) {
-    LineReader r{answer, {}, {}, false};
+    LineReader r(answer);
     FileHandle file = -1;
     if (const int error = files.open_read(name, file); error != 0) {
         // The layer refuses anything but a regular file with EPERM.
@@ -520,14 +603,20 @@ HistoryRead history_read_file(FileLayer& files, const std::string& name,
         return r.result;
     }
     std::string block(kBlock, '\0');
-    std::size_t total = 0;
+    unsigned long long total = 0;
     while (!r.stopped) {
+        if (r.skipping) {
+            // A medium that cannot say where its holes are is read through.
+            unsigned long long hole = 0;
+            if (files.skip_hole(file, hole) == 0) total += hole;
+        }
         std::size_t got = 0;
         if (const int error = files.read(file, block.data(), block.size(), got); error != 0) {
             reader_stop(r, r.result.lines + 1, "kann nicht gelesen werden: " + error_reason(error));
             break;
         }
         if (got == 0) break;
+        r.at = total;
         total += got;
         reader_block(r, block.data(), got);
     }
@@ -536,10 +625,31 @@ HistoryRead history_read_file(FileLayer& files, const std::string& name,
     if (total == 0) {
         r.result.empty = true;
         reader_stop(r, 1, "die Datei ist leer, die Kopfzeile fehlt");
-    } else if (!r.carry.empty()) {
-        reader_last_line(r);
+    } else if (r.skipping) {
+        reader_stretch_end(r, total);
+    } else if (!r.carry.empty() && reader_last_line(r)) {
+        stretch_note(r, r.result.lines, r.line_start, total);
     }
     return r.result;
+}
+
+std::string history_stretch_text(const HistoryRead& read) {
+    const HistoryStretches& s = read.stretches;
+    if (s.count == 0) return {};
+    std::string text = std::to_string(s.first_bytes) + (s.first_bytes == 1 ? " Byte" : " Bytes") +
+                       " ab Byte " + std::to_string(s.first_offset) +
+                       " sind keine Zeilen eines Verlaufs (Nullbytes oder Binärdaten, etwa nach "
+                       "einem Stromausfall), übersprungen; die Antworten danach sind gelesen";
+    if (s.count == 2) text += " (dazu 1 weitere solche Stelle)";
+    if (s.count > 2) text += " (dazu " + std::to_string(s.count - 1) + " weitere solche Stellen)";
+    return text;
+}
+
+void history_note_read(History* h, const HistoryRead& read) {
+    if (h == nullptr) return;
+    if (read.stretches.count == 0) return;
+    h->damage =
+        "in Zeile " + std::to_string(read.stretches.first_line) + ": " + history_stretch_text(read);
 }
 
 }  // namespace zolm

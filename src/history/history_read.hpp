@@ -8,9 +8,14 @@
 // - A line that is the start of a history line (the writer's line end after
 //   a line cut short, by a full disk say) is an answer written only in
 //   part: skipped, and counted apart from damaged lines.
-// - A line longer than any history line, or one holding control bytes, ends
-//   the reading at once: the file is no history from there on, and reading
-//   it through could take hours (a sparse file of zeros).
+// - A damaged stretch (the zeros a power loss leaves where the last block
+//   was, binary data, a line longer than any history line, bytes that are
+//   no UTF-8) is passed over up to the next line end, and reading goes on
+//   with the whole line after it; stretches that follow one another are
+//   one. A stretch costs no more than its own bytes, read in bounded
+//   blocks, and a hole in a sparse file costs nothing: it is skipped.
+// - Only a first line that is no header ends the reading: the file is no
+//   history at all.
 #pragma once
 
 #include <functional>
@@ -22,6 +27,7 @@
 namespace zolm {
 
 struct FileLayer;  // files/file_layer.hpp
+struct History;    // history/history.hpp
 
 // Parse one history line (without its line end) into `out`; "" when it is
 // a history line, else why not (German, UTF-8).
@@ -44,20 +50,38 @@ struct HistorySkipped {
     long count = 0;
 };
 
+// Damaged stretches that the reader passed over: the first, and how many.
+struct HistoryStretches {
+    long count = 0;
+    long first_line = 0;                  // the line it begins in
+    unsigned long long first_offset = 0;  // its first byte in the file, from 0
+    unsigned long long first_bytes = 0;   // its length, up to its line end
+};
+
 // What reading one history file met.
 struct HistoryRead {
-    long answers = 0;        // handed on
-    long lines = 0;          // read, the header included
-    bool empty = false;      // not a single byte
-    HistorySkipped damaged;  // lines that are no history line
-    HistorySkipped cut;      // answers written only in part
-    std::string stop;        // why the rest of the file was not read; "" when it was
-    long stop_line = 0;      // the line of `stop`; 0 when the file could not be opened
+    long answers = 0;            // handed on
+    long lines = 0;              // read, the header included
+    bool empty = false;          // not a single byte
+    HistorySkipped damaged;      // lines that are no history line
+    HistorySkipped cut;          // answers written only in part
+    HistoryStretches stretches;  // damaged stretches passed over
+    std::string stop;            // why the rest of the file was not read; "" when it was
+    long stop_line = 0;          // the line of `stop`; 0 when the file could not be opened
 };
 
 // Read the history `name` through `files`, handing each answer to
 // `answer` in the order of the file.
 HistoryRead history_read_file(FileLayer& files, const std::string& name,
                               const std::function<void(const HistoryAnswer&)>& answer);
+
+// How long the first damaged stretch that `read` passed over is and where
+// it begins (German, UTF-8, its line left to the caller), or "" when it
+// met none.
+std::string history_stretch_text(const HistoryRead& read);
+
+// Keep the damaged stretch that `read` met in `h`, for the program to tell
+// when it ends. Does nothing when `h` is null.
+void history_note_read(History* h, const HistoryRead& read);
 
 }  // namespace zolm

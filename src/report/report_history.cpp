@@ -81,6 +81,11 @@ HistoryRead history_read_each(FileLayer& files, const std::string& path,
             "weitere solche Zeile", "weitere solche Zeilen");
         !text.empty())
         messages.push_back(std::move(text));
+    if (r.stretches.count != 0) {
+        // As an answer cut short, a stretch a power loss left is a note.
+        messages.push_back(
+            line_message(path, r.stretches.first_line, "Hinweis: " + history_stretch_text(r)));
+    }
     if (!r.stop.empty()) {
         messages.push_back(r.stop_line == 0
                                ? "zolm-report: " + path + ": kann nicht gelesen werden: " + r.stop

@@ -254,6 +254,50 @@ TEST(PracticeRound, EscListsEveryTaskOfTheRoundAndCountsTheSolvedOnes) {
     EXPECT_EQ(h.file("ZOLM.TXT"), file);
 }
 
+// A power loss during an append left zeros over the answer of an earlier
+// day, before those of two_gaps(). The round is put together from every
+// answer after them, as from the history without them: the same targets at
+// the same places; and the program's note at its end says where the
+// damaged stretch is.
+TEST(PracticeRound, AnswersAfterADamagedStretchCountAndTheEndNoteSaysSo) {
+    const auto shown_tasks = [](const std::string& history, History& kept) {
+        RoundHarness r;
+        Harness& h = r.h;
+        h.platform.start = {2026, 3, 5, 10, 0, 0, 0};
+        h.write_file("ZOLM-VERLAUF.CSV", history);
+        h.keys({key_char('3')});
+        std::vector<std::string> shown;
+        pupil_install(h, {.answer =
+                              [&](const DrillState& d) {
+                                  shown.push_back(drill_task(d, d.current).text);
+                                  return answer_right(d, 2.5);
+                              },
+                          .summary = [&](const DrillState&) { return Keys{script_end()}; }});
+        EXPECT_FALSE(h.run());
+        kept = r.history;
+        return shown;
+    };
+    const std::string clean = two_gaps();
+    const std::size_t at = kHistoryHead.size();
+    const std::string cut = "2026-03-01T08:00:00;M3;1;2x" + std::string(4096, '\0') + "\n";
+    std::string damaged = clean;
+    damaged.insert(at, cut);
+
+    History from_clean;
+    History from_damaged;
+    const std::vector<std::string> expected = shown_tasks(clean, from_clean);
+    EXPECT_EQ(shown_tasks(damaged, from_damaged), expected);
+    ASSERT_EQ(expected.size(), 20U);
+    History none;
+    EXPECT_NE(shown_tasks(kHistoryHead, none), expected) << "the answers after it make the round";
+    EXPECT_EQ(history_report(from_clean), "");
+    EXPECT_EQ(history_report(from_damaged),
+              "zolm: Der Verlauf ZOLM-VERLAUF.CSV enthält eine beschädigte Stelle in Zeile 2: " +
+                  std::to_string(cut.size()) + " Bytes ab Byte " + std::to_string(at) +
+                  " sind keine Zeilen eines Verlaufs (Nullbytes oder Binärdaten, etwa nach einem "
+                  "Stromausfall), übersprungen; die Antworten danach sind gelesen");
+}
+
 // After a round, a task set chosen in the same program runs as ever: its
 // own tasks drawn at random, N its count, its own reihe in the history.
 TEST(PracticeRound, ATaskSetAfterARoundRunsAsEver) {

@@ -1,15 +1,22 @@
 // Reading the answer history back: a line into its answer and why a line
 // is refused, which lines are answers written only in part, and whole
 // files streamed through the file layer: what is skipped, what ends the
-// reading at once, and that a huge file is not read through.
+// reading at once, and that reading goes on after a damaged stretch,
+// passing over a sparse file's hole without reading it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "harness/fault_file_layer.hpp"
+#include "harness/file_test.hpp"
 #include "history/history.hpp"
 #include "history/history_read.hpp"
 
@@ -210,49 +217,73 @@ Reading read_bytes(const std::string& bytes) {
 
 TEST(HistoryReading, WhatIsSkippedAndWhatEndsTheReading) {
     const std::string cut = "2026-12-23T14:05:07;M1;2;2x";
+    const std::string zeros(4096, '\0');
     struct Case {
         const char* name;
         std::string bytes;
         long answers;
         long damaged, first_damaged;
         long cut, first_cut;
+        long stretches, first_stretch;
         long stop_line;
         const char* stop;  // the start of the reason
     };
     const Case cases[] = {
-        {"good", kHeader + kGood + kGood, 2, 0, 0, 0, 0, 0, ""},
+        {"good", kHeader + kGood + kGood, 2, 0, 0, 0, 0, 0, 0, 0, ""},
         {"lines ended by 13 10, with a byte order mark",
          "\xEF\xBB\xBFlauf;reihe;nr;aufgabe;antwort;richtig;ms\r\n" +
              std::string("2026-12-23T14:05:07;M1;1;2x2;4;1;1500\r\n"),
-         1, 0, 0, 0, 0, 0, ""},
-        {"empty lines", kHeader + "\n" + kGood + "\n", 1, 0, 0, 0, 0, 0, ""},
-        {"header only", kHeader, 0, 0, 0, 0, 0, 0, ""},
+         1, 0, 0, 0, 0, 0, 0, 0, ""},
+        {"empty lines", kHeader + "\n" + kGood + "\n", 1, 0, 0, 0, 0, 0, 0, 0, ""},
+        {"header only", kHeader, 0, 0, 0, 0, 0, 0, 0, 0, ""},
         {"the header written twice", kHeader + kHeader + kGood + kHeader + kGood, 2, 0, 0, 0, 0, 0,
-         ""},
+         0, 0, ""},
         {"a hand-edited line",
          kHeader + kGood + "2026-12-23T14:05:07;M1;2;2x2;vier;1;1500\n" + kGood, 2, 1, 3, 0, 0, 0,
-         ""},
-        {"three bad lines", kHeader + "x\n" + kGood + "y\n" + "z\n", 1, 3, 2, 0, 0, 0, ""},
+         0, 0, ""},
+        {"a hand-edited line with letters beyond ASCII",
+         kHeader + kGood + "2026-12-23T14:05:07;M1;2;2x2;vier;1;1500 \xC3\xBC\n" + kGood, 2, 1, 3,
+         0, 0, 0, 0, 0, ""},
+        {"three bad lines", kHeader + "x\n" + kGood + "y\n" + "z\n", 1, 3, 2, 0, 0, 0, 0, 0, ""},
         {"an answer cut short, the next one after it", kHeader + kGood + cut + "\n" + kGood, 2, 0,
-         0, 1, 3, 0, ""},
-        {"cut short at the end", kHeader + kGood + cut, 1, 0, 0, 1, 3, 0, ""},
+         0, 1, 3, 0, 0, 0, ""},
+        {"cut short at the end", kHeader + kGood + cut, 1, 0, 0, 1, 3, 0, 0, 0, ""},
         {"a whole line without its line end", kHeader + kGood + kGood.substr(0, kGood.size() - 1),
-         1, 0, 0, 1, 3, 0, ""},
-        {"a bad last line without its line end", kHeader + kGood + "x", 1, 1, 3, 0, 0, 0, ""},
-        {"a line too long ends the reading", kHeader + kGood + std::string(201, 'a') + "\n" + kGood,
-         1, 0, 0, 0, 0, 3, "die Zeile ist zu lang"},
+         1, 0, 0, 1, 3, 0, 0, 0, ""},
+        {"a bad last line without its line end", kHeader + kGood + "x", 1, 1, 3, 0, 0, 0, 0, 0, ""},
+        {"a line too long is passed over", kHeader + kGood + std::string(201, 'a') + "\n" + kGood,
+         2, 0, 0, 0, 0, 1, 3, 0, ""},
         {"the longest line kept", kHeader + std::string(200, 'a') + "\n" + kGood, 1, 1, 2, 0, 0, 0,
+         0, 0, ""},
+        {"control bytes are passed over", kHeader + kGood + std::string("\0\0\0\n", 4) + kGood, 2,
+         0, 0, 0, 0, 1, 3, 0, ""},
+        {"an answer a power loss cut into zeros", kHeader + kGood + cut + zeros + "\n" + kGood, 2,
+         0, 0, 0, 0, 1, 3, 0, ""},
+        {"bytes that are no UTF-8",
+         kHeader + kGood + "2026-12-23T14:05:07;M1;2;2x\xFF\xFE\n" + kGood, 2, 0, 0, 0, 0, 1, 3, 0,
          ""},
-        {"control bytes end the reading", kHeader + kGood + std::string("\0\0\0\n", 4) + kGood, 1,
-         0, 0, 0, 0, 3, "die Zeile enthält Steuerzeichen"},
+        {"a sequence cut short", kHeader + kGood + "x\xC3\n" + kGood, 2, 0, 0, 0, 0, 1, 3, 0, ""},
+        {"an overlong form", kHeader + kGood + "x\xC0\xAF\n" + kGood, 2, 0, 0, 0, 0, 1, 3, 0, ""},
+        {"a surrogate", kHeader + kGood + "x\xED\xA0\x80\n" + kGood, 2, 0, 0, 0, 0, 1, 3, 0, ""},
+        {"past U+10FFFF", kHeader + kGood + "x\xF4\x90\x80\x80\n" + kGood, 2, 0, 0, 0, 0, 1, 3, 0,
+         ""},
+        {"stretches one after another are one",
+         kHeader + kGood + zeros + "\n" + std::string(300, 'a') + "\n\x01\n" + kGood, 2, 0, 0, 0, 0,
+         1, 3, 0, ""},
+        {"stretches apart are counted", kHeader + zeros + "\n" + kGood + zeros + "\n" + kGood, 2, 0,
+         0, 0, 0, 2, 2, 0, ""},
+        {"a stretch to the end of the file", kHeader + kGood + std::string(70000, '\0'), 1, 0, 0, 0,
+         0, 1, 3, 0, ""},
+        {"control bytes in a last line without its line end", kHeader + kGood + "\x01\x02", 1, 0, 0,
+         0, 0, 1, 3, 0, ""},
         {"no history",
          std::string("\x7f"
                      "ELF\x02\x01\x01\0\0\0\n",
                      11) +
              kHeader + kGood,
-         0, 0, 0, 0, 0, 1, "das ist kein ZOLM-Verlauf"},
-        {"zeros", std::string(100000, '\0'), 0, 0, 0, 0, 0, 1, "die Zeile ist zu lang"},
-        {"empty", "", 0, 0, 0, 0, 0, 1, "die Datei ist leer"},
+         0, 0, 0, 0, 0, 0, 0, 1, "das ist kein ZOLM-Verlauf"},
+        {"zeros", std::string(100000, '\0'), 0, 0, 0, 0, 0, 0, 0, 1, "die Zeile ist zu lang"},
+        {"empty", "", 0, 0, 0, 0, 0, 0, 0, 1, "die Datei ist leer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,9 +294,55 @@ TEST(HistoryReading, WhatIsSkippedAndWhatEndsTheReading) {
         EXPECT_EQ(r.read.damaged.first_line, c.first_damaged) << r.read.damaged.first_reason;
         EXPECT_EQ(r.read.cut.count, c.cut);
         EXPECT_EQ(r.read.cut.first_line, c.first_cut);
+        EXPECT_EQ(r.read.stretches.count, c.stretches);
+        EXPECT_EQ(r.read.stretches.first_line, c.first_stretch);
         EXPECT_EQ(r.read.stop_line, c.stop_line);
         EXPECT_EQ(r.read.stop.rfind(c.stop, 0), 0U) << r.read.stop;
         EXPECT_EQ(r.read.empty, c.bytes.empty());
+    }
+}
+
+// `count` answers of the run `run`, numbered from `from`.
+std::string answers_of(int from, int count) {
+    std::string text;
+    for (int nr = from; nr < from + count; ++nr)
+        text += "2026-12-23T14:05:07;M3;" + std::to_string(nr) + ";7x8;56;1;1500\n";
+    return text;
+}
+
+// After a power loss during an append: the answers before and after the
+// zeros are all read, the line numbers after them are still right, and
+// the stretch is told with its place and length, also where it crosses the
+// reader's blocks.
+TEST(HistoryReading, AnswersAfterADamagedStretchAreRead) {
+    struct Case {
+        const char* name;
+        std::string stretch;  // its line end included
+    };
+    const Case cases[] = {
+        {"zeros where the last block was", std::string(4096, '\0') + "\n"},
+        {"zeros over several blocks", std::string(3 * 65536 + 17, '\0') + "\n"},
+        {"the rest of an answer, then zeros",
+         "2026-12-23T14:05:07;M3;10" + std::string(900, '\0') + "\n"},
+        {"binary data of several lines", std::string("\x7f"
+                                                     "ELF\x02\n\xFF\xFF\n\0\0\n",
+                                                     12)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = kHeader + answers_of(1, 1000);
+        const Reading r = read_bytes(before + c.stretch + answers_of(1001, 1000) + "x\n");
+        ASSERT_EQ(r.answers.size(), 2000U);
+        EXPECT_EQ(r.answers.back().nr, 2000U);
+        EXPECT_EQ(r.read.stretches.count, 1);
+        EXPECT_EQ(r.read.stretches.first_line, 1002);
+        EXPECT_EQ(r.read.stretches.first_offset, before.size());
+        EXPECT_EQ(r.read.stretches.first_bytes, c.stretch.size());
+        EXPECT_EQ(r.read.damaged.count, 1);
+        const long stretch_lines =
+            static_cast<long>(std::count(c.stretch.begin(), c.stretch.end(), '\n'));
+        EXPECT_EQ(r.read.damaged.first_line, 1002 + stretch_lines + 1000) << "the line after them";
+        EXPECT_TRUE(r.read.stop.empty()) << r.read.stop;
     }
 }
 
@@ -283,24 +360,66 @@ TEST(HistoryReading, LinesAcrossBlockEndsAreReadWhole) {
     EXPECT_EQ(r.answers.back().ms, 1000U + 4999 % 7 * 10);
 }
 
-// A sparse file of zeros takes no room on the medium, yet reading it
-// through would take hours: its first block ends the reading.
-TEST(HistoryReading, AHugeFileWithoutLinesIsNotReadThrough) {
+// A sparse file takes no room on the medium for its hole, yet reading the
+// hole through would take hours: the reader passes over it, and reads only
+// the blocks written around it.
+TEST(HistoryReading, AHoleIsPassedOverWithoutReadingIt) {
     constexpr std::size_t kSize = std::size_t{20} << 30;
-    for (const std::string& head : {std::string(), kHeader + kGood}) {
-        SCOPED_TRACE(head.empty() ? "zeros" : "a history, then zeros");
+    constexpr std::size_t kHole = 1 << 20;  // where the medium's blocks end
+    const std::string head = kHeader + kGood;
+    const std::string tail = "\n" + kGood;
+    for (const bool after : {false, true}) {
+        SCOPED_TRACE(after ? "an answer after the hole" : "the hole to the end");
         MemoryFiles memory;
-        memory.generate("h.csv", kSize,
-                        [&head](std::size_t at) { return at < head.size() ? head[at] : '\0'; });
+        memory.generate(
+            "h.csv", kSize,
+            [&](std::size_t at) {
+                if (at < head.size()) return head[at];
+                if (after && at >= kSize - tail.size()) return tail[at - (kSize - tail.size())];
+                return '\0';
+            },
+            kHole, after ? kSize - 4096 : kSize);
         FaultFileLayer layer(memory);
         long answers = 0;
         const HistoryRead read =
             history_read_file(layer, "h.csv", [&answers](const HistoryAnswer&) { ++answers; });
-        EXPECT_EQ(answers, head.empty() ? 0 : 1);
-        EXPECT_NE(read.stop, "");
-        EXPECT_EQ(layer.count(FileCall::read), 1);
+        EXPECT_EQ(answers, after ? 2 : 1);
+        EXPECT_TRUE(read.stop.empty()) << read.stop;
+        EXPECT_EQ(read.stretches.count, 1);
+        EXPECT_EQ(read.stretches.first_line, 3);
+        EXPECT_EQ(read.stretches.first_offset, head.size());
+        EXPECT_EQ(read.stretches.first_bytes, kSize - head.size() - (after ? kGood.size() : 0));
+        EXPECT_LE(layer.count(FileCall::read), 2 * (kHole >> 16) + 3);
         EXPECT_EQ(layer.count(FileCall::close), 1);
     }
+}
+
+class HistorySparseFile : public FileTest {};
+
+// The same on a real medium: a history of 10 GB, all of it a hole but for
+// its first answer and its last, costs a few blocks where the file system
+// keeps holes.
+TEST_F(HistorySparseFile, IsReadAroundItsHole) {
+    constexpr off_t kSize = off_t{10} << 30;
+    const std::string name = path("h.csv");
+    put("h.csv", kHeader + kGood);
+    const int fd = ::open(name.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const std::string tail = "\n" + kGood;
+    ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), kSize - static_cast<off_t>(tail.size())),
+              static_cast<ssize_t>(tail.size()));
+    ::close(fd);
+    struct stat info {};
+    ASSERT_EQ(::stat(name.c_str(), &info), 0);
+    if (info.st_blocks * 512 > (off_t{1} << 20)) GTEST_SKIP() << "this medium keeps no holes";
+    FaultFileLayer layer;
+    long answers = 0;
+    const HistoryRead read =
+        history_read_file(layer, name, [&answers](const HistoryAnswer&) { ++answers; });
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(read.stretches.count, 1);
+    EXPECT_EQ(read.stretches.first_offset, kHeader.size() + kGood.size());
+    EXPECT_LE(layer.count(FileCall::read), 8);
 }
 
 TEST(HistoryReading, AFileThatCannotBeReadSaysWhy) {

@@ -271,12 +271,20 @@ TEST_F(ReportFiles, DamagedHistoriesAreToldAboutOnceAndTheRestIsRead) {
          2,
          {", Zeile 3: Hinweis: die Antwort wurde nur zum Teil geschrieben (war der Datenträger "
           "voll?), sie fehlt im Bericht (dazu 1 weitere solche Zeile)"}},
-        {"a line too long",
+        {"a line too long is a damaged stretch, a note",
          kHeader + std::string(5000, 'a') + "\n" + good,
-         false,
-         0,
-         {", Zeile 2: die Zeile ist zu lang für eine Zeile des Verlaufs; der Rest der Datei wird "
-          "nicht gelesen"}},
+         true,
+         1,
+         {", Zeile 2: Hinweis: 5001 Bytes ab Byte 41 sind keine Zeilen eines Verlaufs (Nullbytes "
+          "oder Binärdaten, etwa nach einem Stromausfall), übersprungen; die Antworten danach "
+          "sind gelesen"}},
+        {"zeros a power loss left, twice",
+         kHeader + good + std::string(3000, '\0') + "\n" + good + std::string(10, '\0') + "\n",
+         true,
+         2,
+         {", Zeile 3: Hinweis: 3001 Bytes ab Byte 79 sind keine Zeilen eines Verlaufs (Nullbytes "
+          "oder Binärdaten, etwa nach einem Stromausfall), übersprungen; die Antworten danach "
+          "sind gelesen (dazu 1 weitere solche Stelle)"}},
         {"binary",
          std::string("\x7f"
                      "ELF\x02\x01\x01\0\0\0\n",
@@ -1091,7 +1099,8 @@ std::vector<std::string> steering_found(const std::string& text) {
 class ReportProgram : public ReportFiles {};
 
 TEST_F(ReportProgram, NamesAndFilesNeverSteerTheTerminal) {
-    // Hostile folder names, and a file whose bad line quotes hostile bytes.
+    // Hostile folder names, and a file whose bad line holds hostile
+    // characters (in UTF-8: bytes that are none are a damaged stretch).
     const std::string line = "2026-12-23T14:05:07;M1;1;2x2;5;0;1500\n";
     const std::string names[] = {
         "\x1b]0;pwned\x07mia", "\x1b[2Jjan",      "lea\nFORGED",         "\23331mola\235",
@@ -1099,7 +1108,7 @@ TEST_F(ReportProgram, NamesAndFilesNeverSteerTheTerminal) {
     };
     for (const std::string& n : names) put("klasse/" + n + "/ZOLM-VERLAUF.CSV", kHeader + line);
     put("klasse/\x1b[2Jbad/ZOLM-VERLAUF.CSV",
-        kHeader + "2026-12-23T14:05:07;M1;1;2x2;\x9b\xc2\x9b\xe2\x80\xae;0;1500\n" + line);
+        kHeader + "2026-12-23T14:05:07;M1;1;2x2;\xc2\x9b\xe2\x80\xae;0;1500\n" + line);
     for (const char* lang : {"C.UTF-8", "C"}) {
         SCOPED_TRACE(lang);
         const ProgramRun text = run_report(dir_.string(), {"klasse"}, "", lang);
