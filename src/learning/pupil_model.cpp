@@ -7,8 +7,6 @@ namespace zolm::learning {
 
 namespace {
 
-inline constexpr float kPersistenceFade = 0.8F;
-
 // Where a band ranks among the weak: "unsicher" first, "sicher" last.
 int weakness_class(Band band) {
     switch (band) {
@@ -47,19 +45,24 @@ void note_right_ms(FactRecord& r, std::uint32_t ms) {
 // Move the box by one try.
 void move_box(FactRecord& r, const HistoryAnswer& a, Day day) {
     if (!a.right) {
-        if (r.box > 0 && r.fell_day != day) {
-            ++r.fell_days;
-            r.fell_day = day;
-        }
         r.box = 0;
-    } else if (a.ms <= kBoxUpMs) {
+    } else if (a.ms <= kRules.box_up_ms) {
         if (r.raised_day != day && r.box + 1 < kBoxes) {
             ++r.box;
             r.raised_day = day;
         }
-    } else if (a.ms > kBoxDownMs && r.box > 0) {
+    } else if (a.ms > kRules.box_down_ms && r.box > 0) {
         --r.box;
     }
+}
+
+// Keep the day's first try: a new day goes in front of the kept ones.
+void note_try_day(FactRecord& r, Day day, bool right) {
+    if (r.try_days_kept > 0 && r.try_days[0] == day) return;
+    for (std::size_t i = r.try_days.size() - 1; i > 0; --i) r.try_days[i] = r.try_days[i - 1];
+    r.try_days[0] = day;
+    r.try_days_wrong = static_cast<std::uint8_t>((r.try_days_wrong << 1) | (right ? 0 : 1));
+    if (r.try_days_kept < r.try_days.size()) ++r.try_days_kept;
 }
 
 // Judge one try of `r`.
@@ -73,7 +76,7 @@ void note_try(PupilModel& m, FactRecord& r, const HistoryAnswer& a) {
     r.prior_run = r.last_run;
     r.last_run = a.run;
     ++r.tries;
-    r.persistence *= kPersistenceFade;
+    r.persistence *= kRules.persistence_fade;
     if (!a.right) {
         ++r.wrong_tries;
         r.persistence += 1;
@@ -83,6 +86,7 @@ void note_try(PupilModel& m, FactRecord& r, const HistoryAnswer& a) {
             r.wrong_day = day;
         }
     }
+    note_try_day(r, day, a.right);
     move_box(r, a, day);
     r.recent = static_cast<std::uint8_t>((r.recent << 1) | (a.right ? 0 : 1));
     if (r.recent_kept < 8) ++r.recent_kept;
@@ -156,15 +160,37 @@ const FactRecord& model_fact(const PupilModel& m, const Fact& f) {
 }
 
 int fact_recent_wrong(const FactRecord& r) {
-    const int kept = std::min<int>(r.recent_kept, 3);
+    const int kept = std::min<int>(r.recent_kept, kRules.recent_tries);
     return std::popcount(static_cast<unsigned>(r.recent & ((1U << kept) - 1)));
 }
 
 bool fact_gesichert(const FactRecord& r) {
-    return r.box >= kGesichertBox && fact_recent_wrong(r) == 0;
+    return r.box >= kRules.gesichert_box && fact_recent_wrong(r) == 0;
 }
 
-bool fact_hartnaeckig(const FactRecord& r) { return r.fell_days >= kHartnaeckigDays; }
+bool fact_gesichert_on(const FactRecord& r, Day today) {
+    return fact_gesichert(r) && today - fact_due_day(r) <= kRules.due_days[r.box];
+}
+
+int model_gesichert_count(const PupilModel& m, Day today, Operation op) {
+    const int from = op == Operation::times ? 0 : kTimesFacts;
+    const int to = op == Operation::times ? kTimesFacts : kFacts;
+    int count = 0;
+    for (int id = from; id < to; ++id)
+        count += static_cast<int>(fact_gesichert_on(m.facts[static_cast<std::size_t>(id)], today));
+    return count;
+}
+
+bool fact_hartnaeckig(const FactRecord& r) {
+    int days = 0;
+    int wrong = 0;
+    for (std::size_t i = 0; i < r.try_days_kept; ++i) {
+        if (r.try_days[0] - r.try_days[i] >= kRules.stubborn_window_days) break;
+        ++days;
+        wrong += (r.try_days_wrong >> i) & 1;
+    }
+    return wrong >= kRules.stubborn_days && wrong * 2 > days;
+}
 
 std::uint32_t fact_median(const FactRecord& r) {
     const auto& ms = r.right_ms;
@@ -191,7 +217,7 @@ bool fact_slip(const FactRecord& r) {
 
 Day fact_due_day(const FactRecord& r) {
     if (r.tries == 0) return kNoDay;
-    return r.last_day + kDueDays[r.box];
+    return r.last_day + kRules.due_days[r.box];
 }
 
 bool fact_due(const FactRecord& r, Day today) { return r.tries > 0 && fact_due_day(r) <= today; }
@@ -228,6 +254,51 @@ std::vector<Fact> model_hartnaeckig(const PupilModel& m) {
         if (fact_hartnaeckig(m.facts[static_cast<std::size_t>(id)]))
             facts.push_back(fact_of_id(id));
     return facts;
+}
+
+namespace {
+
+// A fact the pupil can lean on: gesichert on the model's latest day, or
+// answered right and fast of late without a slip.
+bool fact_known(const PupilModel& m, const Fact& f) {
+    const FactRecord& r = model_fact(m, f);
+    return fact_gesichert_on(r, m.last_day) || (fact_band(r) == Band::secure && !fact_slip(r));
+}
+
+// "a x b" for a way's terms, the factors in the order given.
+std::string times_text(int a, int b) { return std::to_string(a) + " x " + std::to_string(b); }
+
+// A way to the multiplication fact a x b (a <= b) from a known neighbour:
+// one row or one column nearer, the larger factor changed first.
+std::optional<std::string> times_way(const PupilModel& m, int a, int b) {
+    struct Neighbour {
+        int x, y;   // the neighbour x * y, as written
+        char sign;  // what makes a x b of it
+        int step;
+    };
+    const Neighbour neighbours[] = {
+        {a, b - 1, '+', a}, {a - 1, b, '+', b}, {a, b + 1, '-', a}, {a + 1, b, '-', b}};
+    for (const Neighbour& n : neighbours) {
+        if (n.x < 2 || n.y < 2 || n.x > 9 || n.y > 9) continue;
+        const Fact f{Operation::times, static_cast<std::uint8_t>(std::min(n.x, n.y)),
+                     static_cast<std::uint8_t>(std::max(n.x, n.y))};
+        if (!fact_known(m, f)) continue;
+        return times_text(a, b) + " = " + times_text(n.x, n.y) + " " + n.sign + " " +
+               std::to_string(n.step);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> fact_way(const PupilModel& m, const Fact& f) {
+    if (f.operation == Operation::times) return times_way(m, f.a, f.b);
+    // A division through its multiplication: the divisor's row.
+    const Fact pair = fact_pair(f);
+    const std::string product = std::to_string(f.a * f.b);
+    if (!fact_known(m, pair)) return std::nullopt;
+    return product + " : " + std::to_string(f.a) + " = " + std::to_string(f.b) + ", denn " +
+           times_text(f.b, f.a) + " = " + product;
 }
 
 FactView fact_view(const PupilModel& m, const Fact& f) {

@@ -7,9 +7,12 @@
 //   counts for speed only. Each run asks a fact at most one try.
 // - Box 0 to 5 per fact, moved by each try: wrong, box 0; right within
 //   2 s, one box up, at most once per calendar day (the day the run
-//   started); right over 6 s, one box down; otherwise it stays. A fact is
-//   due for review 0, 1, 3, 7, 14 or 28 days (by box) after its latest try.
-// - "gesichert": box 3 or more and no wrong try among the latest three.
+//   started), so that only tries on different days raise a fact; right
+//   over 6 s, one box down; otherwise it stays. A fact is due for review 0,
+//   1, 3, 7, 14 or 28 days (by box) after its latest try.
+// - "gesichert": box 3 or more and no wrong try among the latest three; on
+//   a given day only while its review is overdue by no more than its
+//   interval (a fact not met for weeks is due, not secure).
 // - Band: never tried, "noch nicht geübt"; "unsicher" when two of the
 //   latest three tries were wrong, or the latest was wrong and the fact was
 //   not gesichert before it; otherwise by the median time of the latest
@@ -18,8 +21,13 @@
 // - Persistence of failure: each try multiplies it by 0.8 (older evidence
 //   fades); a wrong try adds 1, and 1 more when it is the fact's first
 //   wrong try that day.
-// - "hartnäckig": a fact that fell back to box 0 (a wrong try from box 1 or
-//   more) on three different days; drill has not kept it, it is to be taught.
+// - "hartnäckig": a fact that does not move: wrong at the first try of the
+//   day on more than half of its days with a try within four weeks of its
+//   latest, and on three days at least (a fact that never rose counts as
+//   much as one that keeps falling back); scattered slips over a long
+//   history do not make a fact hartnäckig.
+//
+// Every figure of these rules is in learning/learning_rules.hpp.
 //
 // The model's size is fixed by the 100 facts, plus one entry per day with
 // tries for the count of gesichert facts over time.
@@ -27,12 +35,15 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "history/history_answer.hpp"
 #include "learning/band.hpp"
 #include "learning/fact.hpp"
+#include "learning/learning_rules.hpp"
 
 namespace zolm::learning {
 
@@ -49,12 +60,8 @@ Day day_of_run(std::int64_t run);
 // The day as YYYYMMDD, for showing and for making a lauf.
 std::int32_t day_date(Day day);
 
-inline constexpr int kBoxes = 6;
-inline constexpr std::array<int, kBoxes> kDueDays = {0, 1, 3, 7, 14, 28};
-inline constexpr std::uint32_t kBoxUpMs = 2000;    // a right try within: one box up
-inline constexpr std::uint32_t kBoxDownMs = 6000;  // a right try over: one box down
-inline constexpr int kGesichertBox = 3;
-inline constexpr int kHartnaeckigDays = 3;
+// Days with a try kept per fact for "hartnäckig", the latest first.
+inline constexpr std::size_t kTryDaysKept = 8;
 
 // A wrong answer typed to a fact, with how often.
 struct WrongTyped {
@@ -75,12 +82,14 @@ struct FactRecord {
     Day raised_day = kNoDay;  // when the box last went up
     Day wrong_day = kNoDay;   // of the latest wrong try
     std::uint32_t wrong_days = 0;
-    Day fell_day = kNoDay;  // when it last fell back to box 0 from above
-    std::uint32_t fell_days = 0;
-    std::uint8_t recent = 0;                  // the latest tries, latest in bit 0: 1 wrong
-    std::uint8_t recent_kept = 0;             // 0 to 8
-    bool gesichert_before = false;            // before the latest try
-    std::array<std::uint32_t, 3> right_ms{};  // the latest right answers' times, a ring
+    std::array<Day, kTryDaysKept> try_days{};  // days with a try, the latest first
+    std::uint8_t try_days_wrong = 0;           // bit i: the first try on try_days[i] was wrong
+    std::uint8_t try_days_kept = 0;
+    std::uint8_t recent = 0;        // the latest tries, latest in bit 0: 1 wrong
+    std::uint8_t recent_kept = 0;   // 0 to 8
+    bool gesichert_before = false;  // before the latest try
+    // The latest right answers' times, a ring.
+    std::array<std::uint32_t, static_cast<std::size_t>(kRules.recent_tries)> right_ms{};
     std::uint8_t right_kept = 0;
     std::uint8_t right_next = 0;
     float persistence = 0;
@@ -121,7 +130,15 @@ int fact_recent_wrong(const FactRecord& r);
 // Box 3 or more and no wrong try among the latest three.
 bool fact_gesichert(const FactRecord& r);
 
-// Fell back to box 0 on three different days.
+// Gesichert, and on `today` its review overdue by no more than its
+// interval.
+bool fact_gesichert_on(const FactRecord& r, Day today);
+
+// The gesichert facts of operation `op` on `today`.
+int model_gesichert_count(const PupilModel& m, Day today, Operation op);
+
+// Wrong at the day's first try on most of its recent days; see the top of
+// this file.
 bool fact_hartnaeckig(const FactRecord& r);
 
 // The median of the latest three right answers' times; 0 when none.
@@ -150,8 +167,14 @@ int model_gesichert_on(const PupilModel& m, Day day);
 // between equals).
 std::vector<Fact> model_due(const PupilModel& m, Day today);
 
-// Facts that fell back to box 0 on three different days, in fact order.
+// The hartnäckig facts, in fact order.
 std::vector<Fact> model_hartnaeckig(const PupilModel& m);
+
+// A way to fact `f` from a neighbouring fact the pupil has gesichert
+// or answers fast (on the model's latest day): "7 x 8 = 7 x 7 + 7", for a
+// division its multiplication, "56 : 8 = 7, denn 7 x 8 = 56"; none when no
+// such neighbour is known.
+std::optional<std::string> fact_way(const PupilModel& m, const Fact& f);
 
 // A fact with what lists show and rank it by.
 struct FactView {

@@ -808,13 +808,13 @@ std::string history_text(const std::vector<HistoryAnswer>& answers) {
     return out;
 }
 
-// A pupil for whom 3 x 4 falls back from box 1 on three days, and who
-// practised with a round on day 5.
+// A pupil for whom 3 x 4 is wrong at the first try on four of six days,
+// and who practised with a round on day 5.
 HistoryScript stubborn_pupil() {
     HistoryScript s;
     for (int day = 0; day <= 5; ++day) {
         script_run(s, day, 1100, 'M', 1);
-        if (day % 2 == 0) {
+        if (day == 0 || day == 2) {
             script_right(s, 3, 4, 1500);
         } else {
             script_wrong(s, 3, 4, 2500);
@@ -856,8 +856,8 @@ TEST_F(ReportClass, ThePersistentGapsComeFirstAndASlipIsCountedApart) {
     for (const char* line : {
              "\nLena                 5        5,03      0/100  7 x 8, 6 x 7, 21 : 7\n",
              "\nMax                  5        1,21     35/100\n",
-             "\nSchwächste Aufgaben der Klasse:\n  7 x 8   unsicher bei 1 von 3 Kindern\n"
-             "  6 x 7   unsicher bei 1 von 3 Kindern\n",
+             "\nSchwächste Aufgaben der Klasse:\n  3 x 4   unsicher bei 1 von 3 Kindern\n"
+             "  7 x 8   unsicher bei 1 von 3 Kindern\n  6 x 7   unsicher bei 1 von 3 Kindern\n",
              "\nOhne „Üben“ in den letzten 7 Tagen: Lena (noch nie), Max (noch nie)\n",
          })
         EXPECT_NE(class_part.find(line), std::string::npos) << line << "\n" << class_part;
