@@ -109,10 +109,9 @@ Next menu_choose_set(Program& p, SubMenu menu) {
     }
 }
 
-// Put a practice round together from the pupil's history and run it; a
-// round without a task (every fact met is left to the teacher) does not
-// start, and the key is ignored.
-std::optional<Next> menu_practice(Program& p) {
+// Put a practice round together from the pupil's history and run it. A
+// round always has its places: every fact has one by need.
+Next menu_practice(Program& p) {
     Console& c = p.console;
     // The history of the folder, also when none is being kept.
     const std::string history = p.history != nullptr ? p.history->path : std::string(kHistoryFile);
@@ -120,7 +119,6 @@ std::optional<Next> menu_practice(Program& p) {
     random_reseed(c.random, console_clock(c));
     const learning::PracticeRound round =
         practice_round_of(model, c.platform.local_time(), p.practice.tasks, c.random);
-    if (round.tasks.empty()) return std::nullopt;
     round_load(p.drill, round);
     return menu_after_run(p, drill_run(c, p.drill, p.history));
 }
@@ -173,9 +171,7 @@ Next start_step(Program& p) {
         if (key == key_char('0')) return menu_next(info_pages_show(p.console, kResultsFile));
         if (key == key_char('1')) return menu_multiplication(p);
         if (key == key_char('2')) return menu_division(p);
-        if (key == key_char('3') && p.practice.offered) {
-            if (std::optional<Next> next = menu_practice(p)) return *next;
-        }
+        if (key == key_char('3') && p.practice.offered) return menu_practice(p);
         if (key == key_char('E') || key == key_char('e')) {
             return trap_after_viewer(p, results_viewer_run(p.console, p.files, kResultsFile));
         }

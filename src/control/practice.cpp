@@ -11,7 +11,8 @@ std::optional<int> practice_tasks_parse(std::string_view text) {
         if (ch < '0' || ch > '9') return std::nullopt;
         value = value * 10 + (ch - '0');
     }
-    if (value < learning::kRoundTasksMin || value > learning::kRoundTasksMax) return std::nullopt;
+    if (value < learning::kRules.round_tasks_min || value > learning::kRules.round_tasks_max)
+        return std::nullopt;
     return value;
 }
 

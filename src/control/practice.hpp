@@ -19,8 +19,8 @@ struct FileLayer;
 struct History;
 
 struct PracticeOption {
-    bool offered = false;               // the main menu shows "< 3 >   Üben"
-    int tasks = learning::kRoundTasks;  // places of a round, 10 to 40
+    bool offered = false;                      // the main menu shows "< 3 >   Üben"
+    int tasks = learning::kRules.round_tasks;  // places of a round, 10 to 40
 };
 
 // The N of "--runde=N": a whole number from 10 to 40 in plain digits, or

@@ -14,6 +14,7 @@
 //   as for ESC.
 #include "drill/drill_run.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "drill/answer_entry.hpp"
@@ -21,6 +22,7 @@
 #include "drill/drill_state.hpp"
 #include "drill/run_figures.hpp"
 #include "history/history.hpp"
+#include "learning/learning_rules.hpp"
 #include "platform/console.hpp"
 #include "text/clock.hpp"
 
@@ -31,19 +33,12 @@ namespace {
 constexpr float kTaskTimeCap = 99.0f;
 constexpr float kStatusMiCap = 99.0f;
 
-// Learning mode (modes 1 and 2, and a practice round): a task answered
-// wrong comes back at once.
-bool drill_learning(const DrillState& d) { return d.mode < 3; }
-
 // The typed answer's digits as a number.
 float drill_typed_value(const std::string& typed) {
     int value = 0;
     for (const char digit : typed) value = value * 10 + (digit - '0');
     return static_cast<float>(value);
 }
-
-// Factor swap (multiplication modes 3 and 4).
-bool drill_swapping(const DrillState& d) { return !d.division && d.mode > 2; }
 
 // Exchange the two factors of the current task with a chance of one half;
 // the working text keeps the form that was put up.
@@ -56,7 +51,8 @@ void drill_swap(Console& c, DrillState& d) {
 
 // The task of a practice round's next place, put into the form the round
 // shows it in. Places are done in order, each once answered right, so the
-// next one is the one after the places solved.
+// next one is the one after the places solved (a place answered wrong has
+// been moved further back).
 int drill_place(DrillState& d) {
     const PlannedTask& place = d.plan.at(static_cast<std::size_t>(d.solved_count));
     drill_task(d, place.task).text = place.text;
@@ -67,20 +63,23 @@ int drill_place(DrillState& d) {
 void drill_put_up(Console& c, DrillState& d) {
     drill_screen_prepare(c.screen, d);
     d.current = d.plan.empty() ? drill_draw(c, d) : drill_place(d);
-    if (!d.last_answer_right && drill_learning(d)) d.current = d.previous;
+    if (!d.last_answer_right && d.learning) d.current = d.previous;
     d.previous = d.current;
     ++d.attempt_count;
-    if (drill_swapping(d)) drill_swap(c, d);
+    if (d.swaps) drill_swap(c, d);
     drill_screen_put_up(c.screen, d);
     d.task_start = console_clock(c);
     drill_screen_status_bar(c.screen, d);
 }
 
-// The task set as the history names it: "M1" to "M4", "T1" to "T3", or
-// "U" for a practice round.
-std::string drill_history_set(const DrillState& d) {
-    if (!d.plan.empty()) return "U";
-    return std::string(1, d.division ? 'T' : 'M') + std::to_string(d.mode % 10);
+// A practice round's place answered wrong comes back after a few other
+// tasks (or next, when fewer are left), so that it is asked from memory
+// again, not from the feedback just read.
+void drill_place_later(DrillState& d) {
+    const auto here = static_cast<std::ptrdiff_t>(d.solved_count);
+    const auto last = static_cast<std::ptrdiff_t>(d.plan.size()) - 1;
+    const std::ptrdiff_t later = std::min(here + learning::kRules.miss_comes_back, last);
+    std::rotate(d.plan.begin() + here, d.plan.begin() + here + 1, d.plan.begin() + later + 1);
 }
 
 // Time the answer, count it and show whether it was right.
@@ -101,6 +100,8 @@ void drill_check(Console& c, DrillState& d, History* history) {
     if (right) {
         ++d.solved_count;
         drill_task(d, d.current).solved = true;
+    } else if (!d.plan.empty()) {
+        drill_place_later(d);
     }
 }
 
@@ -134,7 +135,7 @@ RunOutcome drill_run(Console& c, DrillState& d, History* history) {
     d.last_answer_right = true;
     const LocalTime start = c.platform.local_time();
     d.run_start = clock_seconds(start);
-    history_start_run(history, start, drill_history_set(d));
+    history_start_run(history, start, d.set_code);
     for (;;) {
         drill_put_up(c, d);
         Answer answer = answer_entry(c, d);

@@ -1,6 +1,7 @@
 // Layout: task box rows 7 to 9 from column 30 (task text at 8/32), answer
 // box rows 14 to 16 from column 32 (typed digits at 15/35), feedback from
-// 15/40, summary rows 17 to 21 from column 3, status bar rows 23 to 25.
+// 15/40, a practice round's way to a missed task at 18/32, summary rows 17
+// to 21 from column 3, status bar rows 23 to 25.
 #include "drill/drill_screen.hpp"
 
 #include <string>
@@ -55,6 +56,10 @@ void drill_screen_prepare(Screen& s, const DrillState& d) {
     screen_print_text(s, std::string(9, ' '));
     screen_locate(s, 15, 33);
     screen_print_text(s, std::string(35, ' '));
+    if (!d.plan.empty()) {
+        screen_locate(s, 18, 32);
+        screen_print_text(s, std::string(48, ' '));
+    }
 }
 
 void drill_screen_put_up(Screen& s, const DrillState& d) {
@@ -98,6 +103,8 @@ void drill_screen_feedback(Screen& s, const DrillState& d, bool right) {
     screen_print_text(s, "falsch; richtig ist: ");
     screen_print(s, number_print_text(drill_task(d, d.current).answer), false);
     screen_line_end(s);
+    const std::string& way = drill_task(d, d.current).way;
+    if (!d.plan.empty() && !way.empty()) screen_print_at(s, 18, 32, "Tipp: " + way);
 }
 
 void drill_screen_after_task(Screen& s, const DrillState& d) {

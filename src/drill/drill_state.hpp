@@ -26,6 +26,7 @@ struct Task {
     int answer = 0;          // correct answer, 2 to 81
     bool solved = false;     // answered right in this run
     float solving_time = 0;  // time of the latest answer to this task
+    std::string way;         // a practice round's way to the task, shown after a wrong answer
 };
 
 // A place of a practice round: the task put up there, in the form shown.
@@ -39,10 +40,14 @@ struct DrillState {
     int task_count = 0;     // N: 32, 36 or 64
     int mode = 0;           // 1 to 4; 0 in a practice round
     bool division = false;  // a set of the division sub-menu
+    bool learning = false;  // a task answered wrong is asked again at once
+    bool swaps = false;     // the factors of a task put up are exchanged at random
+    std::string set_code;   // the run's set in the history: "M1" to "T3", "U"
 
     // A practice round: its places in the order they are put up, empty for
     // a task set. N is then the number of places, and tasks 1 to
     // `round_tasks` are the round's distinct tasks in the order first put up.
+    // The drill run moves a place answered wrong further back.
     std::vector<PlannedTask> plan;
     int round_tasks = 0;
 

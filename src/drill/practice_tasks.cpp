@@ -11,6 +11,9 @@ namespace zolm {
 void round_load(DrillState& d, const learning::PracticeRound& round) {
     d.mode = 0;
     d.division = false;  // a round's division facts are no set of the sub-menu
+    d.learning = false;  // a missed task comes back later in the round
+    d.swaps = false;     // the factors stay as the round put them
+    d.set_code = std::string(kPracticeSetCode);
     d.plan.clear();
     d.round_tasks = 0;
     std::array<int, learning::kFacts> task_of{};  // by fact number; 0 while not yet listed
@@ -22,6 +25,7 @@ void round_load(DrillState& d, const learning::PracticeRound& round) {
             task = ++d.round_tasks;
             drill_task(d, task).text = text;
             drill_task(d, task).answer = learning::fact_answer(t.fact);
+            drill_task(d, task).way = t.way;
         }
         d.plan.push_back({task, std::move(text)});
     }

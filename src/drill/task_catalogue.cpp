@@ -9,13 +9,16 @@ namespace zolm {
 namespace {
 
 constexpr std::array<TaskSet, 7> kTaskSets = {{
-    {SubMenu::multiplication, '1', " >   2x2 bis 9x5   (32 Aufgaben)", 1, 32, 1},
-    {SubMenu::multiplication, '2', " >   2x6 bis 9x9   (32 Aufgaben)", 33, 32, 2},
-    {SubMenu::multiplication, '3', " >   2x2 bis 9x9   (64 Aufgaben)", 1, 64, 3},
-    {SubMenu::multiplication, '4', " >   2x2 bis 9x9   (36 Aufgaben / spezial)", 65, 36, 4},
-    {SubMenu::division, '1', " >    4:2 bis 45:5   (32 Aufgaben)", 101, 32, 1},
-    {SubMenu::division, '2', " >   12:6 bis 81:9   (32 Aufgaben)", 133, 32, 2},
-    {SubMenu::division, '3', " >    4:2 bis 81:9   (64 Aufgaben)", 101, 64, 3},
+    // clang-format off
+    //                                                                     first count mode learning swaps
+    {SubMenu::multiplication, '1', " >   2x2 bis 9x5   (32 Aufgaben)",            1, 32, 1, true,  false},
+    {SubMenu::multiplication, '2', " >   2x6 bis 9x9   (32 Aufgaben)",           33, 32, 2, true,  false},
+    {SubMenu::multiplication, '3', " >   2x2 bis 9x9   (64 Aufgaben)",            1, 64, 3, false, true},
+    {SubMenu::multiplication, '4', " >   2x2 bis 9x9   (36 Aufgaben / spezial)", 65, 36, 4, false, true},
+    {SubMenu::division,       '1', " >    4:2 bis 45:5   (32 Aufgaben)",        101, 32, 1, true,  false},
+    {SubMenu::division,       '2', " >   12:6 bis 81:9   (32 Aufgaben)",        133, 32, 2, true,  false},
+    {SubMenu::division,       '3', " >    4:2 bis 81:9   (64 Aufgaben)",        101, 64, 3, false, false},
+    // clang-format on
 }};
 
 // The catalogue in record order, built once from its three rules.
@@ -69,12 +72,16 @@ void task_set_load(DrillState& d, const TaskSet& set) {
     d.task_count = set.count;
     d.mode = set.mode;
     d.division = set.sub_menu == SubMenu::division;
+    d.learning = set.learning;
+    d.swaps = set.swaps;
+    d.set_code = task_set_code(set);
     d.plan.clear();
     d.round_tasks = 0;
     for (int i = 1; i <= set.count; ++i) {
         const CatalogueRecord& r = catalogue_record(set.first_record + i - 1);
         drill_task(d, i).text = r.text;
         drill_task(d, i).answer = r.answer;
+        drill_task(d, i).way.clear();
     }
 }
 

@@ -25,6 +25,8 @@ struct TaskSet {
     int first_record;            // from 1
     int count;
     int mode;
+    bool learning;  // learning mode: a task answered wrong is asked again at once
+    bool swaps;     // the factors of a task are exchanged at random
 };
 
 // A task text: the two numbers right-aligned in two characters each around

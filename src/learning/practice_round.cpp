@@ -1,7 +1,7 @@
 #include "learning/practice_round.hpp"
 
 #include <algorithm>
-#include <tuple>
+#include <array>
 
 namespace zolm::learning {
 
@@ -11,78 +11,99 @@ const FactRecord& record(const PupilModel& m, int id) {
     return m.facts[static_cast<std::size_t>(id)];
 }
 
-// The numbers of the facts of the operations the round takes facts from.
-std::vector<int> round_scope(const PupilModel& m) {
-    std::vector<int> ids;
-    if (m.met_times || !m.met_divide)
-        for (int id = 0; id < kTimesFacts; ++id) ids.push_back(id);
-    if (m.met_divide)
-        for (int id = kTimesFacts; id < kFacts; ++id) ids.push_back(id);
+// The facts of the working set, by number: see the top of the header.
+std::array<bool, kFacts> working_set(const PupilModel& m, Day today) {
+    std::array<bool, kFacts> in{};
+    int open = kRules.working_set_open;
+    for (int id = 0; id < kFacts; ++id) {
+        const FactRecord& r = record(m, id);
+        in[static_cast<std::size_t>(id)] = id < kTimesFacts || r.tries > 0;
+        if (in[static_cast<std::size_t>(id)] && !fact_gesichert_on(r, today)) --open;
+    }
+    // Families whose multiplication is gesichert, the surest first.
+    std::vector<int> families;
+    for (int id = 0; id < kTimesFacts; ++id)
+        if (fact_gesichert_on(record(m, id), today)) families.push_back(id);
+    std::stable_sort(families.begin(), families.end(),
+                     [&m](int x, int y) { return record(m, x).box > record(m, y).box; });
+    for (const int pair : families) {
+        if (open <= 0) break;
+        const Fact f = fact_of_id(pair);
+        for (const Fact& d :
+             {Fact{Operation::divide, f.a, f.b}, Fact{Operation::divide, f.b, f.a}}) {
+            const auto id = static_cast<std::size_t>(fact_id(d));
+            if (in[id]) continue;
+            in[id] = true;
+            --open;
+        }
+    }
+    return in;
+}
+
+// How pressing a fact's review is on `today`: days overdue over its
+// interval, both one more, so that a fact of box 0 seen yesterday (2)
+// comes before one of box 3 overdue by two days (3 / 8).
+float overdue_ratio(const FactRecord& r, Day today) {
+    const int interval = kRules.due_days[r.box];
+    return static_cast<float>(today - fact_due_day(r) + 1) / static_cast<float>(interval + 1);
+}
+
+RoundPlace place_of(const PupilModel& m, Day today, const std::array<bool, kFacts>& in, int id) {
+    const FactRecord& r = record(m, id);
+    if (!in[static_cast<std::size_t>(id)]) return RoundPlace::ahead;
+    if (r.tries == 0) return RoundPlace::untried;
+    return fact_due(r, today) ? RoundPlace::due : RoundPlace::review;
+}
+
+// The rank of a place in the need order: a hartnäckig fact that is due
+// before all, so that it stays in every round while due, even a short one.
+int need_rank(const PupilModel& m, Day today, const std::array<bool, kFacts>& in, int id) {
+    const RoundPlace place = place_of(m, today, in, id);
+    if (place == RoundPlace::due && fact_hartnaeckig(record(m, id))) return -1;
+    return static_cast<int>(place);
+}
+
+// True when fact `x` is needed before fact `y`; equals are left as they
+// are, for the caller's tie-break.
+bool needed_before(const PupilModel& m, Day today, const std::array<bool, kFacts>& in, int x,
+                   int y) {
+    const int rx = need_rank(m, today, in, x);
+    const int ry = need_rank(m, today, in, y);
+    if (rx != ry) return rx < ry;
+    const RoundPlace place = place_of(m, today, in, x);
+    if (place == RoundPlace::due || place == RoundPlace::review)
+        return overdue_ratio(record(m, x), today) > overdue_ratio(record(m, y), today);
+    if (place == RoundPlace::ahead) {
+        const Fact fx = fact_pair(fact_of_id(x));
+        const Fact fy = fact_pair(fact_of_id(y));
+        return model_fact(m, fx).box > model_fact(m, fy).box;
+    }
+    return false;
+}
+
+// The first `count` facts by need; `ids` holds every fact in the order
+// that breaks ties.
+std::vector<int> most_needed(const PupilModel& m, Day today, int count, std::vector<int> ids) {
+    const std::array<bool, kFacts> in = working_set(m, today);
+    std::stable_sort(ids.begin(), ids.end(),
+                     [&](int x, int y) { return needed_before(m, today, in, x, y); });
+    ids.resize(std::min(ids.size(), static_cast<std::size_t>(count)));
     return ids;
 }
 
-// Seen longest ago first; easy first between equals.
-bool seen_earlier(const PupilModel& m, int x, int y) {
-    const FactRecord& rx = record(m, x);
-    const FactRecord& ry = record(m, y);
-    if (rx.last_day != ry.last_day) return rx.last_day < ry.last_day;
-    if (rx.last_run != ry.last_run) return rx.last_run < ry.last_run;
-    return fact_easier(fact_of_id(x), fact_of_id(y));
-}
-
-// Untried facts, easy first, then tried ones seen longest ago.
-void sort_untried_first(const PupilModel& m, std::vector<int>& ids) {
-    std::sort(ids.begin(), ids.end(), [&m](int x, int y) {
-        const bool tx = record(m, x).tries > 0;
-        const bool ty = record(m, y).tries > 0;
-        if (tx != ty) return !tx;
-        if (!tx) return fact_easier(fact_of_id(x), fact_of_id(y));
-        return seen_earlier(m, x, y);
-    });
-}
-
-bool is_known(const FactRecord& r) {
-    const Band band = fact_band(r);
-    return r.tries > 0 && (band == Band::secure || band == Band::almost_secure);
-}
-
-bool may_be_target(const PupilModel& m, int id) {
-    const FactRecord& r = record(m, id);
-    if (fact_hartnaeckig(r)) return false;
-    const Band band = fact_band(r);
-    if (band != Band::unsure && band != Band::very_slow && band != Band::slow &&
-        band != Band::not_practised)
-        return false;
-    const Fact f = fact_of_id(id);
-    return f.operation == Operation::times || model_fact(m, fact_pair(f)).box >= 1;
-}
-
-// The known facts in the order they are put up: due for review (longest
-// due first), then gesichert ones, then the others, each seen longest ago
-// first.
-void sort_known(const PupilModel& m, Day today, std::vector<int>& ids) {
-    const auto group = [&m, today](int id) {
-        const FactRecord& r = record(m, id);
-        if (fact_due(r, today)) return 0;
-        return fact_gesichert(r) ? 1 : 2;
-    };
-    std::sort(ids.begin(), ids.end(), [&](int x, int y) {
-        const int gx = group(x);
-        const int gy = group(y);
-        if (gx != gy) return gx < gy;
-        if (gx == 0) {
-            const Day dx = fact_due_day(record(m, x));
-            const Day dy = fact_due_day(record(m, y));
-            if (dx != dy) return dx < dy;
-        }
-        return seen_earlier(m, x, y);
-    });
+// Every fact's number, in a random order.
+std::vector<int> shuffled_facts(Random& random) {
+    std::vector<int> ids(kFacts);
+    for (int id = 0; id < kFacts; ++id) ids[static_cast<std::size_t>(id)] = id;
+    for (std::size_t i = ids.size() - 1; i > 0; --i)
+        std::swap(ids[i],
+                  ids[static_cast<std::size_t>(random_pick(random, static_cast<int>(i) + 1) - 1)]);
+    return ids;
 }
 
 // Put a fact up: a multiplication fact's factors in the order of a draw.
-RoundTask put_up(int id, RoundPlace place, bool repeat, Random& random) {
-    const Fact f = fact_of_id(id);
-    RoundTask t{f, f.a, f.b, place, repeat};
+RoundTask put_up(const Fact& f, RoundPlace place, Random& random) {
+    RoundTask t{f, f.a, f.b, place, {}};
     if (f.operation == Operation::divide) {
         t.first = static_cast<std::uint8_t>(f.a * f.b);
         t.second = f.a;
@@ -92,77 +113,43 @@ RoundTask put_up(int id, RoundPlace place, bool repeat, Random& random) {
     return t;
 }
 
-PracticeRound placement_round(const PupilModel& m, const std::vector<int>& scope, int count,
-                              Random& random) {
-    std::vector<int> ids = scope;
-    sort_untried_first(m, ids);
-    if (ids.size() > static_cast<std::size_t>(count)) ids.resize(static_cast<std::size_t>(count));
-    PracticeRound round{true, {}};
-    for (const int id : ids)
-        round.tasks.push_back(put_up(id, RoundPlace::placement, false, random));
+}  // namespace
+
+int round_size(int tasks) {
+    const int size = std::clamp(tasks, kRules.round_tasks_min, kRules.round_tasks_max);
+    return size == 15 || size == 16 ? 17 : size;
+}
+
+PracticeRound round_compose(const PupilModel& m, Day today, int tasks, Random& random) {
+    std::vector<int> ids = most_needed(m, today, round_size(tasks), shuffled_facts(random));
+    // The order put up: a draw, so the facts most needed are spread over
+    // the round and no two rounds start alike.
+    for (std::size_t i = ids.size() - 1; i > 0; --i)
+        std::swap(ids[i],
+                  ids[static_cast<std::size_t>(random_pick(random, static_cast<int>(i) + 1) - 1)]);
+    const std::array<bool, kFacts> in = working_set(m, today);
+    PracticeRound round;
+    for (const int id : ids) {
+        round.tasks.push_back(put_up(fact_of_id(id), place_of(m, today, in, id), random));
+        if (fact_hartnaeckig(record(m, id)))
+            round.tasks.back().way = fact_way(m, fact_of_id(id)).value_or("");
+    }
     return round;
 }
 
-}  // namespace
+std::vector<Fact> round_needed(const PupilModel& m, Day today, int tasks) {
+    std::vector<int> ids(kFacts);
+    for (int id = 0; id < kFacts; ++id) ids[static_cast<std::size_t>(id)] = id;
+    std::sort(ids.begin(), ids.end(),
+              [](int x, int y) { return fact_easier(fact_of_id(x), fact_of_id(y)); });
+    std::vector<Fact> facts;
+    for (const int id : most_needed(m, today, round_size(tasks), ids))
+        facts.push_back(fact_of_id(id));
+    return facts;
+}
 
-std::array<int, 3> round_target_places(int first) { return {first, first + 3, first + 9}; }
-
-PracticeRound round_compose(const PupilModel& m, Day today, int tasks, Random& random) {
-    const int count = std::clamp(tasks, kRoundTasksMin, kRoundTasksMax);
-    const std::vector<int> scope = round_scope(m);
-    const auto tried =
-        std::count_if(scope.begin(), scope.end(), [&m](int id) { return record(m, id).tries > 0; });
-    if (static_cast<std::size_t>(tried) * 2 < scope.size())
-        return placement_round(m, scope, count, random);
-
-    std::vector<int> candidates;
-    for (const int id : scope)
-        if (may_be_target(m, id)) candidates.push_back(id);
-    std::sort(candidates.begin(), candidates.end(), [&m](int x, int y) {
-        return fact_weaker(fact_view(m, fact_of_id(x)), fact_view(m, fact_of_id(y)));
-    });
-    const std::size_t wanted = count >= 2 * kTargetSpan ? 2 : 1;
-    candidates.resize(std::min(candidates.size(), wanted));
-
-    std::vector<int> known;
-    std::vector<int> others;
-    for (const int id : scope) {
-        if (fact_hartnaeckig(record(m, id))) continue;
-        if (std::find(candidates.begin(), candidates.end(), id) != candidates.end()) continue;
-        (is_known(record(m, id)) ? known : others).push_back(id);
-    }
-    sort_known(m, today, known);
-    std::sort(others.begin(), others.end(), [&m](int x, int y) {
-        const bool tx = record(m, x).tries > 0;
-        const bool ty = record(m, y).tries > 0;
-        if (tx != ty) return tx;
-        return tx ? seen_earlier(m, x, y) : fact_easier(fact_of_id(x), fact_of_id(y));
-    });
-    known.insert(known.end(), others.begin(), others.end());
-
-    // -1 marks a place still free; each target takes its three places.
-    std::vector<int> places(static_cast<std::size_t>(count), -1);
-    std::vector<bool> repeats(places.size(), false);
-    const int first = count > kTargetSpan ? 1 : 0;
-    for (std::size_t t = 0; t < candidates.size(); ++t) {
-        const auto shown = round_target_places(first + 2 * static_cast<int>(t));
-        for (std::size_t i = 0; i < shown.size(); ++i) {
-            places[static_cast<std::size_t>(shown[i])] = candidates[t];
-            repeats[static_cast<std::size_t>(shown[i])] = i > 0;
-        }
-    }
-    PracticeRound round;
-    std::size_t next_known = 0;
-    for (std::size_t p = 0; p < places.size(); ++p) {
-        if (places[p] >= 0) {
-            round.tasks.push_back(put_up(places[p], RoundPlace::target, repeats[p], random));
-            continue;
-        }
-        if (known.empty()) continue;
-        round.tasks.push_back(put_up(known[next_known], RoundPlace::known, false, random));
-        next_known = (next_known + 1) % known.size();
-    }
-    return round;
+RoundPlace round_place_of(const PupilModel& m, Day today, const Fact& f) {
+    return place_of(m, today, working_set(m, today), fact_id(f));
 }
 
 }  // namespace zolm::learning

@@ -1,66 +1,70 @@
-// A practice round: the tasks of one round put together from what a pupil
-// knows, a few weak facts rehearsed among many known ones.
+// A practice round: the tasks of one round, chosen by what the pupil needs
+// most, from what the history can show.
 //
-// - Facts come only from the operations the pupil has answered tasks of;
-//   with no history at all, from multiplication.
-// - With fewer than half of those facts ever tried, the round is a
-//   placement round: facts not yet tried, easy ones first, then tried facts
-//   seen longest ago; each once, so that a round can be shorter than asked
-//   when the operations have fewer facts.
-// - Otherwise up to two target facts (one in a round under 20 tasks, so
-//   that known facts keep at least 70 % of the places): the weakest by
-//   `fact_weaker` among "unsicher", "sehr langsam", "langsam" and not yet
-//   tried, never a "hartnäckig" one, a division fact only when its
-//   multiplication fact is in box 1 or more. Each is put up three times:
-//   at its place, again after two other tasks and again after five more.
-//   The first target's place is the 2nd task, the second target's the 4th
-//   (the 1st when a round of one target has no room before it).
-// - Every other place goes to a known fact ("sicher" or "fast sicher"):
-//   those due for review first, the longest due first, then gesichert ones
-//   seen longest ago, then the others seen longest ago. When known facts
-//   run out, the other facts follow (tried ones seen longest ago, then
-//   untried ones, easy first); when all run out, the list starts again.
-//   "hartnäckig" facts are never put up.
-// - The factors of a multiplication task are put up in random order, one
-//   draw of the generator each.
+// - Every place is a fact of its own: a round never asks a fact twice
+//   (a missed task comes back later in the same round, which the drill
+//   does), so a round of N places lists N tasks.
+// - The working set: every multiplication fact, every division fact tried
+//   before, and the untried division facts of multiplication facts the
+//   pupil has gesichert, family by family (both divisions of a product
+//   together), while fewer than `working_set_open` facts of the set are
+//   still short of gesichert. A short day is thus spent on what it can
+//   bring to fluency rather than spread over all 100 facts; a pupil who
+//   only ever practises also learns to divide.
+// - Need order: first the facts of the working set never tried, then the
+//   facts due for review, the longest overdue for their interval first,
+//   then the rest by the same measure (the soonest due); facts outside the
+//   working set only when the set has fewer facts than the round places.
+//   A new pupil thus meets the whole multiplication table in the first
+//   two rounds of 20, the untried facts drawn at random, and a day's rounds
+//   meet every fact that is due. No fact is shut out: a "hartnäckig" fact
+//   is put up, once, in every round while it is due, with a way to it from
+//   a neighbour the pupil knows (fact_way) for the feedback.
+// - Ties and the order the places are put up in are drawn from the
+//   program's random source, so rounds differ from round to round; the
+//   factors of a multiplication task stand in random order.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "learning/learning_rules.hpp"
 #include "learning/pupil_model.hpp"
 #include "text/random.hpp"
 
 namespace zolm::learning {
 
-inline constexpr int kRoundTasks = 20;
-inline constexpr int kRoundTasksMin = 10;
-inline constexpr int kRoundTasksMax = 40;
-inline constexpr int kTargetSpan = 10;  // a target's three places span ten tasks
-
-// What a place of the round is for.
-enum class RoundPlace : std::uint8_t { target, known, placement };
+// Why a fact has its place.
+enum class RoundPlace : std::uint8_t { untried, due, review, ahead };
 
 struct RoundTask {
     Fact fact;
     std::uint8_t first = 2;  // as put up: first x second, or product : divisor
     std::uint8_t second = 2;
-    RoundPlace place = RoundPlace::known;
-    bool repeat = false;  // a target's second or third place
+    RoundPlace place = RoundPlace::review;
+    std::string way;  // a hartnäckig fact's way from a neighbour, shown after a wrong answer
 };
 
 struct PracticeRound {
-    bool placement = false;
     std::vector<RoundTask> tasks;  // in the order put up
 };
 
-// The round of `tasks` places (clamped to 10 to 40) for the pupil of `m` on
-// `today`, drawing the factors' order from `random`.
+// The places of a round the pupil asked `tasks` of: 10 to 40; 15 and 16
+// become 17, since their results file (N + 6 lines) would scroll its
+// first page away in the results viewer.
+int round_size(int tasks);
+
+// The round for the pupil of `m` on `today`, its size from round_size,
+// the ties, the order and the factors drawn from `random`.
 PracticeRound round_compose(const PupilModel& m, Day today, int tasks, Random& random);
 
-// The places of a target's three showings (from 0) when its first is at
-// `first`.
-std::array<int, 3> round_target_places(int first);
+// The facts the next round of `tasks` places would practise, most needed
+// first (easy first between equals instead of a draw): what to practise
+// next.
+std::vector<Fact> round_needed(const PupilModel& m, Day today, int tasks);
+
+// Why fact `f` would have a place on `today`.
+RoundPlace round_place_of(const PupilModel& m, Day today, const Fact& f);
 
 }  // namespace zolm::learning

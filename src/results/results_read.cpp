@@ -223,7 +223,7 @@ std::optional<LocalTime> date_read(std::string_view line, std::string& version) 
 std::string results_set(const std::vector<ResultsTaskLine>& tasks) {
     for (const TaskSet& set : task_sets()) {
         if (tasks.size() != static_cast<std::size_t>(set.count)) continue;
-        const bool swaps = set.sub_menu == SubMenu::multiplication && set.mode > 2;
+        const bool swaps = set.swaps;
         bool listed = true;
         for (std::size_t i = 0; i < tasks.size() && listed; ++i) {
             const ResultsTaskLine& task = tasks[i];
@@ -233,7 +233,7 @@ std::string results_set(const std::vector<ResultsTaskLine>& tasks) {
         }
         if (listed) return task_set_code(set);
     }
-    if (tasks.size() > static_cast<std::size_t>(learning::kRoundTasksMax)) return {};
+    if (tasks.size() > static_cast<std::size_t>(learning::kRules.round_tasks_max)) return {};
     std::array<bool, learning::kFacts> listed{};
     for (const ResultsTaskLine& task : tasks) {
         HistoryAnswer a;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "control/practice.hpp"
 #include "grid/cp437.hpp"
@@ -29,7 +30,7 @@ const std::string kHistoryHead = "lauf;reihe;nr;aufgabe;antwort;richtig;ms\n";
 
 // The program with the practice round offered and a history kept.
 struct RoundHarness {
-    explicit RoundHarness(int tasks = learning::kRoundTasks) {
+    explicit RoundHarness(int tasks = learning::kRules.round_tasks) {
         h.program->history = &history;
         h.program->practice = {true, tasks};
     }
@@ -60,7 +61,8 @@ TEST(PracticeMenu, KeyThreeStartsARoundOnlyWhenOffered) {
         h.program->practice.offered = offered;
         h.keys({key_char('3')});
         EXPECT_FALSE(h.run());
-        EXPECT_EQ(h.program->drill.task_count, offered ? learning::kRoundTasks : 0) << offered;
+        EXPECT_EQ(h.program->drill.task_count, offered ? learning::kRules.round_tasks : 0)
+            << offered;
         EXPECT_EQ(h.row(23) == rule(), offered) << offered;
     }
 }
@@ -76,10 +78,25 @@ TEST(PracticeOption, TheRoundSizeIsAWholeNumberFrom10To40) {
     for (const auto& [text, tasks] : cases) EXPECT_EQ(practice_tasks_parse(text), tasks) << text;
 }
 
-// With no history in the folder, a placement round of multiplication facts
-// not yet answered, easy ones first; the pupil answers every task right in
-// 2.5 s but the fourth wrong in 3.2 s, which comes back at once.
-TEST(PracticeRound, FromAnEmptyFolderAPlacementRoundRunsThroughTheMenu) {
+// The tasks of a results file's task lines, in their order.
+std::vector<std::string> file_tasks(const std::string& file) {
+    std::vector<std::string> tasks;
+    for (std::size_t at = 0; at < file.size();) {
+        const std::size_t end = file.find("\r\n", at);
+        const std::string l = file.substr(at, end - at);
+        at = end + 2;
+        if (l.empty()) break;  // the empty line before the summary
+        tasks.push_back(l.substr(3, 7));
+    }
+    return tasks;
+}
+
+// With no history in the folder, a round of 20 multiplication facts not
+// yet answered, each once; the pupil answers every task right in 2.5 s but
+// the fourth wrong in 3.2 s, which comes back after three other tasks. The
+// results file has a task line for every place, the history a line for
+// every answer, both as the screen showed them.
+TEST(PracticeRound, FromAnEmptyFolderARoundOfTwentyFactsRunsThroughTheMenu) {
     RoundHarness r;
     Harness& h = r.h;
     h.keys({key_char('3')});
@@ -88,9 +105,9 @@ TEST(PracticeRound, FromAnEmptyFolderAPlacementRoundRunsThroughTheMenu) {
     pupil_install(
         h, {.answer =
                 [&](const DrillState& d) {
-                    shown[d.attempt_count] = drill_task(d, d.current).text;
+                    shown[d.attempt_count] = h.text(8, 32, 38);
                     if (d.attempt_count == 1) {
-                        Rows rows = boxes(" 2 x  2");
+                        Rows rows = boxes(shown[1]);
                         rows[24] = golden_row({{1, kFirstHeader}});
                         rows[25] = golden_row({{1, kValueRow}, {25, "  0/20"}, {73, "V 1.0a"}});
                         expect_screen(h, rows, {{8, red(32, 38)}});
@@ -99,8 +116,12 @@ TEST(PracticeRound, FromAnEmptyFolderAPlacementRoundRunsThroughTheMenu) {
                 },
             .summary = [&](const DrillState&) { return Keys{script_end()}; }});
     EXPECT_FALSE(h.run());
-    EXPECT_EQ(shown[4], " 5 x  2");
-    EXPECT_EQ(shown[5], " 5 x  2");  // asked again at once, as in the learning mode
+    ASSERT_EQ(shown.size(), 21U);
+    EXPECT_NE(shown[5], shown[4]);
+    EXPECT_EQ(shown[8], shown[4]);  // after three other tasks
+    std::set<std::string> distinct;
+    for (const auto& [attempt, task] : shown) distinct.insert(task);
+    EXPECT_EQ(distinct.size(), 20U);
 
     EXPECT_EQ(h.row(18), golden_row({{3, "Gelöste Aufgaben:             20 / 20"}}));
     EXPECT_EQ(h.row(19), golden_row({{3, "Anzahl Versuche:              21"}}));
@@ -108,12 +129,11 @@ TEST(PracticeRound, FromAnEmptyFolderAPlacementRoundRunsThroughTheMenu) {
               golden_row(
                   {{3, "Durchschnittl. Lösungsdauer:   2.66 Sek.   =   ZOLM-Index (MI):   2.66"}}));
 
-    const std::string tasks[] = {" 2 x  2", " 2 x  3", " 2 x  4", " 5 x  2", " 6 x  2",
-                                 " 2 x  7", " 8 x  2", " 9 x  2", " 3 x  5", " 4 x  5",
-                                 " 5 x  5", " 5 x  6", " 5 x  7", " 5 x  8", " 5 x  9",
-                                 " 3 x  3", " 4 x  4", " 6 x  6", " 7 x  7", " 8 x  8"};
     std::string file;
-    for (const std::string& t : tasks) file += task_line(t, "  2.50");
+    std::vector<std::string> first_shown;  // each task in the order first put up
+    for (const auto& [attempt, task] : shown)
+        if (attempt != 8) first_shown.push_back(task);
+    for (const std::string& t : first_shown) file += task_line(t, "  2.50");
     file += "\r\n";
     file += line(" Gelöste Aufgaben:             20 / 20");
     file += line(" Anzahl Versuche:              21");
@@ -123,20 +143,25 @@ TEST(PracticeRound, FromAnEmptyFolderAPlacementRoundRunsThroughTheMenu) {
     EXPECT_EQ(h.file("ZOLM.TXT"), file);
 
     std::string history = kHistoryHead;
-    for (const char* answer :
-         {"1;2x2;4;1;2500",   "2;2x3;6;1;2500",   "3;2x4;8;1;2500",   "4;5x2;11;0;3200",
-          "5;5x2;10;1;2500",  "6;6x2;12;1;2500",  "7;2x7;14;1;2500",  "8;8x2;16;1;2500",
-          "9;9x2;18;1;2500",  "10;3x5;15;1;2500", "11;4x5;20;1;2500", "12;5x5;25;1;2500",
-          "13;5x6;30;1;2500", "14;5x7;35;1;2500", "15;5x8;40;1;2500", "16;5x9;45;1;2500",
-          "17;3x3;9;1;2500",  "18;4x4;16;1;2500", "19;6x6;36;1;2500", "20;7x7;49;1;2500",
-          "21;8x8;64;1;2500"})
-        history.append("1993-06-15T10:00:00;U;").append(answer).append("\n");
+    for (const auto& [attempt, task] : shown) {
+        std::string compact;
+        for (const char ch : task)
+            if (ch != ' ') compact += ch;
+        const std::string right =
+            std::to_string(std::stoi(task.substr(0, 2)) * std::stoi(task.substr(5, 2)));
+        std::string typed = right;
+        if (attempt == 4)
+            typed.back() = typed.back() == '9' ? '8' : static_cast<char>(typed.back() + 1);
+        history.append("1993-06-15T10:00:00;U;").append(std::to_string(attempt)).append(";");
+        history.append(compact).append(";").append(typed);
+        history.append(attempt == 4 ? ";0;3200\n" : ";1;2500\n");
+    }
     EXPECT_EQ(h.file("ZOLM-VERLAUF.CSV"), history);
 }
 
 // The history of set 3 on 2, 3 and 4 March 2026: the whole table right in
-// 1.2 s, but 7 x 8 and 6 x 7 wrong each day and right when asked again,
-// 7 x 8 the slower. On the 5th they are the round's two targets.
+// 1.2 s, but 7 x 8 and 6 x 7 wrong each day at the first try and right
+// when asked again: both hartnäckig by the 5th.
 std::string two_gaps() {
     std::string csv = kHistoryHead;
     for (int day = 2; day <= 4; ++day) {
@@ -169,69 +194,51 @@ struct TwoGapsHarness : RoundHarness {
     }
 };
 
-// The round of the fourth day, all right in 2.5 s but the first showing of
-// 7 x 8 wrong in 3.2 s: each target at its three places (the 2nd, 5th and
-// 11th; the 4th, 7th and 13th), the wrong answer asked again at once; the
-// results file lists each distinct task once, in the form last put up.
-TEST(PracticeRound, TargetsComeBackAtTheirPlacesAndTheFileListsEachTaskOnce) {
+// Both gaps are in the round; a wrong answer to one shows the way to it
+// from a neighbour the pupil knows on row 18, gone when the next task is
+// put up.
+TEST(PracticeRound, AHartnaeckigFactMissedShowsItsWayFromAKnownNeighbour) {
     TwoGapsHarness r;
     Harness& h = r.h;
-    std::map<int, std::string> shown;  // the task put up at each attempt
-    pupil_install(
-        h, {.answer =
-                [&](const DrillState& d) {
-                    shown[d.attempt_count] = drill_task(d, d.current).text;
-                    if (d.attempt_count == 3) {
-                        // the repeat: the task box again, the running
-                        // MI (both answers per place solved) in the status bar
-                        Rows rows = boxes(" 7 x  8");
-                        rows[24] = golden_row({{1, kHeader}, {72, "   MI"}});
-                        rows[25] = golden_row({{1, kValueRow}, {25, "  1/20"}, {72, "   5.70"}});
-                        expect_screen(h, rows, {{8, red(32, 38)}});
-                    }
-                    return d.attempt_count == 2 ? answer_wrong(d, 3.2) : answer_right(d, 2.5);
-                },
-            .summary = [&](const DrillState&) { return Keys{script_end()}; }});
+    std::set<std::string> tasks;
+    bool missed = false;
+    std::string way_row;
+    std::string next_row;
+    pupil_install(h, {.answer =
+                          [&](const DrillState& d) {
+                              const std::string task = h.text(8, 32, 38);
+                              tasks.insert(task);
+                              if (missed && next_row.empty()) next_row = h.row(18);
+                              if (!missed && (task == " 7 x  8" || task == " 8 x  7")) {
+                                  missed = true;
+                                  return answer_wrong(d, 3.0);
+                              }
+                              return answer_right(d, 1.5);
+                          },
+                      .prompt =
+                          [&](const DrillState&) {
+                              if (missed && way_row.empty()) way_row = h.row(18);
+                              return Keys{{kKeyEnter}};
+                          },
+                      .summary = [&](const DrillState&) { return Keys{script_end()}; }});
     EXPECT_FALSE(h.run());
-
-    const std::map<int, std::string> targets = {{2, " 7 x  8"}, {3, " 7 x  8"}, {5, " 7 x  6"},
-                                                {6, " 8 x  7"}, {8, " 7 x  6"}, {12, " 8 x  7"},
-                                                {14, " 6 x  7"}};
-    for (const auto& [attempt, task] : targets) EXPECT_EQ(shown[attempt], task) << attempt;
-    EXPECT_EQ(shown.size(), 21U);
-
-    std::string file;
-    for (const char* t :
-         {" 2 x  2", " 8 x  7", " 2 x  3", " 6 x  7", " 2 x  4", " 5 x  2", " 2 x  6", " 2 x  7",
-          " 2 x  8", " 2 x  9", " 3 x  5", " 5 x  4", " 5 x  5", " 6 x  5", " 5 x  7", " 5 x  8"})
-        file += task_line(t, "  2.50");
-    file += "\r\n";
-    file += line(" Gelöste Aufgaben:             16 / 16");
-    file += line(" Anzahl Versuche:              21");
-    file += line(" Gesamtdauer:                  53.20 Sekunden");
-    file += line(" Durchschnittl. Lösungsdauer:   2.66 Sekunden  =  ZOLM-Index (MI):   2.66");
-    file += line(" 05.03.2026       10:00:53                        ZOLM V 1.0a");
-    EXPECT_EQ(h.file("ZOLM.TXT"), file);
-
-    const std::string run = "2026-03-05T10:00:00;U;";
-    std::string lines = two_gaps();
-    for (const char* answer :
-         {"1;2x2;4;1;2500",   "2;7x8;57;0;3200",  "3;7x8;56;1;2500",  "4;2x3;6;1;2500",
-          "5;7x6;42;1;2500",  "6;8x7;56;1;2500",  "7;2x4;8;1;2500",   "8;7x6;42;1;2500",
-          "9;5x2;10;1;2500",  "10;2x6;12;1;2500", "11;2x7;14;1;2500", "12;8x7;56;1;2500",
-          "13;2x8;16;1;2500", "14;6x7;42;1;2500", "15;2x9;18;1;2500", "16;3x5;15;1;2500",
-          "17;5x4;20;1;2500", "18;5x5;25;1;2500", "19;6x5;30;1;2500", "20;5x7;35;1;2500",
-          "21;5x8;40;1;2500"})
-        lines.append(run).append(answer).append("\n");
-    EXPECT_EQ(h.file("ZOLM-VERLAUF.CSV"), lines);
+    EXPECT_EQ(tasks.count(" 7 x  8") + tasks.count(" 8 x  7"), 1U);
+    EXPECT_EQ(tasks.count(" 6 x  7") + tasks.count(" 7 x  6"), 1U);
+    EXPECT_EQ(way_row, golden_row({{32, "Tipp: 7 x 8 = 7 x 7 + 7"}}));
+    EXPECT_EQ(next_row, golden_row({}));
 }
 
-// ESC after the fifth place: the file lists every distinct task of the
-// round, those not reached without a time, and counts the ones solved.
+// ESC after the fifth place: the file lists every place of the round, those
+// not reached without a time, and counts the ones solved.
 TEST(PracticeRound, EscListsEveryTaskOfTheRoundAndCountsTheSolvedOnes) {
     TwoGapsHarness r;
     Harness& h = r.h;
-    pupil_install(h, {.answer = [&](const DrillState& d) { return answer_right(d, 2.5); },
+    std::vector<std::string> shown;
+    pupil_install(h, {.answer =
+                          [&](const DrillState& d) {
+                              shown.push_back(h.text(8, 32, 38));
+                              return answer_right(d, 2.5);
+                          },
                       .prompt =
                           [&](const DrillState& d) {
                               return d.solved_count == 5 ? Keys{{kKeyEsc}} : Keys{{kKeyEnter}};
@@ -239,19 +246,20 @@ TEST(PracticeRound, EscListsEveryTaskOfTheRoundAndCountsTheSolvedOnes) {
     EXPECT_FALSE(h.run());
     EXPECT_EQ(h.row(16), golden_row({{8, "      < 3 >   Üben"}}));  // back in the main menu
 
-    std::string file;
-    for (const char* t : {" 2 x  2", " 8 x  7", " 2 x  3", " 7 x  6"})
-        file += task_line(t, "  2.50");
-    for (const char* t : {" 2 x  4", " 5 x  2", " 2 x  6", " 2 x  7", " 2 x  8", " 2 x  9",
-                          " 3 x  5", " 5 x  4", " 5 x  5", " 6 x  5", " 5 x  7", " 5 x  8"})
-        file += task_line(t);
-    file += "\r\n";
-    file += line(" Gelöste Aufgaben:              4 / 16");
-    file += line(" Anzahl Versuche:               5");
-    file += line(" Gesamtdauer:                  12.50 Sekunden");
-    file += line(" Durchschnittl. Lösungsdauer:   2.50 Sekunden  =  ZOLM-Index (MI):   2.50");
-    file += line(" 05.03.2026       10:00:13                        ZOLM V 1.0a");
-    EXPECT_EQ(h.file("ZOLM.TXT"), file);
+    const std::string file = h.file("ZOLM.TXT");
+    const std::vector<std::string> tasks = file_tasks(file);
+    ASSERT_EQ(tasks.size(), 20U);
+    ASSERT_EQ(shown.size(), 5U);
+    std::string head;
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(tasks[i], shown[i]);
+        head += task_line(shown[i], "  2.50");
+    }
+    EXPECT_EQ(file.substr(0, head.size()), head);
+    EXPECT_EQ(file.find(" s\r\n", head.size()), std::string::npos);  // no time after the fifth
+    EXPECT_NE(file.find(line(" Gelöste Aufgaben:              5 / 20")), std::string::npos);
+    EXPECT_NE(file.find(line(" Anzahl Versuche:               5")), std::string::npos);
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 26);
 }
 
 // A power loss during an append left zeros over the answer of an earlier
@@ -324,10 +332,10 @@ TEST(PracticeRound, ATaskSetAfterARoundRunsAsEver) {
     EXPECT_EQ(lines.find(";M1;"), std::string::npos);
 }
 
-// The round's size: as asked from 10 to 40, but a placement round has no
-// more places than the operations met have facts (36 of multiplication).
-TEST(PracticeRound, HasTheSizeAskedUpToTheFactsItMayTake) {
-    for (const auto& [asked, places] : {std::pair{10, 10}, {20, 20}, {40, 36}}) {
+// The round's size: as asked from 10 to 40, but 15 and 16 are 17, whose
+// results file does not scroll the viewer's first page away.
+TEST(PracticeRound, HasTheSizeAskedButNoneThatScrollsTheViewer) {
+    for (const auto& [asked, places] : {std::pair{10, 10}, {16, 17}, {20, 20}, {40, 40}}) {
         RoundHarness r(asked);
         r.h.keys({key_char('3')});
         EXPECT_FALSE(r.h.run());

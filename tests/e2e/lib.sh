@@ -202,9 +202,13 @@ e2e_read_task() {
     e2e_wait_cells 25 47 54 "eingeben"
     local text
     text=$(e2e_cells 8 32 38)
-    [[ $text =~ ^\ ?([0-9]+)\ x\ \ ?([0-9]+)$ ]] || e2e_fail "no task in the box: '$text'"
+    [[ $text =~ ^\ ?([0-9]+)\ ([x:])\ \ ?([0-9]+)$ ]] || e2e_fail "no task in the box: '$text'"
     # shellcheck disable=SC2034  # read by the scripts that call this
-    task="${BASH_REMATCH[1]}x${BASH_REMATCH[2]}"
+    task="${BASH_REMATCH[1]}${BASH_REMATCH[2]}${BASH_REMATCH[3]}"
     # shellcheck disable=SC2034
-    answer=$((BASH_REMATCH[1] * BASH_REMATCH[2]))
+    if [[ ${BASH_REMATCH[2]} == x ]]; then
+        answer=$((BASH_REMATCH[1] * BASH_REMATCH[3]))
+    else
+        answer=$((BASH_REMATCH[1] / BASH_REMATCH[3]))
+    fi
 }

@@ -3,15 +3,14 @@
 # history: three days of multiplication set 3, every fact right and fast
 # but 7 x 8 and 6 x 7 wrong each day, 7 x 8 the slower.
 # - zolm --ueben shows "< 3 >   Üben" on row 16 of the main menu; key 3
-#   starts a round of 20 whose 2nd task is 7 x 8 (in either order), asked
-#   again at its 5th and 11th place, and 6 x 7 at the 4th, 7th and 13th,
-#   and neither anywhere else;
+#   starts a round of 20 facts, each once, 7 x 8 and 6 x 7 (hartnäckig by
+#   now) among them; 7 x 8 answered wrong shows the way to it from 7 x 7
+#   on row 18 and comes back after three other tasks;
 # - every place answered right ends in the run summary of 20 / 20; the
-#   round's ZOLM.TXT lists its 16 distinct tasks (16 / 16, N + 6 lines), and
-#   the history grows by 20 lines of reihe U;
+#   round's ZOLM.TXT lists its 20 tasks (20 / 20, N + 6 lines), and the
+#   history grows by 21 lines of reihe U;
 # - with --no-history as well, the round is built from the history and
-#   nothing is appended to it; --runde=10 makes a round of 10, which has
-#   room for one target only, at its 1st, 4th and 10th place;
+#   nothing is appended to it; --runde=10 makes a round of 10;
 # - without --ueben the main menu is as ever, and bad sizes are usage errors.
 #
 # Usage: practice_test.sh <path-to-zolm>
@@ -59,36 +58,38 @@ fact_of() {
     ((a <= b)) && echo "${a}x$b" || echo "${b}x$a"
 }
 
-# Answer all $1 places of the round right, checking that one target stands
-# at the places $2 and the other at the places $3 (blank-separated), each
-# 7 x 8 or 6 x 7, the first as $4 when given; neither anywhere else.
+# Answer the $1 places of the round, checking that every fact comes once;
+# with $2 "miss", 7 x 8 and 6 x 7 must be among them and the first showing
+# of 7 x 8 is answered wrong: the way to it stands on row 18, and it comes
+# back after three other tasks.
 answer_round() {
-    local places=$1 first=" $2 " second=" $3 " want_first=${4:-} place fact
-    local -A at=()
-    for ((place = 1; place <= places; ++place)); do
+    local places=$1 miss=${2:-} solved=0 shown=0 missed_at=0 fact
+    local -A seen=()
+    while ((solved < places)); do
         e2e_read_task
+        ((++shown))
         fact=$(fact_of "$task")
-        local which=""
-        [[ $first == *" $place "* ]] && which=first
-        [[ $second == *" $place "* ]] && which=second
-        if [[ -n $which ]]; then
-            [[ $fact == 7x8 || $fact == 6x7 ]] || e2e_fail "place $place is $task, no target"
-            [[ -z ${at[$which]:-} || ${at[$which]} == "$fact" ]] ||
-                e2e_fail "place $place is $task, but the $which target was ${at[$which]}"
-            at[$which]=$fact
-        elif [[ $fact == 7x8 || $fact == 6x7 ]]; then
-            e2e_fail "place $place is $task, a target off its places"
+        if [[ -n ${seen[$fact]:-} ]]; then
+            [[ $fact == 7x8 && $miss == miss && $shown == $((missed_at + 4)) ]] ||
+                e2e_fail "task $shown: $task was put up before"
         fi
-        tmux_ send-keys -t "$pane" -l "$answer"
-        if ((place < places)); then
-            e2e_wait_cells 25 25 30 "$(printf '%3d/%2d' "$place" "$places")"
+        seen[$fact]=1
+        if [[ $miss == miss && $fact == 7x8 && $missed_at == 0 ]]; then
+            missed_at=$shown
+            tmux_ send-keys -t "$pane" -l "57"
+            e2e_wait_cells 18 32 54 "Tipp: 7 x 8 = 7 x 7 + 7"
+        else
+            tmux_ send-keys -t "$pane" -l "$answer"
+            ((++solved))
+        fi
+        if ((solved < places)); then
+            e2e_wait_cells 25 25 30 "$(printf '%3d/%2d' "$solved" "$places")"
             e2e_wait_cells 24 46 55 "weiter mit"
             tmux_ send-keys -t "$pane" Enter
         fi
     done
-    [[ -z $want_first || ${at[first]} == "$want_first" ]] ||
-        e2e_fail "the first target is ${at[first]}, not $want_first"
-    [[ -z ${at[first]:-} || ${at[first]} != "${at[second]:-}" ]] || e2e_fail "one target twice"
+    [[ $miss != miss || (-n ${seen[7x8]:-} && -n ${seen[6x7]:-}) ]] ||
+        e2e_fail "7 x 8 or 6 x 7 was not in the round"
     e2e_wait_text "Gelöste Aufgaben:             $places / $places"
     tmux_ send-keys -t "$pane" Escape
     e2e_wait_cells 16 14 25 "< 3 >   Üben"
@@ -112,23 +113,23 @@ want=${want/E/3}
     e2e_fail "row 16 is not drawn like row 14: $(e2e_screen_sgr | sed -n 16p | od -c | head -5)"
 tmux_ send-keys -t "$pane" 3
 e2e_wait_cells 25 25 30 "  0/20"
-answer_round 20 "2 5 11" "4 7 13" 7x8
+answer_round 20 miss
 [[ ! -s $work/stderr ]] || e2e_fail "the round wrote to stderr: $(cat "$work/stderr")"
 
 results=$pupil/ZOLM.TXT
 [[ -f $results ]] || e2e_fail "the round wrote no ZOLM.TXT"
-(($(wc -l <"$results") == 22)) || e2e_fail "ZOLM.TXT has $(wc -l <"$results") lines, not 16 + 6"
-iconv -f CP437 -t UTF-8 "$results" | grep -qF "Gelöste Aufgaben:             16 / 16" ||
-    e2e_fail "ZOLM.TXT does not count 16 / 16: $(iconv -f CP437 -t UTF-8 "$results")"
-(($(grep -c ';U;' "$pupil/ZOLM-VERLAUF.CSV") == 20)) || e2e_fail "the history has not 20 lines of the round"
-(($(wc -l <"$pupil/ZOLM-VERLAUF.CSV") == lines_before + 20)) || e2e_fail "the history grew by other lines"
+(($(wc -l <"$results") == 26)) || e2e_fail "ZOLM.TXT has $(wc -l <"$results") lines, not 20 + 6"
+iconv -f CP437 -t UTF-8 "$results" | grep -qF "Gelöste Aufgaben:             20 / 20" ||
+    e2e_fail "ZOLM.TXT does not count 20 / 20: $(iconv -f CP437 -t UTF-8 "$results")"
+(($(grep -c ';U;' "$pupil/ZOLM-VERLAUF.CSV") == 21)) || e2e_fail "the history has not 21 lines of the round"
+(($(wc -l <"$pupil/ZOLM-VERLAUF.CSV") == lines_before + 21)) || e2e_fail "the history grew by other lines"
 
 # --- --no-history: the same round from the history, nothing appended
 cp "$pupil/ZOLM-VERLAUF.CSV" "$work/kept.csv"
 start --ueben --no-history --runde=10
 tmux_ send-keys -t "$pane" 3
 e2e_wait_cells 25 25 30 "  0/10"
-answer_round 10 "1 4 10" ""
+answer_round 10
 cmp -s "$pupil/ZOLM-VERLAUF.CSV" "$work/kept.csv" || e2e_fail "--no-history appended to the history"
 
 # --- without --ueben: the main menu as ever, key 3 ignored

@@ -43,13 +43,19 @@ learning::PracticeRound practice_round() {
     const auto times = [](int first, int second) {
         const auto lo = static_cast<std::uint8_t>(std::min(first, second));
         const auto hi = static_cast<std::uint8_t>(std::max(first, second));
-        return RoundTask{Fact{Operation::times, lo, hi}, static_cast<std::uint8_t>(first),
-                         static_cast<std::uint8_t>(second)};
+        return RoundTask{Fact{Operation::times, lo, hi},
+                         static_cast<std::uint8_t>(first),
+                         static_cast<std::uint8_t>(second),
+                         learning::RoundPlace::review,
+                         {}};
     };
     const auto divide = [](int product, int divisor) {
         return RoundTask{Fact{Operation::divide, static_cast<std::uint8_t>(divisor),
                               static_cast<std::uint8_t>(product / divisor)},
-                         static_cast<std::uint8_t>(product), static_cast<std::uint8_t>(divisor)};
+                         static_cast<std::uint8_t>(product),
+                         static_cast<std::uint8_t>(divisor),
+                         learning::RoundPlace::review,
+                         {}};
     };
     learning::PracticeRound round;
     round.tasks = {times(7, 8),   divide(56, 8), times(2, 2),   times(7, 8),

@@ -591,7 +591,7 @@ class WebTest(TerminalMatch, unittest.TestCase):
     def test_practice_round_from_the_address_beside_the_pupil(self):
         page = Page(self.driver, query="ueben&runde=10")
         self.assertEqual(page.row(16)[13:25], "< 3 >   ?ben")  # Ü is beyond ASCII
-        page.press("3", 100)                       # no history yet: a placement round of 10
+        page.press("3", 100)                       # no history yet: ten facts not yet tried
         self.assertIn(" 0/10 ", page.row(25))
         done = False
         answered = 0
