@@ -68,7 +68,7 @@ Next trap_after_viewer(Program& p, ViewerOutcome viewed) {
     return next_start_over();
 }
 
-Next trap_raised(Program& p, int number) {
+Next trap_grid_error(Program& p, int number) {
     file_discard_all(p.files);
     const std::string report = error_report(number);
     screen_clear(p.console.screen);

@@ -2,8 +2,8 @@
 // results writer and viewer return (they report error 70 themselves and go
 // on, see results/write_protected.hpp). No results file yet (53) is
 // reported, and after a key the program is reset and starts over; every
-// other number ends the program with a report. An error raised anywhere
-// else (a fault the program cannot go on after) ends it with the number
+// other number ends the program with a report. An error that the grid
+// noted (a fault the program cannot go on after) ends it with the number
 // and its message text.
 #pragma once
 
@@ -21,8 +21,8 @@ Next trap_save_failed(Program& p, int error);
 // What comes after the results viewer ended as `viewed`.
 Next trap_after_viewer(Program& p, ViewerOutcome viewed);
 
-// What comes after error `number` was raised up to the top of the program.
-Next trap_raised(Program& p, int number);
+// What comes after the grid noted error `number`.
+Next trap_grid_error(Program& p, int number);
 
 // The report for an error that the trap does not take (UTF-8).
 std::string error_report(int number);

@@ -83,6 +83,8 @@ Next menu_next(Ending e) { return ending_ends(e) ? next_end_signal(e.signal) : n
 // answer), then wait at the summary of a complete run, or end the program
 // for the signal that interrupted it.
 Next menu_after_run(Program& p, RunOutcome run) {
+    // A run that an error of the grid ended is not saved: the program ends with the error.
+    if (p.console.screen.error != 0) return next_end(1);
     const WriterOutcome saved = results_file_write(p.console, p.drill, p.files);
     if (saved.error != 0) return trap_save_failed(p, saved.error);
     if (ending_ends(saved.ending)) return menu_next(saved.ending);

@@ -1,6 +1,7 @@
 #include "control/program.hpp"
 
-#include "base/raised_error.hpp"
+#include <utility>
+
 #include "control/error_trap.hpp"
 #include "control/menu.hpp"
 
@@ -21,14 +22,13 @@ ProgramEnd program_finish(Program& p, ProgramEnd end) {
 
 }  // namespace
 
+// An error the grid noted ends the program, whatever the activity made of
+// the end event that its next key wait brought.
 ProgramEnd program_run(Program& p) {
     for (;;) {
-        Next next;
-        try {
-            next = start_step(p);
-        } catch (const Error& e) {
-            next = trap_raised(p, e.number);
-        }
+        Next next = start_step(p);
+        if (p.console.screen.error != 0)
+            next = trap_grid_error(p, std::exchange(p.console.screen.error, 0));
         if (next.end) return program_finish(p, next.how);
     }
 }

@@ -1,11 +1,13 @@
 #include "grid/screen.hpp"
 
-#include "base/raised_error.hpp"
 #include "grid/cp437.hpp"
 
 namespace zolm {
 
 namespace {
+
+// A call refused for its arguments: error 5, which ends the program.
+void screen_refuse(Screen& s) { s.error = 5; }
 
 // Shift the window rows up by one and blank its bottom row.
 void screen_scroll(Screen& s) {
@@ -29,7 +31,7 @@ const Cell& screen_cell(const Screen& s, int row, int column) {
 }
 
 void screen_set_window(Screen& s, int top, int bottom) {
-    if (top < 1 || bottom > kRows || top > bottom) raise_error(5);
+    if (top < 1 || bottom > kRows || top > bottom) return screen_refuse(s);
     s.window_top = top;
     s.window_bottom = bottom;
     s.row = top;
@@ -44,14 +46,14 @@ void screen_clear(Screen& s) {
 }
 
 void screen_set_colour(Screen& s, int fg, int bg) {
-    if (fg < 0 || fg > 15 || bg < 0 || bg > 7) raise_error(5);
+    if (fg < 0 || fg > 15 || bg < 0 || bg > 7) return screen_refuse(s);
     s.fg = static_cast<std::uint8_t>(fg);
     s.bg = static_cast<std::uint8_t>(bg);
 }
 
 void screen_locate(Screen& s, int row, int column) {
     if (row < s.window_top || row > s.window_bottom || column < 1 || column > kColumns)
-        raise_error(5);
+        return screen_refuse(s);
     s.row = row;
     s.column = column;
 }

@@ -6,6 +6,11 @@
 // 81 (pending wrap) after a character went into column 80; the wrap happens
 // only before the next character is written. The grid is the truth: the
 // terminal backend only ever shows what is here.
+//
+// A call given a place or colour out of range (a fault of the program, no
+// pupil's doing) changes nothing and leaves error 5 in `error`; the
+// console then brings the end of the program at the next key wait, and
+// control ends it with the error's report.
 #pragma once
 
 #include <array>
@@ -44,6 +49,7 @@ struct Screen {
     int window_bottom = kRows;
     std::uint8_t fg = kLightGrey;
     std::uint8_t bg = kBlack;
+    int error = 0;  // 5 once a call was refused; 0: none
 };
 
 // The cell at (row, column), both from 1.
@@ -51,12 +57,14 @@ Cell& screen_cell(Screen& s, int row, int column);
 const Cell& screen_cell(const Screen& s, int row, int column);
 
 // Set the text window to rows top..bottom; the cursor goes to (top, 1).
+// Error 5 for rows outside 1 to 25 or top below bottom.
 void screen_set_window(Screen& s, int top, int bottom);
 
 // Blank every cell of the text window in the current colours; cursor home.
 void screen_clear(Screen& s);
 
-// Colours for all later writing, clearing and scrolling.
+// Colours for all later writing, clearing and scrolling; error 5 for a
+// foreground outside 0 to 15 or a background outside 0 to 7.
 void screen_set_colour(Screen& s, int fg, int bg);
 
 // Place the cursor; error 5 outside the window rows or columns 1 to 80.

@@ -17,7 +17,8 @@ struct Console {
     Random random;
 };
 
-// Wait for the next key, or the end of the program.
+// Wait for the next key, or the end of the program; the end at once while
+// the screen holds an error.
 [[nodiscard]] KeyEvent console_key(Console& c);
 
 // Wait for a key typed from now on, or the end; keys typed earlier stay

@@ -4,8 +4,6 @@
 
 #include <string_view>
 
-#include "base/raised_error.hpp"
-
 namespace zolm {
 
 // The German message text that belongs to an error number (UTF-8), or an

@@ -32,13 +32,18 @@ inline constexpr Key kKeyUp = key_extended(72);
 constexpr bool key_is_digit(Key k, char low) { return k.scan == 0 && k.ch >= low && k.ch <= '9'; }
 
 // What a key wait brings: a key, or the news that the program must end now
-// (an ending signal arrived: Ctrl+C, the terminal gone, told to stop). Once
-// the end has come, every later wait brings it again.
+// (an ending signal arrived: Ctrl+C, the terminal gone, told to stop; or
+// the grid noted an error). Once the end has come, every later wait brings
+// it again.
 struct KeyEvent {
     Key key{};       // the key typed, when `signal` is 0
-    int signal = 0;  // the ending signal; not 0 when the program must end
+    int signal = 0;  // the ending signal, or kEndForError; not 0 when the program must end
     bool operator==(const KeyEvent&) const = default;
 };
+
+// The end event's `signal` when no signal ends the program but an error
+// that the grid noted (grid/screen.hpp); control ends it with that error.
+inline constexpr int kEndForError = -1;
 
 // The event of key `k` typed.
 constexpr KeyEvent event_key(Key k) { return {k, 0}; }

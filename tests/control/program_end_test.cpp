@@ -113,5 +113,51 @@ TEST(ProgramEnd, AtTheWriteProtectionMessageTheOldFileStays) {
     }
 }
 
+// An error the grid notes (a place off the screen) ends the program at the
+// next key wait, wherever it waits: status 1, the error's report alone on
+// the screen, no wait after it, and a run it broke into is not saved.
+TEST(ProgramEnd, AnErrorOfTheGridEndsTheProgramWithItsReport) {
+    struct Case {
+        const char* name;
+        std::initializer_list<Key> keys;  // the keys before the error
+        bool answered;                    // a task answered right before it
+    };
+    const Case cases[] = {
+        {"main menu", {}, false},
+        {"multiplication sub-menu", {key_char('1')}, false},
+        {"info page", {key_char('0')}, false},
+        {"viewer", {key_char('E')}, false},
+        {"drill run after a right answer", {key_char('1'), key_char('1')}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.write_file("ZOLM.TXT", kOld);
+        h.keys(c.keys);
+        int errors = 0;
+        const auto error = [&h, &errors] {
+            ++errors;
+            screen_locate(h.program->console.screen, 0, 1);
+            return Keys{{key_char('x')}};
+        };
+        if (c.answered) {
+            pupil_install(h, Pupil{.answer = [](const DrillState& d) { return answer_right(d, 2); },
+                                   .prompt = [&error](const DrillState&) { return error(); }});
+        } else {
+            pupil_install(h, Pupil{.elsewhere = [&error](const DrillState&) { return error(); }});
+        }
+        EXPECT_TRUE(h.run());
+        EXPECT_EQ(errors, 1);
+        EXPECT_EQ(h.end.status, 1);
+        const std::string report = "Fehler 5: Unzulässiger Funktionsaufruf";
+        EXPECT_EQ(h.end.report, report);
+        EXPECT_EQ(h.row(1), report + std::string(80 - 38, ' '));
+        for (int r = 2; r <= kRows; ++r) EXPECT_EQ(h.row(r), std::string(80, ' ')) << r;
+        EXPECT_EQ(h.program->console.screen.error, 0);
+        EXPECT_EQ(h.platform.waits_after_end, 0);
+        EXPECT_EQ(h.file("ZOLM.TXT"), kOld);
+    }
+}
+
 }  // namespace
 }  // namespace zolm::test

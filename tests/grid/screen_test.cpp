@@ -2,8 +2,9 @@
 // scrolling of the text window, clearing, colours and error 5.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "grid/screen.hpp"
-#include "platform/error.hpp"
 
 namespace zolm {
 namespace {
@@ -120,16 +121,43 @@ TEST_F(ScreenTest, ScrollingBlanksTheBottomRowInTheCurrentColours) {
     EXPECT_EQ(s.column, 24);
 }
 
-TEST_F(ScreenTest, PlacingTheCursorOutsideTheScreenIsError5) {
-    for (auto [row, column] : {std::pair{0, 1}, {26, 1}, {1, 0}, {1, 81}}) {
-        try {
-            screen_locate(s, row, column);
-            ADD_FAILURE() << row << "," << column;
-        } catch (const Error& e) {
-            EXPECT_EQ(e.number, 5);
-        }
+TEST_F(ScreenTest, APlaceOrColourOutOfRangeChangesNothingAndLeavesError5) {
+    struct Case {
+        const char* what;
+        void (*call)(Screen&);
+    };
+    const Case cases[] = {
+        {"row 0", [](Screen& t) { screen_locate(t, 0, 1); }},
+        {"row 26", [](Screen& t) { screen_locate(t, 26, 1); }},
+        {"column 0", [](Screen& t) { screen_locate(t, 1, 0); }},
+        {"column 81", [](Screen& t) { screen_locate(t, 1, 81); }},
+        {"above the window", [](Screen& t) { screen_locate(t, 3, 1); }},
+        {"window from row 0", [](Screen& t) { screen_set_window(t, 0, 25); }},
+        {"window to row 26", [](Screen& t) { screen_set_window(t, 1, 26); }},
+        {"window upside down", [](Screen& t) { screen_set_window(t, 9, 8); }},
+        {"foreground 16", [](Screen& t) { screen_set_colour(t, 16, 0); }},
+        {"foreground -1", [](Screen& t) { screen_set_colour(t, -1, 0); }},
+        {"background 8", [](Screen& t) { screen_set_colour(t, 0, 8); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen t;
+        screen_set_window(t, 5, 20);
+        screen_locate(t, 7, 9);
+        screen_set_colour(t, kRed, kLightGrey);
+        const Screen before = t;
+        c.call(t);
+        EXPECT_EQ(t.error, 5);
+        EXPECT_EQ(t.cells, before.cells);
+        EXPECT_EQ(std::tie(t.row, t.column, t.window_top, t.window_bottom, t.fg, t.bg),
+                  std::tie(before.row, before.column, before.window_top, before.window_bottom,
+                           before.fg, before.bg));
     }
-    EXPECT_NO_THROW(screen_locate(s, 25, 80));
+    screen_locate(s, 25, 80);
+    screen_set_window(s, 25, 25);
+    screen_set_colour(s, 15, 7);
+    EXPECT_EQ(s.error, 0);
+    EXPECT_EQ(std::tie(s.row, s.column, s.fg, s.bg), std::make_tuple(25, 1, 15, 7));
 }
 
 }  // namespace
