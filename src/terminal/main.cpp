@@ -113,10 +113,8 @@ std::string main_options(int argc, char** argv, Arguments& a) {
 // exit status.
 int main_run(zolm::History* history, const zolm::PracticeOption& practice) {
     zolm::Terminal terminal;
-    try {
-        zolm::terminal_start(terminal);
-    } catch (const zolm::TerminalError& e) {
-        main_message(std::string("zolm: ") + e.what());
+    if (const std::optional<std::string> refused = zolm::terminal_start(terminal)) {
+        main_message("zolm: " + *refused);
         return 2;
     }
     try {
@@ -126,6 +124,10 @@ int main_run(zolm::History* history, const zolm::PracticeOption& practice) {
         const zolm::ProgramEnd end = zolm::program_run(*program);
         zolm::terminal_stop(terminal);
         if (!end.report.empty()) main_message(end.report);
+        if (!terminal.failure.empty()) {
+            main_message("zolm: unerwarteter Fehler: " + terminal.failure);
+            return 1;
+        }
         return end.status;
     } catch (const std::exception& e) {
         zolm::terminal_stop(terminal);

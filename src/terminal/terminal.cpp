@@ -261,6 +261,13 @@ void terminal_decode(Terminal& t, bool more_coming) {
     }
 }
 
+// The keyboard cannot be waited on: the program ends as at a hang-up,
+// with `why` as its fault (the first one kept).
+void terminal_fail(Terminal& t, const std::string& why) {
+    if (t.failure.empty()) t.failure = why;
+    interrupt_note(SIGHUP);
+}
+
 // Sleep until bytes arrive, a signal comes or an ESC has waited long
 // enough for what may follow it; then decode what came. A terminal that
 // has gone away counts as a hang-up.
@@ -269,8 +276,9 @@ void terminal_read(Terminal& t) {
     const int ready = poll(fds, 2, t.input.empty() ? -1 : kEscWaitMs);
     if (ready < 0) {
         if (errno == EINTR) return;
-        throw TerminalError(std::string("Auf die Tastatur kann nicht gewartet werden: ") +
-                            std::strerror(errno));
+        terminal_fail(
+            t, std::string("Auf die Tastatur kann nicht gewartet werden: ") + std::strerror(errno));
+        return;
     }
     if (ready == 0) {
         terminal_decode(t, false);
@@ -316,7 +324,7 @@ SCREEN* terminal_new_screen() {
 // Undo a start that cannot go on, and say why the terminal type fails.
 // The screen is only set up, nothing drawn yet: the terminal modes go back
 // as they were without endwin, which would write to the terminal.
-[[noreturn]] void terminal_refuse(const std::string& why) {
+std::string terminal_refuse(const std::string& why) {
     if (g_screen != nullptr) {
         reset_shell_mode();
         delscreen(g_screen);
@@ -324,8 +332,7 @@ SCREEN* terminal_new_screen() {
     }
     terminal_release_signals();
     const char* type = std::getenv("TERM");
-    throw TerminalError("Der Terminaltyp '" + std::string(type != nullptr ? type : "") + "' " +
-                        why);
+    return "Der Terminaltyp '" + std::string(type != nullptr ? type : "") + "' " + why;
 }
 
 // The descriptors the program needs besides the terminal's: the wake pipe,
@@ -359,17 +366,13 @@ int terminal_descriptors_short() {
 
 Terminal::~Terminal() { terminal_stop(*this); }
 
-void terminal_start(Terminal& t) {
-    if (t.started) return;
-    if (const int error = terminal_descriptors_short()) {
-        throw TerminalError(std::string("Zu wenige freie Dateideskriptoren: ") +
-                            std::strerror(error));
-    }
+std::optional<std::string> terminal_start(Terminal& t) {
+    if (t.started) return std::nullopt;
+    if (const int error = terminal_descriptors_short())
+        return std::string("Zu wenige freie Dateideskriptoren: ") + std::strerror(error);
     int wake[2];
-    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-        throw TerminalError(std::string("Das Terminal kann nicht eingerichtet werden: ") +
-                            std::strerror(errno));
-    }
+    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
+        return std::string("Das Terminal kann nicht eingerichtet werden: ") + std::strerror(errno);
     g_wake_read = wake[0];
     g_wake_write = wake[1];
     interrupt_clear();
@@ -379,9 +382,9 @@ void terminal_start(Terminal& t) {
     // newterm reads the terminal type's entry; it is asked of that entry,
     // not read a second time, whether the type can carry the grid.
     g_screen = terminal_new_screen();
-    if (g_screen == nullptr) terminal_refuse("ist unbekannt.");
+    if (g_screen == nullptr) return terminal_refuse("ist unbekannt.");
     set_term(g_screen);
-    if (!terminal_type_addressable()) terminal_refuse("kann den Cursor nicht setzen.");
+    if (!terminal_type_addressable()) return terminal_refuse("kann den Cursor nicht setzen.");
     cbreak();
     noecho();
     nonl();
@@ -407,8 +410,10 @@ void terminal_start(Terminal& t) {
     t.input.clear();
     t.keys.clear();
     tzset();
+    t.failure.clear();
     t.started = true;
     terminal_resize(t);
+    return std::nullopt;
 }
 
 void terminal_stop(Terminal& t) {
@@ -423,7 +428,10 @@ void terminal_stop(Terminal& t) {
 }
 
 KeyEvent Terminal::wait_key(const Screen& screen) {
-    if (!started) throw TerminalError("Das Terminal ist nicht eingerichtet.");
+    if (!started) {
+        if (failure.empty()) failure = "Das Terminal ist nicht eingerichtet.";
+        return event_end(SIGHUP);
+    }
     for (;;) {
         if (const int signal = interrupt_pending(); signal != 0) return event_end(signal);
         if (g_continued != 0) {
@@ -455,7 +463,7 @@ KeyEvent Terminal::wait_key(const Screen& screen) {
 // What is typed so far is read without waiting and set aside, so that the
 // wait takes only a key typed later; the keys set aside go back in front.
 KeyEvent Terminal::wait_new_key(const Screen& screen) {
-    if (!started) throw TerminalError("Das Terminal ist nicht eingerichtet.");
+    if (!started) return wait_key(screen);
     pollfd typed{STDIN_FILENO, POLLIN, 0};
     while (interrupt_pending() == 0 && poll(&typed, 1, 0) > 0 && (typed.revents & POLLIN) != 0)
         terminal_read(*this);

@@ -15,18 +15,13 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <stdexcept>
+#include <optional>
 #include <string>
 
 #include "grid/screen.hpp"
 #include "platform/platform.hpp"
 
 namespace zolm {
-
-// The terminal cannot be taken over or read.
-struct TerminalError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 // How many colours the terminal shows, and so how text colours are drawn.
 enum class TerminalColours {
@@ -59,10 +54,13 @@ struct Terminal final : Platform {
     std::array<short, 16> palette{};               // the curses colour of each text colour
     std::array<std::array<short, 8>, 16> pairs{};  // colour pair by fg, bg; 0: none yet
     short next_pair = 1;
+    // Why the keyboard could not be waited on; the waits then bring the
+    // end of a hang-up, and the program ends with this as its fault.
+    std::string failure;
 };
 
-// Take the terminal over; throws TerminalError when it cannot be used.
-void terminal_start(Terminal& t);
+// Take the terminal over: nothing when it is, else why it cannot be used.
+[[nodiscard]] std::optional<std::string> terminal_start(Terminal& t);
 
 // Give the terminal back as it was found; nothing when it is not started.
 void terminal_stop(Terminal& t);
