@@ -234,7 +234,7 @@ tidy: $(TIDY_BUILD)/CMakeCache.txt
 # headers and its 32-bit target.
 WEB_TIDY_ARGS := -extra-arg=--target=wasm32-unknown-emscripten \
                  -extra-arg=--sysroot=/usr/share/emscripten/cache/sysroot \
-                 -extra-arg=-D__EMSCRIPTEN__ -extra-arg=-fexceptions
+                 -extra-arg=-D__EMSCRIPTEN__ -extra-arg=-fno-exceptions
 tidy-web: $(WEB_BUILD)/CMakeCache.txt
 	@echo "run-clang-tidy -p $(WEB_BUILD) over src/web/"
 	@$(call run_tidy,$(WEB_BUILD),$(WEB_TIDY_ARGS) '^$(CURDIR)/src/web/')

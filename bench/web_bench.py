@@ -242,7 +242,7 @@ def main():
           % (len(drawn), statistics.median(drawn), max(drawn)))
     print("| key to the next frame (median / max) | < 16 ms | %.1f / %.1f ms |"
           % (statistics.median(framed), max(framed)))
-    print("| size of zolm.html | < 600 KB | %.0f KB |" % (size / 1024))
+    print("| size of zolm.html | < 520 KB | %.0f KB |" % (size / 1024))
     print("| main thread busy while waiting for a key (tasks / script) | none | "
           "%.2f / %.2f ms per s |" % (task, script))
     print("| the same on an empty page (about:blank), for comparison | | %.2f / %.2f ms per s |"

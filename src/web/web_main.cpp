@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -127,12 +126,7 @@ void web_run(const zolm::PracticeOption& practice) {
     auto program = std::make_unique<zolm::Program>(platform, files);
     program->history = &history;
     program->practice = practice;
-    zolm::ProgramEnd end;
-    try {
-        end = zolm::program_run(*program);
-    } catch (const std::exception& e) {
-        end = zolm::ProgramEnd{1, std::string("unerwarteter Fehler: ") + e.what()};
-    }
+    const zolm::ProgramEnd end = zolm::program_run(*program);
     std::string report = end.report;
     if (const std::string lost = zolm::history_report(history); !lost.empty())
         report += (report.empty() ? "" : " ") + lost;
@@ -143,18 +137,9 @@ void web_run(const zolm::PracticeOption& practice) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "--bericht") {
-        try {
-            web_report();
-        } catch (const std::exception& e) {
-            web_js_report_show("", (std::string("unerwarteter Fehler: ") + e.what()).c_str());
-        }
+        web_report();
         return 0;
     }
-    try {
-        web_run(web_practice(argc, argv));
-    } catch (...) {
-        // Not even the program could be set up: there is no screen to keep.
-        web_js_end(1, "unerwarteter Fehler", nullptr);
-    }
+    web_run(web_practice(argc, argv));
     return 0;
 }
