@@ -45,8 +45,8 @@ TEST_PACKAGES := clang libclang-rt-14-dev clang-tidy clang-format cppcheck shell
                  tmux faketime libfaketime locales dpkg-dev groff-base poppler-utils \
                  libreoffice-calc-nogui nodejs desktop-file-utils
 # The browser page: emscripten, and the font it carries with the tool that
-# cuts it down; its tests drive Debian's chromium through selenium.
-WEB_PACKAGES := emscripten fonts-dejavu-core python3-fonttools
+# cuts it down; Markdown for the teachers' guide beside it; its tests drive Debian's chromium through selenium.
+WEB_PACKAGES := emscripten fonts-dejavu-core python3-fonttools python3-markdown
 WEB_TEST_PACKAGES := chromium chromium-driver python3-selenium
 PACKAGES := $(BUILD_PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES) $(WEB_TEST_PACKAGES)
 

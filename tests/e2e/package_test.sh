@@ -67,9 +67,15 @@ root=$work/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb could not unpack the package"
 # The files the package and make install put under PREFIX, sorted.
 shipped() {
-    printf '%s\n' "$1/games/zolm" "$1/games/zolm-report" "$1/share/applications/zolm.desktop" \
-        "$1/share/doc/zolm/copyright" "$1/share/doc/zolm/verlauf.sql" \
-        "$1/share/man/man1/zolm-report.1.gz" "$1/share/man/man6/zolm.6.gz" | LC_ALL=C sort
+    {
+        printf '%s\n' "$1/games/zolm" "$1/games/zolm-report" "$1/share/applications/zolm.desktop" \
+            "$1/share/doc/zolm/copyright" "$1/share/doc/zolm/verlauf.sql" \
+            "$1/share/doc/zolm/Anleitung-Lehrkraefte.md" \
+            "$1/share/man/man1/zolm-report.1.gz" "$1/share/man/man6/zolm.6.gz"
+        for picture in "$source"/doc/anleitung/*.png; do
+            echo "$1/share/doc/zolm/anleitung/$(basename "$picture")"
+        done
+    } | LC_ALL=C sort
 }
 expected=$(shipped usr)
 [[ $(files_under "$root") == "$expected" ]] ||
@@ -138,6 +144,15 @@ shipped_terms=$(sed 's/^ \.$//; s/^ //' <<<"$licence_text")
 [[ -n $terms && $shipped_terms == "$terms" ]] ||
     fail "the copyright file's licence text is not the terms of LICENSE:"$'\n'"$(diff <(echo "$terms") <(echo "$shipped_terms"))"
 
+# The teachers' guide: every picture it shows is in the package beside it.
+guide=$root/usr/share/doc/zolm/Anleitung-Lehrkraefte.md
+cmp -s "$guide" "$source/doc/Anleitung-Lehrkraefte.md" || fail "the package's guide is not doc/Anleitung-Lehrkraefte.md"
+pictures=$(grep -o '](anleitung/[^)]*)' "$guide" | sed 's/^](//; s/)$//')
+[[ -n $pictures ]] || fail "the guide shows no picture"
+for picture in $pictures; do
+    [[ -s $root/usr/share/doc/zolm/$picture ]] || fail "the guide shows $picture, which the package lacks"
+done
+
 # The desktop entry: valid, in a terminal, with the action "Üben".
 desktop=$root/usr/share/applications/zolm.desktop
 validation=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $validation"
@@ -175,4 +190,4 @@ cmp -s "$copyright" "$work/destdir/usr/local/share/doc/zolm/copyright" ||
 cmp -s "$desktop" "$work/destdir/usr/local/share/applications/zolm.desktop" ||
     fail "make install did not install the desktop entry of the package"
 
-echo "PASS: $(basename "$deb") ($(stat -c %s "$deb") bytes) and make install hold the programs, their manual pages, the copyright file, the class query and the desktop entry"
+echo "PASS: $(basename "$deb") ($(stat -c %s "$deb") bytes) and make install hold the programs, their manual pages, the copyright file, the class query, the guide and the desktop entry"

@@ -1057,6 +1057,34 @@ class PageTest(unittest.TestCase):
             [["ZolmMono", "loaded"]])
 
 
+    def test_wer_uebt_links_to_the_teachers_guide_beside_the_page(self):
+        self.driver.get(page_url(ARGS.release_page))
+        WebDriverWait(self.driver, WAIT_SECONDS).until(lambda d: d.execute_script(
+            "return !document.getElementById('pupils').hidden"))
+        link = self.driver.execute_script("return document.getElementById('pupils-guide').href")
+        guide = os.path.join(os.path.dirname(os.path.abspath(ARGS.release_page)),
+                             "Anleitung-Lehrkraefte.html")
+        self.assertEqual(link, "file://" + guide)
+        self.driver.get(link)
+        self.assertEqual(self.driver.execute_script("return document.querySelector('h1').textContent"),
+                         "ZOLM in der Klasse – Anleitung für Lehrkräfte")
+        # Every picture of the guide is inside the file and shows; every
+        # link within the guide has its heading; nothing is loaded.
+        with open(os.path.join(os.path.dirname(__file__), "..", "..", "doc",
+                               "Anleitung-Lehrkraefte.md"), encoding="utf-8") as source:
+            pictures = source.read().count("](anleitung/")
+        shown = self.driver.execute_script(
+            "return [...document.images].filter(i => i.complete && i.naturalWidth > 0 &&"
+            " i.src.startsWith('data:image/png;base64,')).length")
+        self.assertEqual(shown, pictures)
+        self.assertGreater(pictures, 5)
+        self.assertEqual(self.driver.execute_script(
+            "return [...document.querySelectorAll('a[href^=\"#\"]')]"
+            ".filter(a => !document.getElementById(decodeURIComponent(a.hash.slice(1))))"
+            ".map(a => a.textContent)"), [])
+        self.assertEqual(self.driver.execute_script(
+            "return performance.getEntriesByType('resource').map(e => e.name)"), [])
+
     def test_page_served_by_a_web_server_asks_for_nothing_more(self):
         folder = os.path.dirname(os.path.abspath(ARGS.release_page))
         requests = []
