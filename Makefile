@@ -3,7 +3,7 @@
 # command to run is printed): make run what building needs, make test
 # everything the tests use as well.
 #
-#   make run            build and start the program
+#   make run            build and start the program in $(BUILD)/run (ARGS=--ueben)
 #   make test           the whole check: the end-to-end and package tests
 #                       on the program as it ships, the browser tests, every
 #                       test under the address and undefined-behaviour
@@ -127,8 +127,11 @@ $(WEB_BUILD)/CMakeCache.txt:
 build: deps-build $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target zolm zolm_manpage zolm-report zolm_report_manpage
 
+# The program runs in a folder of its own in the build folder, where it
+# writes its results and history, never into the source checkout.
 run: build
-	./$(BUILD)/zolm
+	mkdir -p $(BUILD)/run
+	cd $(BUILD)/run && ../zolm $(ARGS)
 
 # The steps run one after another, also under make -j; the first that fails
 # stops make, so the closing line shows only when every step passed.
