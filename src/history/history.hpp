@@ -25,6 +25,8 @@ namespace zolm {
 
 inline constexpr std::string_view kHistoryFile = "ZOLM-VERLAUF.CSV";
 inline constexpr std::string_view kHistoryHeader = "lauf;reihe;nr;aufgabe;antwort;richtig;ms";
+// A pupil's history downloaded from the page: the pupil's name for the '*'.
+inline constexpr std::string_view kNamedHistory = "ZOLM-VERLAUF-*.CSV";
 
 struct History {
     FileLayer* files = &posix_file_layer();  // what the history is written through

@@ -53,8 +53,8 @@ std::string folder_entry(const std::string& folder, std::string_view name) {
 }  // namespace
 
 std::optional<std::string> history_file_pupil(std::string_view file) {
-    constexpr std::string_view kLead = "ZOLM-VERLAUF-";
-    constexpr std::string_view kEnd = ".CSV";
+    constexpr std::string_view kLead = kNamedHistory.substr(0, kNamedHistory.find('*'));
+    constexpr std::string_view kEnd = kNamedHistory.substr(kNamedHistory.find('*') + 1);
     const auto same_letters = [](std::string_view a, std::string_view b) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
             return std::toupper(static_cast<unsigned char>(x)) ==

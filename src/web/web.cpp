@@ -13,6 +13,7 @@
 #include "grid/colours.hpp"
 #include "grid/cp437.hpp"
 #include "history/history.hpp"
+#include "results/results_file.hpp"
 #include "text/error_reason.hpp"
 
 namespace zolm {
@@ -37,6 +38,9 @@ EM_ASYNC_JS(int, web_js_next_key, (), { return await Module.zolmNextKey(); });
 EM_JS(void, web_js_local_time, (int* parts), { Module.zolmLocalTime(parts >> 2); });
 EM_JS(void, web_js_look, (const std::uint32_t* glyphs, const std::uint32_t* colours),
       { Module.zolmSetLook(glyphs >> 2, colours >> 2); });
+EM_JS(void, web_js_names, (const char* history, const char* results, const char* named_history), {
+    Module.zolmSetNames(UTF8ToString(history), UTF8ToString(results), UTF8ToString(named_history));
+});
 EM_JS(void, web_js_storage_texts, (const char* header, const char* full, const char* refused), {
     Module.zolmSetStorageTexts(UTF8ToString(header), UTF8ToString(full), UTF8ToString(refused));
 });
@@ -156,6 +160,11 @@ int WebFileLayer::list(const std::string& folder, std::vector<std::string>& name
 
 int WebFileLayer::resolve(const std::string& folder, std::string& full) {
     return posix_file_layer().resolve(folder, full);
+}
+
+void web_page_names() {
+    web_js_names(std::string(kHistoryFile).c_str(), std::string(kResultsFile).c_str(),
+                 std::string(kNamedHistory).c_str());
 }
 
 void web_page_start() {

@@ -57,6 +57,10 @@ struct WebFileLayer final : FileLayer {
 // character, foreground and background); valid until the next call.
 const unsigned char* web_cells(const Screen& screen);
 
+// Hand the page the names of the files: the history, the results file and
+// a pupil's downloaded history; the page reads and offers no file before.
+void web_page_names();
+
 // Hand the page the code page 437 glyph of every byte and the 16 text
 // colours, and wait until its font is ready to draw them.
 void web_page_start();

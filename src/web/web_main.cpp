@@ -136,6 +136,7 @@ void web_run(const zolm::PracticeOption& practice) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    zolm::web_page_names();
     if (argc > 1 && std::string_view(argv[1]) == "--bericht") {
         web_report();
         return 0;
