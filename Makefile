@@ -18,7 +18,7 @@
 #   make fuzz           run every fuzz target for $(FUZZ_SECONDS) seconds
 #   make bench-table    run the benchmarks and write their table into README.md
 #   make web            build the browser page $(WEB_BUILD)/zolm.html
-#   make test-web       the browser tests (headless chromium)
+#   make test-web       the storage tests (node) and the browser tests (headless chromium)
 #   make bench-web      the browser page's figures (headless chromium)
 
 BUILD        ?= build
@@ -45,9 +45,10 @@ TEST_PACKAGES := clang libclang-rt-14-dev clang-tidy clang-format cppcheck shell
                  tmux faketime libfaketime locales dpkg-dev groff-base poppler-utils \
                  libreoffice-calc-nogui nodejs desktop-file-utils
 # The browser page: emscripten, and the font it carries with the tool that
-# cuts it down; Markdown for the teachers' guide beside it; its tests drive Debian's chromium through selenium.
+# cuts it down; Markdown for the teachers' guide beside it; its tests drive Debian's chromium through selenium,
+# and the page's storage is tested on its own under Debian's node.
 WEB_PACKAGES := emscripten fonts-dejavu-core python3-fonttools python3-markdown
-WEB_TEST_PACKAGES := chromium chromium-driver python3-selenium
+WEB_TEST_PACKAGES := chromium chromium-driver python3-selenium nodejs
 PACKAGES := $(BUILD_PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES) $(WEB_TEST_PACKAGES)
 
 # The Python that has Debian's selenium and fonttools. emcc runs its
@@ -174,6 +175,7 @@ web: deps-web $(WEB_BUILD)/CMakeCache.txt
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 test-web: web $(BUILD)/CMakeCache.txt
+	node --test --test-timeout=60000 tests/web/
 	cmake --build $(BUILD) -j $(JOBS) --target zolm_web_reference zolm-report
 	$(PYTHON) tests/web/web_test.py --page $(WEB_BUILD)/zolm-test.html \
 	  --reference $(BUILD)/zolm_web_reference --screenshots $(WEB_BUILD)/screenshots

@@ -1,0 +1,356 @@
+// The page's storage under node, against the in-memory IndexedDB stand-in:
+// the history's pieces, the write queue, other tabs' lines taken over, the
+// retries on a full disk and a refused storage, each as the page's tabs
+// would meet them. Run: node --test tests/web/
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const zolmStore = require('../../src/web/store.js');
+const { IndexedDBStandIn } = require('./indexeddb_stand_in.js');
+
+const HISTORY = 'ZOLM-VERLAUF.CSV';
+const RESULTS = 'ZOLM.TXT';
+const HEADER = 'lauf;reihe;nr;aufgabe;antwort;richtig;ms\n';
+const FULL = 'der Datenträger ist voll';
+const REFUSED = 'der Datenträger ist schreibgeschützt';
+
+const encode = (text) => new TextEncoder().encode(text);
+const decode = (bytes) => (bytes === null ? null : new TextDecoder().decode(bytes));
+
+function joined(first, second) {
+  const bytes = new Uint8Array(first.length + second.length);
+  bytes.set(first);
+  bytes.set(second, first.length);
+  return bytes;
+}
+
+function answer(n, run) {
+  return (run || '1993-06-15T10:00:00') + ';M1;' + n + '; 7 x  3;21;1;2000\n';
+}
+
+// One tab of the page: its folder in memory, its timers (run by the test),
+// and the other tabs it tells, as a BroadcastChannel does, a turn later.
+function openTab(standIn, tabs) {
+  const tab = { files: new Map(), timers: [], notes: 0 };
+  tab.store = zolmStore.create({
+    indexedDB: standIn,
+    IDBKeyRange: standIn.IDBKeyRange,
+    folder: {
+      read(name, offset, end) {
+        const bytes = tab.files.get(name);
+        if (!bytes) return null;
+        const stop = end === undefined ? bytes.length : Math.min(end, bytes.length);
+        return bytes.slice(Math.min(offset || 0, stop), stop);
+      },
+      write(name, bytes) { tab.files.set(name, bytes.slice()); }
+    },
+    post(message) {
+      for (const other of tabs || []) {
+        if (other !== tab) setImmediate(() => other.store.heard(structuredClone(message)));
+      }
+    },
+    changed() { tab.notes += 1; },
+    later(work) {
+      tab.timers.push(work);
+      return tab.timers.length;
+    }
+  });
+  tab.store.names({ history: HISTORY, results: RESULTS });
+  tab.store.texts({ header: HEADER, full: FULL, refused: REFUSED });
+  // The program appends a line: the header comes with the history's first.
+  tab.append = (line) => {
+    const before = tab.files.get(HISTORY);
+    const bytes = encode(before ? line : HEADER + line);
+    tab.files.set(HISTORY, before ? joined(before, bytes) : bytes);
+    tab.store.append(bytes);
+  };
+  tab.history = () => decode(tab.files.get(HISTORY) || null);
+  // The timers due now, run as the clock would.
+  tab.tick = () => {
+    const due = tab.timers.splice(0);
+    due.forEach((work) => work());
+  };
+  if (tabs) tabs.push(tab);
+  return tab;
+}
+
+// Until every storage step queued so far, and those they queue, are done.
+async function settled(...tabs) {
+  for (let round = 0; round < 3; ++round) {
+    for (const tab of tabs) await tab.store.settled();
+    await new Promise((resolve) => setImmediate(resolve));
+  }
+}
+
+// Pupil `pupil`'s file `name` as stored: its records joined in key order;
+// a piece whose key is not the length up to its last byte throws.
+function stored(standIn, pupil, name) {
+  let text = null;
+  let length = 0;
+  for (const [key, value] of standIn.records('files')) {
+    if (key[0] !== pupil || key[1] !== name) continue;
+    const bytes = new Uint8Array(value);
+    length += bytes.length;
+    if (key.length === 3) assert.equal(key[2], length, 'piece ' + JSON.stringify(key));
+    text = (text || '') + decode(bytes);
+  }
+  return text;
+}
+
+function historyKeys(standIn, pupil) {
+  return standIn.records('files').map(([key]) => key)
+    .filter((key) => key[0] === pupil && key[1] === HISTORY);
+}
+
+// Store `lines` as pieces of `pupil`'s history after its first `after`
+// bytes, one a line, as a tab that tells nothing would.
+function putPieces(standIn, pupil, lines, after) {
+  let end = after;
+  for (const line of lines) {
+    const bytes = encode(line);
+    end += bytes.length;
+    standIn.putRecord('files', [pupil, HISTORY, end], bytes.buffer);
+  }
+  return end;
+}
+
+test('each answer is a piece of its own after the stored history, read back whole', async () => {
+  const standIn = new IndexedDBStandIn();
+  const tab = openTab(standIn);
+  assert.equal(await tab.store.open('Anna'), 0);
+  tab.append(answer(1));
+  tab.append(answer(2));
+  await settled(tab);
+  assert.equal(stored(standIn, 'Anna', HISTORY), HEADER + answer(1) + answer(2));
+  assert.ok(historyKeys(standIn, 'Anna').length >= 1);
+  assert.equal(tab.store.note(), '');
+  const again = openTab(standIn);
+  assert.equal(await again.store.open('Anna'), 0);
+  assert.equal(again.history(), HEADER + answer(1) + answer(2));
+  // The page holds a pupil's files only: another's are not read.
+  const other = openTab(standIn);
+  await other.store.open('Ben');
+  assert.equal(other.history(), null);
+});
+
+test('a results file replaces the old one whole, and another tab reads it back', async () => {
+  const standIn = new IndexedDBStandIn();
+  const tabs = [];
+  const first = openTab(standIn, tabs);
+  const second = openTab(standIn, tabs);
+  await first.store.open('Anna');
+  await second.store.open('Anna');
+  assert.equal(await first.store.save(RESULTS, encode('first run\r\n')), 0);
+  assert.equal(await first.store.save(RESULTS, encode('second\r\n')), 0);
+  await settled(first, second);
+  assert.equal(stored(standIn, 'Anna', RESULTS), 'second\r\n');
+  assert.equal(decode(second.files.get(RESULTS)), 'second\r\n');
+  assert.deepEqual(await first.store.files('Anna'),
+                   { results: encode('second\r\n'), history: null });
+});
+
+test('a save that the storage refuses fails as on a full or write-protected medium', async (t) => {
+  const cases = [
+    ['QuotaExceededError', 1, 'a full disk'],
+    ['InvalidStateError', 2, 'any other refusal'],
+    ['SecurityError', 2, 'storage blocked for the site'],
+  ];
+  for (const [error, want, what] of cases) {
+    await t.test(what, async () => {
+      const standIn = new IndexedDBStandIn();
+      const tab = openTab(standIn);
+      await tab.store.open('Anna');
+      assert.equal(await tab.store.save(RESULTS, encode('old\r\n')), 0);
+      standIn.faults.put = () => error;
+      assert.equal(await tab.store.save(RESULTS, encode('new\r\n')), want);
+      assert.equal(stored(standIn, 'Anna', RESULTS), 'old\r\n');
+      // The steps after a failed one still run.
+      standIn.faults.put = null;
+      assert.equal(await tab.store.save(RESULTS, encode('later\r\n')), 0);
+      assert.equal(stored(standIn, 'Anna', RESULTS), 'later\r\n');
+    });
+  }
+});
+
+test('storage refused at the start keeps the files in memory and says what is missing', async () => {
+  const standIn = new IndexedDBStandIn();
+  standIn.faults.open = 'SecurityError';
+  const tab = openTab(standIn);
+  assert.equal(await tab.store.open('Anna'), 2);
+  assert.equal(tab.store.refused, true);
+  tab.append(answer(1));
+  await settled(tab);
+  assert.equal(tab.store.note(), 'Der Verlauf ' + HISTORY + ' konnte nicht geschrieben werden: ' +
+               REFUSED + ' (1 Antwort fehlt darin)');
+  assert.equal(await tab.store.save(RESULTS, encode('run\r\n')), 2);
+  assert.equal(tab.timers.length, 0);  // nothing is tried again
+});
+
+test('answers on a full disk stay in memory, are counted, and are stored once there is room',
+     async (t) => {
+  // A full disk fails the commit; Chromium then closes the connection too.
+  const cases = [
+    ['the connection closed after', true],
+    ['the connection kept', false],
+  ];
+  for (const [what, closes] of cases) {
+    await t.test(what, async () => {
+      const standIn = new IndexedDBStandIn();
+      const tab = openTab(standIn);
+      await tab.store.open('Anna');
+      tab.append(answer(1));
+      await settled(tab);
+      standIn.faults.commit = () => 'QuotaExceededError';
+      standIn.faults.closeOnAbort = closes;
+      tab.append(answer(2));
+      await settled(tab);
+      tab.append(answer(3));
+      await settled(tab);
+      assert.equal(tab.store.note(), 'Der Verlauf ' + HISTORY + ' konnte nicht geschrieben ' +
+                   'werden: ' + FULL + ' (2 Antworten fehlen darin); die Seite speichert sie, ' +
+                   'sobald es wieder geht.');
+      assert.equal(stored(standIn, 'Anna', HISTORY), HEADER + answer(1));
+      // Still full when the timer comes: tried again, kept, a timer again.
+      assert.equal(tab.timers.length, 1);
+      tab.tick();
+      await settled(tab);
+      assert.equal(tab.timers.length, 1);
+      assert.match(tab.store.note(), /2 Antworten fehlen/);
+      standIn.faults = { open: null, put: null, commit: null, closeOnAbort: false };
+      tab.tick();
+      await settled(tab);
+      assert.equal(tab.store.note(), '');
+      assert.equal(tab.store.failure, 0);
+      assert.equal(stored(standIn, 'Anna', HISTORY), HEADER + answer(1) + answer(2) + answer(3));
+      assert.equal(tab.history(), stored(standIn, 'Anna', HISTORY));
+    });
+  }
+});
+
+test('a history begun in two tabs at once has one header', async () => {
+  const standIn = new IndexedDBStandIn();
+  const tabs = [];
+  const first = openTab(standIn, tabs);
+  const second = openTab(standIn, tabs);
+  await first.store.open('Anna');
+  await second.store.open('Anna');
+  second.append(answer(1, '1993-06-15T10:01:00'));   // both begin a history of their own
+  first.append(answer(1));
+  await settled(first, second);
+  const want = HEADER + answer(1, '1993-06-15T10:01:00') + answer(1);
+  assert.equal(stored(standIn, 'Anna', HISTORY), want);
+  assert.equal(first.history(), want);
+  assert.equal(second.history(), want);
+});
+
+test('every answer of two tabs is kept, each tab taking over the other\'s lines', async () => {
+  const standIn = new IndexedDBStandIn();
+  const tabs = [];
+  const first = openTab(standIn, tabs);
+  const second = openTab(standIn, tabs);
+  await first.store.open('Anna');
+  await second.store.open('Anna');
+  const lines = [];
+  for (let n = 1; n <= 6; ++n) {
+    const tab = n % 3 === 0 ? second : first;   // the tabs' answers cross
+    tab.append(answer(n));
+    lines.push(answer(n));
+  }
+  await settled(first, second);
+  const got = stored(standIn, 'Anna', HISTORY);
+  assert.equal(got.split('\n').length - 2, 6);
+  assert.deepEqual(got.substring(HEADER.length).split(/(?<=\n)/).sort(), lines.sort());
+  assert.equal(first.history(), got);
+  assert.equal(second.history(), got);
+});
+
+test('a history of many pieces is read whole and joined into one piece of the same bytes',
+     async () => {
+  const standIn = new IndexedDBStandIn();
+  const setUp = openTab(standIn);
+  await setUp.store.open('Anna');
+  const lines = [HEADER];
+  for (let n = 1; n < 150; ++n) lines.push(answer(n));
+  const end = putPieces(standIn, 'Anna', lines, 0);
+  const tab = openTab(standIn);
+  await tab.store.open('Anna');
+  await settled(tab);
+  assert.equal(tab.history(), lines.join(''));
+  assert.deepEqual(historyKeys(standIn, 'Anna'), [['Anna', HISTORY, end]]);
+  tab.append(answer(150));
+  await settled(tab);
+  assert.equal(stored(standIn, 'Anna', HISTORY), lines.join('') + answer(150));
+  assert.equal(historyKeys(standIn, 'Anna').length, 2);   // two pieces: not joined
+});
+
+test('a tab takes over what another stored, also from pieces joined past its own', async () => {
+  const standIn = new IndexedDBStandIn();
+  const tabs = [];
+  const first = openTab(standIn, tabs);
+  await first.store.open('Anna');
+  first.append(answer(1));
+  await settled(first);
+  const mark = encode(first.history()).length;
+  const others = [];
+  for (let n = 1; n < 120; ++n) others.push(answer(n, '1993-06-14T09:00:00'));
+  putPieces(standIn, 'Anna', others, mark);   // a tab that tells nothing
+  const second = openTab(standIn, tabs);      // reads them and joins all into one
+  await second.store.open('Anna');
+  await settled(second);
+  assert.equal(historyKeys(standIn, 'Anna').length, 1);
+  second.append(answer(2, '1993-06-15T10:01:00'));
+  await settled(first, second);
+  first.append(answer(3));
+  await settled(first, second);
+  const want = HEADER + answer(1) + others.join('') + answer(2, '1993-06-15T10:01:00') + answer(3);
+  assert.equal(stored(standIn, 'Anna', HISTORY), want);
+  assert.equal(first.history(), want);
+  assert.equal(second.history(), want);
+});
+
+test('a stored history that is gone is stored again whole from memory', async () => {
+  const standIn = new IndexedDBStandIn();
+  const tab = openTab(standIn);
+  await tab.store.open('Anna');
+  tab.append(answer(1));
+  await settled(tab);
+  // Another program deleted the records (the site's data cleared, say).
+  standIn.databases.get('zolm').stores.set('files', []);
+  tab.append(answer(2));
+  await settled(tab);
+  assert.equal(stored(standIn, 'Anna', HISTORY), HEADER + answer(1) + answer(2));
+});
+
+test('pupils: listed in German order, the one without a name first, removed whole', async () => {
+  const standIn = new IndexedDBStandIn();
+  const tab = openTab(standIn);
+  for (const name of ['Zoe', 'Ömer', 'anton', 'Bea']) await tab.store.add(name);
+  await tab.store.open('');       // the files from before pupils had names
+  await tab.store.save(RESULTS, encode('run\r\n'));
+  await tab.store.open('Bea');
+  tab.append(answer(1));
+  await settled(tab);
+  assert.deepEqual(await tab.store.list(), ['', 'anton', 'Bea', 'Ömer', 'Zoe']);
+  await tab.store.remove('Bea');
+  assert.deepEqual(await tab.store.list(), ['', 'anton', 'Ömer', 'Zoe']);
+  assert.equal(stored(standIn, 'Bea', HISTORY), null);
+});
+
+test('the files of the version before pupils become the pupil without a name', async () => {
+  const standIn = new IndexedDBStandIn();
+  const old = await new Promise((resolve) => {
+    const request = standIn.open('zolm', 1);
+    request.onupgradeneeded = () => request.result.createObjectStore('files');
+    request.onsuccess = () => resolve(request.result);
+  });
+  old.close();
+  standIn.putRecord('files', HISTORY, encode(HEADER + answer(1)).buffer);
+  standIn.putRecord('files', RESULTS, encode('run\r\n').buffer);
+  const tab = openTab(standIn);
+  await tab.store.open('');
+  assert.equal(tab.history(), HEADER + answer(1));
+  assert.equal(decode(tab.files.get(RESULTS)), 'run\r\n');
+  assert.deepEqual(standIn.records('files').map(([key]) => key),
+                   [['', HISTORY, encode(HEADER + answer(1)).length], ['', RESULTS]]);
+});
