@@ -9,6 +9,12 @@
 //   anything fails, the named file keeps its old content. Once a write-out
 //   has failed (`failed`) the new file is incomplete: nothing more goes out,
 //   and close all removes it without raising that failure a second time.
+// - Writing in place: the old bytes are read first (`old`, while they fit
+//   in kHeldMost), and the new ones are held (`held`) and go out in one
+//   write at the close, while they fit; until then the file is untouched.
+//   A save that fails once anything may have gone out writes the old bytes
+//   back from the start, cuts the file to them and syncs it, so that only
+//   a kill or a power loss in the middle leaves the file part new, part old.
 // - Reading: buffer[position, fill) is unread. Once more data is clear no
 //   byte is handed out again. A byte just handed out is still in the buffer,
 //   so it can always be stepped back.
@@ -23,6 +29,7 @@
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "files/file_layer.hpp"
@@ -42,6 +49,11 @@ struct BoundFile {
     std::size_t column = 0;
     std::string made;     // writing: the new file
     bool failed = false;  // writing: a write-out failed, the new file is incomplete
+    FileFacts facts;      // writing: the named file as it was
+    std::string old;      // writing in place: the file's bytes before, when `old_kept`
+    bool old_kept = false;
+    std::string held;      // writing in place: new bytes not yet gone out
+    bool touched = false;  // writing in place: bytes have gone out to the file
     bool more_data = false;
     int read_error = 0;  // reading: the failure of the last refill, not yet returned
 };
@@ -49,6 +61,11 @@ struct BoundFile {
 namespace {
 
 constexpr std::size_t zone_width = 14;
+
+// The most of a file written in place that is held for one write, and the
+// most of its old bytes kept to be written back (a results file is about
+// 1.5 KB).
+constexpr std::size_t kHeldMost = std::size_t{1} << 20;
 
 // The file steps whose platform failures are told apart.
 enum class FileStep { open_read, open_write, create, write_out, read };
@@ -128,45 +145,111 @@ int channel_write_out_number(int platform_error) {
     return platform_error == 0 ? 0 : channel_error_number(FileStep::write_out, platform_error);
 }
 
-// Hand the buffer to the platform in one write; the fill is cleared before,
-// so a failed write-out drops its bytes. Answers the error number, or 0.
-int channel_push(FileLayer& layer, BoundFile& ch) {
-    const std::size_t noted = ch.fill;
-    ch.fill = 0;
-    if (noted == 0 || ch.failed) return 0;
-    std::size_t stored = 0;
-    const int error = layer.write(ch.file, ch.buffer.data(), noted, stored);
-    if (error == 0 && stored == noted) return 0;
-    ch.failed = true;
-    return error != 0 ? channel_write_out_number(error) : 61;
-}
-
 // True when the layer gave the named file itself to be written in place,
 // where no new file could be made beside it: it is neither replaced nor
 // removed.
 bool channel_in_place(const BoundFile& ch) { return ch.made == ch.name; }
 
+// Hand `bytes` to the platform in one write. Answers the error number, or 0.
+int channel_write_out(FileLayer& layer, BoundFile& ch, std::string_view bytes) {
+    std::size_t stored = 0;
+    ch.touched = true;
+    const int error = layer.write(ch.file, bytes.data(), bytes.size(), stored);
+    if (error == 0 && stored == bytes.size()) return 0;
+    ch.failed = true;
+    return error != 0 ? channel_write_out_number(error) : 61;
+}
+
+// Hand the buffer to the platform in one write, or, writing in place, add
+// it to what is held while that fits; the fill is cleared before, so a
+// failed write-out drops its bytes. Answers the error number, or 0.
+int channel_push(FileLayer& layer, BoundFile& ch) {
+    const std::size_t noted = ch.fill;
+    ch.fill = 0;
+    if (noted == 0 || ch.failed) return 0;
+    const std::string_view bytes(ch.buffer.data(), noted);
+    if (!channel_in_place(ch)) return channel_write_out(layer, ch, bytes);
+    ch.held.append(bytes);
+    if (ch.held.size() <= kHeldMost) return 0;
+    const int number = channel_write_out(layer, ch, ch.held);
+    ch.held.clear();
+    return number;
+}
+
+// The bytes of the regular file `name` into `bytes`; false when they cannot
+// be read, or are more than `most`.
+bool channel_read_whole(FileLayer& layer, const std::string& name, std::size_t most,
+                        std::string& bytes) {
+    bytes.clear();
+    FileHandle file = -1;
+    if (layer.open_read(name, file) != 0) return false;
+    std::array<char, 4096> block{};
+    bool whole = false;
+    for (;;) {
+        std::size_t got = 0;
+        if (layer.read(file, block.data(), block.size(), got) != 0) break;
+        if (got == 0) {
+            whole = true;
+            break;
+        }
+        bytes.append(block.data(), got);
+        if (bytes.size() > most) break;
+    }
+    layer.close(file);
+    if (!whole) bytes.clear();
+    return whole;
+}
+
+// Write the old bytes of a file written in place back, whose save failed:
+// the file opened anew, from its start, cut to them and synced (or, where
+// a new file can be made beside it now, a new file with them put in its
+// place). A failure here leaves the file as the save's failure left it.
+void channel_restore(FileLayer& layer, const BoundFile& ch) {
+    if (!ch.old_kept) return;
+    FileHandle file = -1;
+    std::string made;
+    if (layer.create_new(ch.name, ch.facts, file, made) != 0) return;
+    std::size_t stored = 0;
+    bool done = layer.write(file, ch.old.data(), ch.old.size(), stored) == 0 &&
+                stored == ch.old.size() && layer.sync(file) == 0;
+    done = layer.close(file) == 0 && done;
+    if (made == ch.name) return;
+    if (!done || layer.replace(made, ch.name) != 0) layer.remove(made);
+}
+
 // The last write-out, the sync and the close of a writing channel's new
 // file, then the file in place of the named one. On any failure, and when
-// an earlier write-out failed, the new file is removed instead. Answers the
-// error number of a failure not returned before, or 0.
+// an earlier write-out failed, the new file is removed instead, or a file
+// written in place gets its old bytes back. Answers the error number of a
+// failure not returned before, or 0.
 int channel_finish(FileLayer& layer, BoundFile& ch) {
     int number = channel_push(layer, ch);
+    if (number == 0 && !ch.failed && !ch.held.empty())
+        number = channel_write_out(layer, ch, ch.held);
     if (number == 0 && !ch.failed) number = channel_write_out_number(layer.sync(ch.file));
     const int closed = layer.close(ch.file);
     if (number == 0 && !ch.failed) number = channel_write_out_number(closed);
-    if (channel_in_place(ch)) return number;
+    if (channel_in_place(ch)) {
+        // The sync may have cut the file already, even when it failed.
+        if (number != 0 || ch.failed) channel_restore(layer, ch);
+        return number;
+    }
     if (number == 0 && !ch.failed)
         number = channel_write_out_number(layer.replace(ch.made, ch.name));
     if (number != 0 || ch.failed) layer.remove(ch.made);
     return number;
 }
 
-// Close the channel's file without writing out; a new file goes.
+// Close the channel's file without writing out; a new file goes, and a
+// file written in place that bytes went out to gets its old ones back.
 void channel_discard(FileLayer& layer, BoundFile& ch) {
     layer.close(ch.file);
-    if (ch.direction == BoundFile::Direction::writing && !channel_in_place(ch))
+    if (ch.direction != BoundFile::Direction::writing) return;
+    if (!channel_in_place(ch)) {
         layer.remove(ch.made);
+    } else if (ch.touched) {
+        channel_restore(layer, ch);
+    }
 }
 
 // Append one byte to the line being written; answers the error number of
@@ -375,8 +458,15 @@ FileStatus file_open_write(FileChannel& f, std::string_view name) {
     if (number == 0)
         number =
             channel_check(FileStep::create, f.layer.create_new(ch->name, old, ch->file, ch->made));
-    if (number == 0) f.bound = std::move(ch);
-    return {number};
+    if (number != 0) return {number};
+    ch->facts = old;
+    // Written in place, the file is not replaced whole: its old bytes are
+    // kept to be written back if the save fails. A file that cannot be read
+    // is saved all the same.
+    if (channel_in_place(*ch))
+        ch->old_kept = channel_read_whole(f.layer, ch->name, kHeldMost, ch->old);
+    f.bound = std::move(ch);
+    return {};
 }
 
 FileStatus file_open_read(FileChannel& f, std::string_view name) {

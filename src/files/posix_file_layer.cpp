@@ -15,7 +15,8 @@
 // Where the folder lets no new file be made (an administrator's share)
 // but the old file may be written, the old file is written in place: from
 // its start, cut to what was written at the sync. That save is not in one
-// step; it is the only way to save there at all.
+// step; it is the only way to save there at all, and the channel keeps the
+// old bytes to write them back should it fail.
 //
 // An append reads the file's first line and last byte through the very
 // descriptor it appends with, so the file checked is the file written. A

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -132,6 +133,113 @@ TEST_F(ChannelRights, AFailedSaveInPlaceNeverRemovesTheFile) {
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(std::filesystem::is_regular_file(name));
     EXPECT_EQ(contents("ZOLM.TXT"), "alt\r\n") << "nothing got out";
+}
+
+// A save in place that fails part way: the old bytes go back, whatever
+// step failed, and the file is as long as before. The steps, as the file
+// layer sees them: the old file read (open_read 1, read, close 1), the new
+// bytes in one write (write 1), cut and synced (sync 1), closed (close 2);
+// writing back: opened anew (create_new 2), write 2, sync 2, close 3.
+struct InPlaceFault {
+    const char* name;
+    std::function<void(FaultFileLayer&)> inject;
+    int result;         // the save's error number, or -1 for a kill
+    std::string after;  // ZOLM.TXT afterwards
+};
+
+std::string repeated(const std::string& unit, std::size_t size) {
+    std::string text;
+    while (text.size() < size) text += unit;
+    text.resize(size);
+    return text;
+}
+
+TEST_F(ChannelRights, ASaveInPlaceThatFailsPartWayWritesTheOldBytesBack) {
+    const std::string old = repeated("alt\r\n", 2095);
+    const std::string text = repeated("neu\r\n", 605);
+    const std::string mixed = text + old.substr(text.size());
+    const auto at = [](FileCall call, long long number, int error) {
+        return [=](FaultFileLayer& l) { l.fail_at[{call, number}] = error; };
+    };
+    const auto killed = [](FileCall call, long long number) {
+        return [=](FaultFileLayer& l) { l.kill_at = std::pair{call, number}; };
+    };
+    const InPlaceFault cases[] = {
+        {"the write fails", at(FileCall::write, 1, EIO), 57, old},
+        {"the medium is full in the middle of the write",
+         [](FaultFileLayer& l) { l.full_after = 300; }, 61, old},
+        {"the sync fails", at(FileCall::sync, 1, EIO), 57, old},
+        {"the close fails", at(FileCall::close, 2, EIO), 57, old},
+        {"the old bytes cannot be read: saved all the same", at(FileCall::open_read, 1, EACCES), 0,
+         text},
+        {"the old bytes cannot be read, nor be written back",
+         [](FaultFileLayer& l) {
+             l.fail_at[{FileCall::read, 1}] = EIO;
+             l.full_after = 300;
+         },
+         61, text.substr(0, 300) + old.substr(300)},
+        {"writing back fails too: what the first failure left",
+         [](FaultFileLayer& l) {
+             l.fail_at[{FileCall::sync, 1}] = EIO;
+             l.fail_at[{FileCall::write, 2}] = EIO;
+         },
+         57, mixed},
+        {"killed before the write: nothing went out", killed(FileCall::write, 1), -1, old},
+        {"killed between the write and the cut: the one mixed file", killed(FileCall::sync, 1), -1,
+         mixed},
+        {"killed after the sync: the new file", killed(FileCall::close, 2), -1, text},
+        {"killed while writing back",
+         [](FaultFileLayer& l) {
+             l.fail_at[{FileCall::sync, 1}] = EIO;
+             l.kill_at = std::pair{FileCall::write, 2};
+         },
+         -1, mixed},
+        {"killed before the old bytes are synced: they are back",
+         [](FaultFileLayer& l) {
+             l.fail_at[{FileCall::sync, 1}] = EIO;
+             l.kill_at = std::pair{FileCall::sync, 2};
+         },
+         -1, old},
+    };
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);  // root's, closed to the pupil
+    const std::string name = path("ZOLM.TXT");
+    for (const InPlaceFault& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_owned("ZOLM.TXT", old, 0666);
+        const struct stat before = facts_of(name);
+        const int result = run_as_user(kPupil, kPupils, {}, [&] {
+            FaultFileLayer layer;
+            c.inject(layer);
+            return save(layer, name, text);
+        });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(contents("ZOLM.TXT"), c.after);
+        EXPECT_EQ(entries(), std::set<std::string>{"ZOLM.TXT"});
+        EXPECT_EQ(facts_of(name).st_ino, before.st_ino) << "written in place";
+    }
+}
+
+// The new bytes of a save in place go out in one write at the close, so
+// that a failure before it leaves the file untouched.
+TEST_F(ChannelRights, ASaveInPlaceWritesItsBytesInOneWrite) {
+    constexpr std::size_t kBytes = std::size_t{30} * 62;  // thirty lines of 60 and CR LF
+    put_owned("ZOLM.TXT", std::string(1000, 'o'), 0666);
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const std::string name = path("ZOLM.TXT");
+    const int result = run_as_user(kPupil, kPupils, {}, [&] {
+        FaultFileLayer layer;
+        FileChannel files{layer};
+        if (file_open_write(files, name).error != 0) return 1;
+        for (int line = 0; line < 30; ++line) {
+            if (file_write(files, {{std::string(60, 'n'), Separator::line_end}}).error != 0)
+                return 2;
+        }
+        if (layer.count(FileCall::write) != 0) return 3;  // nothing out before the close
+        if (file_close_all(files).error != 0) return 4;
+        return layer.write_sizes == std::vector<std::size_t>{kBytes} ? 0 : 5;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(contents("ZOLM.TXT"), repeated(std::string(60, 'n') + "\r\n", kBytes));
 }
 
 struct GroupCase {

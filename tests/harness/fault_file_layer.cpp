@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <utility>
 
@@ -159,7 +160,9 @@ int MemoryFiles::resolve(const std::string& folder, std::string& full) {
 }
 
 int FaultFileLayer::fault_enter(FileCall call) {
-    ++calls_[static_cast<std::size_t>(call)];
+    const long long number = ++calls_[static_cast<std::size_t>(call)];
+    if (kill_at && *kill_at == std::pair{call, number}) std::raise(SIGKILL);
+    if (const auto it = fail_at.find({call, number}); it != fail_at.end()) return it->second;
     if (const auto it = fail_next.find(call); it != fail_next.end()) {
         const int error = it->second;
         fail_next.erase(it);
@@ -197,6 +200,11 @@ int FaultFileLayer::write(FileHandle file, const char* data, std::size_t size,
         throw FaultThrown{};
     }
     if (const int error = fault_enter(FileCall::write)) return error;
+    if (full_after) {
+        const int error = inner.write(file, data, std::min(size, *full_after), stored);
+        full_after.reset();
+        return error != 0 ? error : ENOSPC;
+    }
     if (write_limit && size > *write_limit) size = *write_limit;
     return inner.write(file, data, size, stored);
 }

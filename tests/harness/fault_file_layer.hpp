@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/file_layer.hpp"
@@ -91,8 +92,16 @@ struct FaultFileLayer final : FileLayer {
     explicit FaultFileLayer(FileLayer& inner_layer = posix_file_layer()) : inner(inner_layer) {}
 
     FileLayer& inner;
-    std::map<FileCall, int> fail_next;       // errno for the next call of that kind
-    std::map<FileCall, int> fail_every;      // errno for every call of that kind
+    std::map<FileCall, int> fail_next;   // errno for the next call of that kind
+    std::map<FileCall, int> fail_every;  // errno for every call of that kind
+    // errno for the call of that kind with that number, counted from 1
+    std::map<std::pair<FileCall, long long>, int> fail_at;
+    // The process kills itself with SIGKILL at the call of that kind with
+    // that number, before it is made: a program killed there (in a child).
+    std::optional<std::pair<FileCall, long long>> kill_at;
+    // The next write stores at most this many bytes and then fails with
+    // ENOSPC, as a medium that fills up in the middle of it.
+    std::optional<std::size_t> full_after;
     std::optional<std::size_t> write_limit;  // a write or an append stores at most this many bytes
     bool write_throws = false;               // the next write throws FaultThrown
     int read_signal = 0;  // when not 0: the next read notes it first, as a signal arriving would
