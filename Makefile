@@ -17,6 +17,7 @@
 #   make format-check   report sources that clang-format would change
 #   make fuzz           run every fuzz target for $(FUZZ_SECONDS) seconds
 #   make bench-table    run the benchmarks and write their table into README.md
+#   make sim-table      run the simulated class and write its tables into README.md
 #   make web            build the browser page $(WEB_BUILD)/zolm.html
 #   make test-web       the storage tests (node) and the browser tests (headless chromium)
 #   make bench-web      the browser page's figures (headless chromium)
@@ -63,7 +64,7 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 SOURCES = $(shell find src tests fuzz bench -name '*.cpp' -o -name '*.hpp' | sort)
 
 .PHONY: all deps deps-build deps-package deps-duckdb build run test test-unit test-plain test-asan test-fuzz lint tidy cppcheck shellcheck \
-        format format-check install package fuzz bench-table clean deps-web web test-web \
+        format format-check install package fuzz bench-table sim-table clean deps-web web test-web \
         bench-web tidy-web
 
 all: build
@@ -267,6 +268,14 @@ format-check:
 bench-table: build
 	cmake --build $(BUILD) -j $(JOBS) --target zolm_bench
 	python3 tools/bench_table.py --bench $(BUILD)/zolm_bench --readme README.md
+
+# The simulated class: pupils of a memory model driven through the program,
+# fixed task sets against practice rounds; its tables go into README.md.
+SIM_PUPILS ?= 150
+sim-table: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target zolm_sim_class
+	./$(BUILD)/zolm_sim_class --pupils $(SIM_PUPILS) --processes $(JOBS) --readme README.md \
+	  --commit "$$(git rev-parse --short HEAD)"
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
