@@ -61,7 +61,7 @@ WEB_ENV := NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
                  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-SOURCES = $(shell find src tests fuzz bench -name '*.cpp' -o -name '*.hpp' | sort)
+SOURCES = $(shell find src tests fuzz bench tools -name '*.cpp' -o -name '*.hpp' | sort)
 
 .PHONY: all deps deps-build deps-package deps-duckdb build run test test-unit test-plain test-asan test-fuzz lint tidy cppcheck shellcheck \
         format format-check install package fuzz bench-table sim-table clean deps-web web test-web \
