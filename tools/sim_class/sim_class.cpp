@@ -176,6 +176,7 @@ JobResult job_run(const Job& job, std::uint64_t seed) {
         const auto now = [&] { return static_cast<double>(platform.elapsed) / 100.0; };
         bool last_right = true;
         long answers_at_menu = -1;
+        bool day_over = false;
         int runs = 0;
         std::array<bool, kFacts> seen{};
         const auto feedback = [&] {
@@ -206,12 +207,14 @@ JobResult job_run(const Job& job, std::uint64_t seed) {
         };
         p.summary = [&](const DrillState&) { return Keys{{kKeyEsc, feedback()}}; };
         p.elsewhere = [&](const DrillState&) {
-            // Key 3 that led back to the main menu without a task.
-            const bool silent =
-                job.condition == Condition::rounds && answers_at_menu == out.answers;
-            if (silent) ++out.silent_days;
+            // Key 3 that put up no task ends the day: there is nothing the
+            // pupil could do but leave.
+            if (job.condition == Condition::rounds && !day_over && answers_at_menu == out.answers) {
+                ++out.silent_days;
+                day_over = true;
+            }
             answers_at_menu = out.answers;
-            if (silent || now() >= budget) return Keys{{kKeyEsc}};
+            if (day_over || now() >= budget) return Keys{{kKeyEsc}};
             const int run = runs++;
             switch (job.condition) {
             case Condition::set4: return test::typed("14");
@@ -471,7 +474,7 @@ Summary summarise(const std::vector<JobResult>& results, int pupils) {
                     cells[{setting, sc, minutes, static_cast<int>(Condition::rounds)}];
                 const Difference d = difference_of(round_rs, fixed_rs);
                 s.max_diff_se_of[si] = std::max(s.max_diff_se_of[si], d.stat.se);
-                const std::string diff = signed_fixed(d.stat.mean) + " ± " + fixed(d.stat.se) +
+                const std::string diff = signed_fixed(d.stat.mean) + " ± " + fixed(d.stat.se, 2) +
                                          " (" + std::to_string(d.worse) + " of " +
                                          std::to_string(d.pupils) + " pupils worse)";
                 head << name << ", " << scope_facts(scope) << " facts, " << minutes
@@ -505,6 +508,11 @@ Summary summarise(const std::vector<JobResult>& results, int pupils) {
           << " of 100 here (that of a single mean, which holds the spread between pupils too, at "
              "most "
           << fixed(s.max_se_of[0], 2) << " and " << fixed(s.max_se_of[1], 2) << ").\n";
+    long silent = 0;
+    for (const JobResult& r : results) silent += r.silent_days;
+    if (silent > 0)
+        intro << "Key 3 put up no round on " << silent
+              << " of the pupils' days; the pupil left then.\n";
     s.tables = intro.str() + t.str();
     s.headline = head.str();
     return s;
