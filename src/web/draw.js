@@ -60,9 +60,13 @@ var zolmDraw = (function () {
   // Size the canvas to the space left for it and draw everything again.
   function drawLayout() {
     var ratio = window.devicePixelRatio || 1;
+    // The room inside its padding, which keeps the focus ring in view.
     var room = canvas.parentNode.getBoundingClientRect();
-    var width = Math.max(room.width, 80) * ratio;
-    var height = Math.max(room.height, 25) * ratio;
+    var style = getComputedStyle(canvas.parentNode);
+    var width = Math.max(room.width - parseFloat(style.paddingLeft) -
+                         parseFloat(style.paddingRight), 80) * ratio;
+    var height = Math.max(room.height - parseFloat(style.paddingTop) -
+                          parseFloat(style.paddingBottom), 25) * ratio;
     cellWidth = Math.max(2, Math.floor(Math.min(width / COLUMNS, height / ROWS * 9 / 16)));
     while (cellWidth > 2 && Math.round(cellWidth * 16 / 9) * ROWS > height) --cellWidth;
     cellHeight = Math.round(cellWidth * 16 / 9);

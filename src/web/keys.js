@@ -7,8 +7,9 @@
 //   typing a name; once the program has ended (`end`), they are the
 //   browser's again.
 // - A key the program takes never reaches the browser (F5 does not
-//   reload, Tab does not move the focus); keys with Ctrl, Alt or Cmd stay
-//   the browser's.
+//   reload); keys with Ctrl, Alt or Cmd stay the browser's, and so does
+//   Tab, which moves the focus to the page's buttons and back. A key
+//   pressed while a button or field of the page has the focus is its own.
 'use strict';
 
 var zolmKeys = (function () {
@@ -20,7 +21,6 @@ var zolmKeys = (function () {
   };
   var EXTENDED = 256;
   var KEY_NAMES = { '\u232b': 'Rücktaste', '\u2191': 'Pfeil hoch' };  // for screen readers
-  var SCAN_SHIFT_TAB = 15;
 
   var touchKeys = null;
   var keys = [];
@@ -38,7 +38,7 @@ var zolmKeys = (function () {
       case 'Enter': return 13;
       case 'Backspace': return 8;
       case 'Escape': return 27;
-      case 'Tab': return event.shiftKey ? EXTENDED + SCAN_SHIFT_TAB : 9;
+      case 'Tab': return -1;
     }
     if (Object.prototype.hasOwnProperty.call(SCAN_CODES, event.key)) {
       return EXTENDED + SCAN_CODES[event.key];
@@ -64,6 +64,8 @@ var zolmKeys = (function () {
 
   function keysOnKeyDown(event) {
     if (!taking) return;
+    var at = document.activeElement;
+    if (at && at.id !== 'screen' && at !== document.body && at !== document.documentElement) return;
     var code = keysCode(event);
     if (code < 0 || ended) return;
     event.preventDefault();

@@ -216,11 +216,11 @@ var zolmPage = (function () {
       channel = new BroadcastChannel('zolm');
       channel.onmessage = function (event) { pageHear(event.data); };
     }
-    // The buttons never take the keyboard focus from the screen.
+    // A click on a button leaves the keyboard focus on the screen; Tab
+    // reaches every button, Shift+Tab goes back.
     Object.keys(zolmDownloads.BUTTONS).concat(['restart', 'restart-large', 'switch-pupil'])
       .forEach(function (id) {
         var button = document.getElementById(id);
-        button.tabIndex = -1;
         button.addEventListener('mousedown', function (event) { event.preventDefault(); });
         button.addEventListener('click', function () {
           if (id === 'restart' || id === 'restart-large') {

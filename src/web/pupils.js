@@ -11,6 +11,11 @@
 // - Names reach the page as text nodes only (textContent), never as HTML.
 // - The pupil without a name ('') holds the files stored before pupils had
 //   names; it is offered only while it has any.
+// - By keyboard: the pupils are one stop of Tab (the one last focused); the
+//   arrow keys move between them, Arrow Down to a pupil's "Entfernen" and
+//   Arrow Up back, so that Tab and Shift+Tab never land on "Entfernen". The
+//   page behind "Wer übt?" (and "Wer übt?" behind the question before a
+//   removal) takes no focus.
 'use strict';
 
 var zolmPupils = (function () {
@@ -62,33 +67,68 @@ var zolmPupils = (function () {
     var form = document.getElementById('pupil-add');
     var input = document.getElementById('pupil-name');
     var names = known || [];
+    var current = 0;   // the pupil that Tab reaches
 
     return new Promise(function (resolve) {
       function show() {
         list.textContent = '';
-        names.forEach(function (name) {
+        current = Math.max(0, Math.min(current, names.length - 1));
+        names.forEach(function (name, i) {
           var item = pupilsElement('li');
           var choose = pupilsElement('button', pupilsLabel(name), 'pupil');
           choose.type = 'button';
+          choose.tabIndex = i === current ? 0 : -1;
+          choose.setAttribute('aria-describedby', 'pupils-keys');
           if (name === '') choose.classList.add('no-name');
           choose.addEventListener('click', function () { done(name); });
           var remove = pupilsElement('button', 'Entfernen', 'remove');
           remove.type = 'button';
+          remove.tabIndex = -1;
           remove.setAttribute('aria-label', pupilsLabel(name) + ' entfernen');
-          remove.addEventListener('click', function () { pupilsAskRemove(storage, name, refresh); });
+          remove.addEventListener('click', function () {
+            pupilsAskRemove(storage, name, refresh, function () { focusPupil(i, 0); });
+          });
           item.appendChild(choose);
           item.appendChild(remove);
           list.appendChild(item);
         });
       }
+      // Focus pupil `i`'s button (`which` 0) or its "Entfernen" (1); the
+      // pupil becomes the one Tab reaches.
+      function focusPupil(i, which) {
+        var items = list.children;
+        if (!items.length) {
+          input.focus();
+          return;
+        }
+        i = Math.max(0, Math.min(i, items.length - 1));
+        items[current].firstChild.tabIndex = -1;
+        current = i;
+        items[i].firstChild.tabIndex = 0;
+        items[i].children[which].focus();
+      }
+      list.addEventListener('keydown', function (event) {
+        var item = event.target.parentNode;
+        var i = Array.prototype.indexOf.call(list.children, item);
+        if (i < 0 || event.altKey || event.ctrlKey || event.metaKey) return;
+        var which = event.target === item.firstChild ? 0 : 1;
+        var to = { ArrowLeft: [i - 1, which], ArrowRight: [i + 1, which], Home: [0, which],
+                   End: [list.children.length - 1, which], ArrowDown: [i, 1], ArrowUp: [i, 0] };
+        if (!Object.prototype.hasOwnProperty.call(to, event.key)) return;
+        event.preventDefault();
+        focusPupil(to[event.key][0], to[event.key][1]);
+      });
       function refresh() {
         return storage.list().then(function (got) {
+          var focused = list.contains(document.activeElement);
           names = got;
           show();
+          if (focused || document.activeElement === document.body) focusPupil(current, 0);
         }, function () {});
       }
       function done(name) {
         screen.hidden = true;
+        pupilsInert(false);
         storage.onListChanged = null;
         resolve(name);
       }
@@ -116,14 +156,21 @@ var zolmPupils = (function () {
         note.textContent = 'Der Name in der Adresse geht nicht: ' + refusedName;
       }
       show();
+      pupilsInert(true);
       screen.hidden = false;
-      input.focus();
+      focusPupil(0, 0);
     });
   }
 
+  // While "Wer übt?" is up, the page behind it takes no focus.
+  function pupilsInert(on) {
+    ['main', 'bar'].forEach(function (id) { document.getElementById(id).inert = on; });
+  }
+
   // Ask before removing pupil `name`, offering the downloads of its files
-  // first; `removed` runs once it is gone.
-  function pupilsAskRemove(storage, name, removed) {
+  // first; `removed` runs once it is gone, `kept` when the removal is
+  // called off.
+  function pupilsAskRemove(storage, name, removed, kept) {
     var dialog = document.getElementById('remove-dialog');
     var label = pupilsLabel(name);
     document.getElementById('remove-title').textContent = label + ' entfernen?';
@@ -136,17 +183,27 @@ var zolmPupils = (function () {
         button.disabled = !storage.offers(files, button.dataset.download);
         button.onclick = function () { storage.offer(files, button.dataset.download, name); };
       });
+      var chooser = document.getElementById('pupils');
       var close = function () {
         dialog.hidden = true;
-        document.getElementById('pupil-name').focus();
+        chooser.inert = false;
+        dialog.onkeydown = null;
       };
-      document.getElementById('remove-cancel').onclick = close;
+      var cancel = function () {
+        close();
+        kept();
+      };
+      document.getElementById('remove-cancel').onclick = cancel;
+      dialog.onkeydown = function (event) {
+        if (event.key === 'Escape') cancel();
+      };
       document.getElementById('remove-confirm').onclick = function () {
         storage.remove(name).then(function () {
           close();
           removed();
-        }, close);
+        }, cancel);
       };
+      chooser.inert = true;
       dialog.hidden = false;
       document.getElementById('remove-cancel').focus();
     }, function () {});

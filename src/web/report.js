@@ -255,7 +255,6 @@ var zolmReport = (function () {
   // The way to the report from a pupil's page and from "Wer übt?".
   function reportButtons() {
     var bar = reportElement('show-report');
-    bar.tabIndex = -1;
     bar.addEventListener('mousedown', function (event) { event.preventDefault(); });
     bar.addEventListener('click', function () { zolmPage.leave(reportAddress()); });
     reportElement('pupils-report').addEventListener('click', function () {

@@ -431,6 +431,57 @@ def live_and_other_texts(driver):
     return live, other
 
 
+def tab_key(driver, key="Tab", back=False):
+    """Press a key the browser keeps for the page (Tab, Shift+Tab, the
+    arrows, Enter, Escape) as its own key events: the browser moves the
+    focus as it does for a real key."""
+    codes = {"Tab": 9, "Enter": 13, "Escape": 27, "ArrowLeft": 37, "ArrowUp": 38,
+             "ArrowRight": 39, "ArrowDown": 40, "Home": 36, "End": 35}
+    event = {"key": key, "code": key, "windowsVirtualKeyCode": codes[key],
+             "nativeVirtualKeyCode": codes[key], "modifiers": 8 if back else 0}
+    down = dict(event, type="rawKeyDown")
+    if key == "Enter":
+        down = dict(event, type="keyDown", text="\r", unmodifiedText="\r")
+    driver.execute_cdp_cmd("Input.dispatchKeyEvent", down)
+    driver.execute_cdp_cmd("Input.dispatchKeyEvent", dict(event, type="keyUp"))
+
+
+def focused(driver):
+    """What has the keyboard's focus, as a person reads it: a button's
+    label, a field's id, "body" or the canvas's id."""
+    return driver.execute_script("""
+        const e = document.activeElement;
+        if (!e || e === document.body) return 'body';
+        if (e.tagName === 'BUTTON') return e.getAttribute('aria-label') || e.textContent;
+        return e.id;""")
+
+
+def focus_ring(driver):
+    """The ring around what has the focus: [style, width in px, its contrast
+    with the colour around it, whether it lies inside the window]."""
+    return driver.execute_script("""
+        const e = document.activeElement;
+        const s = getComputedStyle(e);
+        const rgb = c => (c.match(/[\\d.]+/g) || [0, 0, 0]).slice(0, 3).map(Number);
+        const light = c => {
+            const [r, g, b] = rgb(c).map(v => v / 255).map(
+                v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4));
+            return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+        };
+        let around = e.parentElement, back = 'rgb(0, 0, 0)';
+        for (; around; around = around.parentElement) {
+            const b = getComputedStyle(around).backgroundColor;
+            if (!/rgba\\(.*, 0\\)$/.test(b) && b !== 'transparent') { back = b; break; }
+        }
+        const [a, b] = [light(s.outlineColor), light(back)];
+        const r = e.getBoundingClientRect(), reach = parseFloat(s.outlineWidth) +
+            parseFloat(s.outlineOffset);
+        return [s.outlineStyle, parseFloat(s.outlineWidth),
+                (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05),
+                r.left - reach >= 0 && r.top - reach >= 0 && r.right + reach <= innerWidth &&
+                r.bottom + reach <= innerHeight];""")
+
+
 def ax_nodes(driver):
     """The page's accessibility tree as chromium gives it to screen readers."""
     return driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
@@ -952,6 +1003,43 @@ class WebTest(TerminalMatch, unittest.TestCase):
         self.assertIn("ZOLM ist beendet. Der Verlauf ZOLM-VERLAUF.CSV konnte nicht geschrieben "
                       "werden: der Datenträger ist schreibgeschützt (1 Antwort fehlt darin)", live)
 
+    def test_tab_leaves_the_program_for_the_buttons_and_shift_tab_comes_back(self):
+        page = Page(self.driver)
+        page.keys("1", "1")
+        drill_answer(page)
+        page.press("ESC", 100)                     # a run saved: the downloads are there
+        page.press("0")                            # the info page waits for any key
+        waits = page.js("return zolmTest.waits")
+        self.assertEqual(focused(self.driver), "screen")
+        style, width, contrast, inside = focus_ring(self.driver)
+        self.assertEqual((style, inside), ("solid", True))
+        self.assertGreaterEqual(width, 3)
+        self.assertGreaterEqual(contrast, 3)
+        order = []
+        for _ in range(5):
+            tab_key(self.driver)
+            order.append(focused(self.driver))
+            style, width, contrast, inside = focus_ring(self.driver)
+            self.assertTrue(style == "solid" and width >= 3 and contrast >= 3 and inside,
+                            (order, style, width, contrast, inside))
+        self.assertEqual(order, ["Kind wechseln", "Bericht", "ZOLM.TXT herunterladen",
+                                 "ZOLM.TXT lesbar (UTF-8)", "Verlauf herunterladen"])
+        page.key_event("1")                        # on a button: not the program's
+        for _ in range(5):
+            tab_key(self.driver, back=True)
+        self.assertEqual(focused(self.driver), "screen")
+        page.wait_for(lambda d: True)
+        self.assertEqual(page.js("return zolmTest.waits"), waits)  # the program saw none of it
+        self.assertIn("Z ahlen", page.row(4))
+        page.press("x")                            # the next info page, as any key turns it
+        self.assertNotIn("Z ahlen", page.row(4))
+        page.keys("x", "x", "x")
+        self.assert_same_as_terminal(page)
+        # Enter on a focused button is the button's.
+        tab_key(self.driver)
+        tab_key(self.driver, "Enter")
+        wait_for_chooser(self.driver)
+
     def test_keys_the_program_takes_stay_on_the_page(self):
         page = Page(self.driver)
         prevented = page.js("""
@@ -1114,7 +1202,11 @@ class PageTest(unittest.TestCase):
             WebDriverWait(self.driver, WAIT_SECONDS).until(lambda d: d.execute_script("""
                 const c = document.getElementById('screen');
                 const room = c.parentNode.getBoundingClientRect();
-                const w = room.width * devicePixelRatio, h = room.height * devicePixelRatio;
+                const pad = getComputedStyle(c.parentNode);  // room for the focus ring
+                const w = (room.width - parseFloat(pad.paddingLeft) - parseFloat(pad.paddingRight)) *
+                          devicePixelRatio;
+                const h = (room.height - parseFloat(pad.paddingTop) - parseFloat(pad.paddingBottom)) *
+                          devicePixelRatio;
                 const cell = c.width / 80, larger = cell + 1;
                 return c.width % 80 === 0 && c.height === 25 * Math.round(cell * 16 / 9) &&
                        c.width <= w && c.height <= h &&
@@ -1230,6 +1322,62 @@ class PupilTest(TerminalMatch, unittest.TestCase):
         for name in FILES:
             self.assertIsNone(stored_record(self.driver, "Anna", name))
             self.assertEqual(stored_record(self.driver, "Jürgen", name), want["Jürgen"][name])
+
+    def assert_ring(self, what):
+        """The focus is on `what`, with a ring a child sees."""
+        self.assertEqual(focused(self.driver), what)
+        style, width, contrast, inside = focus_ring(self.driver)
+        self.assertEqual(style, "solid", what)
+        self.assertGreaterEqual(width, 3, what)
+        self.assertGreaterEqual(contrast, 3, what)
+        self.assertTrue(inside, what)
+
+    def test_wer_uebt_by_keyboard_alone(self):
+        chooser(self.driver)
+        self.assertEqual(focused(self.driver), "pupil-name")  # nobody yet: the name first
+        for name in ["Cem", "Anna", "Ben"]:
+            add_pupil(self.driver, name)
+        chooser(self.driver, clear=False)
+        self.assert_ring("Anna")
+        # Tab in the order on screen, the pupils one stop; nothing behind "Wer übt?".
+        order = []
+        for _ in range(3):
+            tab_key(self.driver)
+            order.append(focused(self.driver))
+        self.assertEqual(order, ["pupil-name", "Hinzufügen", "Bericht für die Lehrkraft"])
+        self.assert_ring("Bericht für die Lehrkraft")
+        for _ in range(3):
+            tab_key(self.driver, back=True)
+        self.assert_ring("Anna")
+        for key, want in [("ArrowRight", "Ben"), ("ArrowRight", "Cem"), ("ArrowRight", "Cem"),
+                          ("ArrowLeft", "Ben"), ("ArrowDown", "Ben entfernen"),
+                          ("ArrowUp", "Ben"), ("End", "Cem"), ("Home", "Anna"),
+                          ("ArrowRight", "Ben")]:
+            tab_key(self.driver, key)
+            self.assertEqual(focused(self.driver), want, key)
+        self.assert_ring("Ben")
+        tab_key(self.driver)
+        tab_key(self.driver, back=True)            # back to the pupil last chosen, not "Entfernen"
+        self.assert_ring("Ben")
+        # "Entfernen" asks; Escape keeps the pupil, the focus back on it.
+        tab_key(self.driver, "ArrowDown")
+        tab_key(self.driver, "Enter")
+        WebDriverWait(self.driver, WAIT_SECONDS).until(lambda d: d.execute_script(
+            "return !document.getElementById('remove-dialog').hidden"))
+        self.assert_ring("Abbrechen")
+        tab_key(self.driver, back=True)
+        self.assertNotIn(focused(self.driver), ["Anna", "Ben", "Cem", "pupil-name"])
+        tab_key(self.driver, "Escape")
+        self.assertTrue(self.driver.execute_script(
+            "return document.getElementById('remove-dialog').hidden"))
+        self.assert_ring("Ben")
+        self.assertEqual(chooser_names(self.driver), ["Anna", "Ben", "Cem"])
+        tab_key(self.driver, "Enter")
+        ben = Page(self.driver, pupil="Ben", chosen=True)
+        self.assertIn("?kind=Ben", self.driver.current_url)
+        self.assertEqual(focused(self.driver), "screen")
+        ben.press("1")                             # the keys are the program's again
+        self.assertTrue(any("2x2 bis 9x5" in ben.row(r) for r in range(1, ROWS + 1)))
 
     def test_two_tabs_as_two_pupils_never_mix_their_files(self):
         anna = Page(self.driver, pupil="Anna")
