@@ -12,6 +12,14 @@
 //   merges the pupils as zolm-report does. Nothing leaves the page.
 // - The report is shown in a sandboxed frame that runs no script; names
 //   and messages reach this page's own elements as text only.
+// - The files added are kept on this device (IndexedDB, database
+//   "zolm-bericht", apart from the pupils' own), until the teacher removes
+//   them; storage that the browser refuses keeps them for this visit only,
+//   and the page says so.
+// - "Drucken" prints the report of what the tools show: a title typed (or
+//   a file added) just before waits for its report to be made.
+// - A pupil's page reaches the report only through a question that names
+//   it as the teacher's.
 'use strict';
 
 var zolmReport = (function () {
@@ -21,12 +29,19 @@ var zolmReport = (function () {
   var MOST_BYTES = 16 * 1024 * 1024;  // far more than a school year's history
   var NAMED_HISTORY = /^ZOLM-VERLAUF-(.+?)(?: \(\d+\))?\.CSV$/i;
   var PAUSE_MS = 400;                  // between two downloads, so that none is lost
+  var TYPING_MS = 400;                 // a title typed: its report once the typing pauses
+  var KEPT = 'zolm-bericht';           // the database of the files added
 
   var asked = new URL(location.href).searchParams.has('bericht');
   var waiter = null;     // the C++ side waiting for the next report: [resolve, folder, title, size]
   var wanted = false;    // a report is to be made once the C++ side waits
   var device = null;     // [[name, files]] the pupils of this device, once read
-  var added = [];        // [[file name, bytes]] the files the teacher added
+  var added = [];        // [[file name, bytes, key]] the files the teacher added (key: stored as)
+  var kept = null;       // the open database of the files added, or null when refused
+  var making = null;     // the title of the report being made, or null
+  var shownTitle = null; // the title of the report the frame shows, once one is shown
+  var printing = false;  // "Drucken" waits for the report of what the tools show
+  var typing = null;     // the timer of a title being typed
   var notes = [];        // what the page itself tells, beside the report's messages
   var filled = 0;        // the folders of the report being made
 
@@ -116,8 +131,34 @@ var zolmReport = (function () {
     wanted = false;
     reportElement('report-status').textContent = 'Der Bericht wird erstellt \u2026';
     filled = reportFill(w[1]);
-    stringToUTF8(reportElement('report-title').value, w[2], w[3]);
+    making = reportTitle();
+    stringToUTF8(making, w[2], w[3]);
     w[0](1);
+  }
+
+  function reportTitle() {
+    return reportElement('report-title').value;
+  }
+
+  // The title typed: a report with it, unless it is the one made or shown.
+  function reportTitleChanged() {
+    clearTimeout(typing);
+    typing = null;
+    if (reportTitle() !== (making !== null ? making : shownTitle)) reportWanted();
+  }
+
+  // Print the report of what the tools show, once it is made.
+  function reportPrint() {
+    if (reportElement('report-print').disabled) return;
+    printing = true;
+    reportTitleChanged();
+    reportPrintWhenShown();
+  }
+
+  function reportPrintWhenShown() {
+    if (!printing || wanted || making !== null || shownTitle !== reportTitle()) return;
+    printing = false;
+    if (!reportElement('report-print').disabled) reportElement('report-frame').contentWindow.print();
   }
 
   // Show the lines of `messages` and the page's own notes, as text.
@@ -141,12 +182,17 @@ var zolmReport = (function () {
     reportElement('report-empty').hidden = html !== '';
     reportElement('report-print').disabled = html === '';
     frame.hidden = html === '';
+    var title = making;
+    making = null;
     frame.onload = function () {
+      frame.onload = null;
+      shownTitle = title;
       reportElement('report-status').textContent =
         (count === 0 ? 'Kein Kind' : count === 1 ? '1 Kind' : count + ' Kinder') +
         ' auf diesem Gerät' + (added.length ? ', ' + added.length +
         (added.length === 1 ? ' Datei' : ' Dateien') + ' hinzugefügt' : '');
       performance.mark('zolm-report-shown');
+      reportPrintWhenShown();
     };
     frame.srcdoc = html;
     if (html === '') frame.onload();
@@ -168,9 +214,123 @@ var zolmReport = (function () {
     });
     // In the order chosen, however the reads end.
     return Promise.all(reads).then(function (read) {
-      read.forEach(function (file) { if (file) added.push(file); });
+      return reportKeep(read.filter(function (file) { return file; }));
+    }).then(function (files) {
+      added = added.concat(files);
+      reportShowAdded();
       reportWanted();
     });
+  }
+
+  // Run `work(store)` in one transaction of the files added; resolves to
+  // the outcome it fills once done, rejects when the browser refuses.
+  function reportKept(mode, work) {
+    if (!kept) return Promise.reject(new Error('not kept'));
+    return new Promise(function (resolve, reject) {
+      var outcome = {};
+      var transaction = kept.transaction('dateien', mode);
+      work(transaction.objectStore('dateien'), outcome);
+      transaction.oncomplete = function () { resolve(outcome); };
+      transaction.onerror = transaction.onabort = function () { reject(transaction.error); };
+    });
+  }
+
+  // Open the database of the files added (none when the browser refuses it).
+  function reportOpenKept() {
+    return new Promise(function (resolve) {
+      var request;
+      try {
+        request = indexedDB.open(KEPT, 1);
+      } catch (e) {
+        resolve(null);
+        return;
+      }
+      request.onupgradeneeded = function () {
+        request.result.createObjectStore('dateien', { autoIncrement: true });
+      };
+      request.onsuccess = function () { resolve(request.result); };
+      request.onerror = function (event) {
+        event.preventDefault();
+        resolve(null);
+      };
+      request.onblocked = function () { resolve(null); };
+    }).then(function (db) {
+      kept = db;
+    });
+  }
+
+  // The files added on an earlier visit, in the order added.
+  function reportReadKept() {
+    return reportKept('readonly', function (store, outcome) {
+      outcome.files = [];
+      store.openCursor().onsuccess = function (event) {
+        var cursor = event.target.result;
+        if (!cursor) return;
+        var value = cursor.value;
+        if (value && typeof value.name === 'string' && value.bytes instanceof ArrayBuffer) {
+          outcome.files.push([value.name, new Uint8Array(value.bytes), cursor.key]);
+        }
+        cursor.continue();
+      };
+    }).then(function (outcome) { return outcome.files; }, function () {
+      kept = null;
+      return [];
+    });
+  }
+
+  // Store `files` ([name, bytes]) as files added; resolves to them with
+  // their keys, or without when the browser refuses (kept for this visit).
+  function reportKeep(files) {
+    return reportKept('readwrite', function (store, outcome) {
+      outcome.files = files.map(function (file) {
+        var entry = [file[0], file[1], null];
+        store.add({ name: file[0], bytes: file[1].slice().buffer }).onsuccess = function (event) {
+          entry[2] = event.target.result;
+        };
+        return entry;
+      });
+    }).then(function (outcome) { return outcome.files; }, function () {
+      kept = null;
+      return files.map(function (file) { return [file[0], file[1], null]; });
+    });
+  }
+
+  // Remove the file added `file` from the report and from this device.
+  function reportForget(file) {
+    var gone = file[2] === null ? Promise.resolve() : reportKept('readwrite', function (store) {
+      store.delete(file[2]);
+    });
+    return gone.then(function () {
+      added = added.filter(function (other) { return other !== file; });
+      reportShowAdded();
+      reportWanted();
+    }, function () {
+      reportElement('report-status').textContent =
+        file[0] + ' kann nicht entfernt werden: der Browser lässt die Seite nichts ändern.';
+    });
+  }
+
+  // List the files added, each with its button to remove it, and say
+  // whether they are kept.
+  function reportShowAdded() {
+    var list = reportElement('report-added');
+    list.textContent = '';
+    added.forEach(function (file) {
+      var item = document.createElement('li');
+      item.appendChild(document.createTextNode(file[0]));
+      var remove = document.createElement('button');
+      remove.type = 'button';
+      remove.textContent = 'Entfernen';
+      remove.setAttribute('aria-label', file[0] + ' entfernen');
+      remove.addEventListener('click', function () { reportForget(file); });
+      item.appendChild(remove);
+      list.appendChild(item);
+    });
+    reportElement('report-kept').textContent = !added.length ?
+      'Noch keine Datei hinzugefügt.' : kept ?
+      'Hinzugefügte Dateien bleiben auf diesem Gerät gespeichert, bis sie hier entfernt werden:' :
+      'Dieser Browser speichert die hinzugefügten Dateien nicht: beim nächsten Öffnen des ' +
+      'Berichts sind sie nicht mehr da.';
   }
 
   // Offer the history of every pupil of this device, one after another.
@@ -210,10 +370,16 @@ var zolmReport = (function () {
     reportElement('report-files').addEventListener('change', function (event) {
       reportAdd(event.target.files).then(function () { event.target.value = ''; });
     });
-    reportElement('report-title').addEventListener('change', reportWanted);
-    reportElement('report-print').addEventListener('click', function () {
-      reportElement('report-frame').contentWindow.print();
+    reportElement('report-add').addEventListener('click', function () {
+      reportElement('report-files').click();
     });
+    var title = reportElement('report-title');
+    title.addEventListener('change', reportTitleChanged);
+    title.addEventListener('input', function () {
+      clearTimeout(typing);
+      typing = setTimeout(reportTitleChanged, TYPING_MS);
+    });
+    reportElement('report-print').addEventListener('click', reportPrint);
     reportElement('report-downloads').addEventListener('click', reportDownloadAll);
     var practice = reportElement('report-practice');
     practice.checked = zolmPage.practice.on();
@@ -234,7 +400,7 @@ var zolmReport = (function () {
       if ((event.ctrlKey || event.metaKey) && (event.key === 'p' || event.key === 'P') &&
           !reportElement('report-print').disabled) {
         event.preventDefault();
-        reportElement('report-frame').contentWindow.print();
+        reportPrint();
       }
     });
     // Files dropped anywhere on the page are added, never opened.
@@ -249,14 +415,35 @@ var zolmReport = (function () {
       dropping(false);
       if (event.dataTransfer && event.dataTransfer.files.length) reportAdd(event.dataTransfer.files);
     });
-    reportReadDevice().then(reportWanted);
+    var keptFiles = reportOpenKept().then(reportReadKept).then(function (files) {
+      added = files.concat(added);
+      reportShowAdded();
+    });
+    Promise.all([reportReadDevice(), keptFiles]).then(reportWanted);
   }
 
   // The way to the report from a pupil's page and from "Wer übt?".
   function reportButtons() {
     var bar = reportElement('show-report');
+    var ask = reportElement('report-ask');
+    var close = function () {
+      ask.hidden = true;
+      reportElement('screen').focus();
+    };
     bar.addEventListener('mousedown', function (event) { event.preventDefault(); });
-    bar.addEventListener('click', function () { zolmPage.leave(reportAddress()); });
+    bar.addEventListener('click', function () {
+      ask.hidden = false;
+      reportElement('report-ask-cancel').focus();
+    });
+    reportElement('report-ask-cancel').addEventListener('click', close);
+    reportElement('report-ask-open').addEventListener('click', function () {
+      zolmPage.leave(reportAddress());
+    });
+    // Escape closes the question; no key pressed in it reaches the program.
+    ask.addEventListener('keydown', function (event) {
+      event.stopPropagation();
+      if (event.key === 'Escape') close();
+    });
     reportElement('pupils-report').addEventListener('click', function () {
       location.assign(reportAddress());
     });

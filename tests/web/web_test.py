@@ -1652,6 +1652,90 @@ class ReportTest(unittest.TestCase):
         self.assertEqual(len(notes), 1, notes)
         self.assertTrue(notes[0].startswith("hinzugefügt: alt: Ben.csv: "), notes)
 
+    def test_a_title_typed_is_the_title_printed(self):
+        self.device_with({("Anna", FILES[1]): history_of(1, 11)})
+        open_report(self.driver)
+        # What the frame holds when its print dialog would open.
+        self.driver.execute_script("""
+            window.zolmPrinted = [];
+            const frame = document.getElementById('report-frame');
+            const real = Object.getOwnPropertyDescriptor(HTMLIFrameElement.prototype,
+                                                         'contentWindow').get;
+            Object.defineProperty(frame, 'contentWindow', { get() {
+                const w = real.call(frame);
+                w.print = () => zolmPrinted.push(w.document.body.innerHTML);
+                return w;
+            } });""")
+        title = self.driver.find_element("id", "report-title")
+        for n, (typed, how) in enumerate([("Klasse 3b", "click"), (" Mathe", "ctrl+p"),
+                                          ("", "click")]):
+            title.send_keys(typed)
+            if how == "click":
+                self.driver.find_element("id", "report-print").click()
+            else:
+                for kind in ["rawKeyDown", "keyUp"]:
+                    self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
+                        "type": kind, "key": "p", "code": "KeyP", "windowsVirtualKeyCode": 80,
+                        "modifiers": 2})
+            WebDriverWait(self.driver, WAIT_SECONDS).until(lambda d: d.execute_script(
+                "return zolmPrinted.length") == n + 1)
+        printed = self.driver.execute_script("return zolmPrinted")
+        self.assertIn("Klasse 3b · Bericht vom", printed[0])
+        self.assertIn("Klasse 3b Mathe · Bericht vom", printed[1])
+        self.assertEqual(printed[2], printed[1])   # nothing new: printed at once, as it is
+        # The report follows the title as it is typed, without leaving the field.
+        title.send_keys(" 2")
+        wait_for_reports(self.driver, 4)
+        self.assertIn("Klasse 3b Mathe 2 · Bericht vom", report_html(self.driver))
+
+    def test_files_added_are_kept_on_the_device_until_removed(self):
+        self.device_with({("Anna", FILES[1]): history_of(1, 12)})
+        open_report(self.driver)
+        # The page's own German button opens the file picker; the browser's is not shown.
+        self.assertEqual(self.driver.find_element("id", "report-add").text,
+                         "Verläufe anderer Geräte hinzufügen …")
+        self.assertEqual(self.driver.execute_script(
+            "return [...document.querySelectorAll('input[type=file]')]"
+            ".filter(i => i.getClientRects().length).length"), 0)
+        self.driver.execute_script("""
+            document.getElementById('report-files').click = () => { window.zolmPicker = true; };
+            document.getElementById('report-add').click();""")
+        self.assertTrue(self.driver.execute_script("return window.zolmPicker === true"))
+        self.assertEqual(self.driver.find_element("id", "report-kept").text,
+                         "Noch keine Datei hinzugefügt.")
+        added = [self.put("tablet2/ZOLM-VERLAUF-Cem.CSV", history_of(1, 13)),
+                 self.put("tablet2/ZOLM-VERLAUF-Dora.CSV", history_of(1, 14))]
+        self.driver.find_element("id", "report-files").send_keys("\n".join(added))
+        wait_for_reports(self.driver, 2)
+        listed = ("return [...document.querySelectorAll('#report-added li')]"
+                  ".map(li => [li.firstChild.textContent, li.querySelector('button').textContent])")
+        both = [["ZOLM-VERLAUF-Cem.CSV", "Entfernen"], ["ZOLM-VERLAUF-Dora.CSV", "Entfernen"]]
+        self.assertEqual(self.driver.execute_script(listed), both)
+        self.assertIn("bleiben auf diesem Gerät gespeichert, bis sie hier entfernt werden",
+                      self.driver.find_element("id", "report-kept").text)
+        heads = lambda: re.findall(r"<h1>([^<]*)</h1>", report_html(self.driver))
+        open_report(self.driver)                   # the next visit: still there
+        self.assertEqual(self.driver.execute_script(listed), both)
+        self.assertEqual(heads(), ["Klassenübersicht", "Anna", "Cem", "Dora"])
+        self.driver.execute_script("document.querySelector('#report-added button').click()")
+        wait_for_reports(self.driver, 2)
+        self.assertEqual(self.driver.execute_script(listed), both[1:])
+        self.assertEqual(heads(), ["Klassenübersicht", "Anna", "Dora"])
+        open_report(self.driver)                   # removed from the device, not only the page
+        self.assertEqual(self.driver.execute_script(listed), both[1:])
+        self.assertEqual(heads(), ["Klassenübersicht", "Anna", "Dora"])
+        screenshot(self.driver, "report-added.png")
+        # A browser that keeps nothing: said plainly.
+        self.driver.get("about:blank")
+        self.driver.get(page_url(ARGS.page, None, "bericht", "&storage-refused"))
+        wait_for_reports(self.driver, 1)
+        self.driver.find_element("id", "report-files").send_keys(added[0])
+        wait_for_reports(self.driver, 2)
+        self.assertEqual(self.driver.find_element("id", "report-kept").text,
+                         "Dieser Browser speichert die hinzugefügten Dateien nicht: beim nächsten "
+                         "Öffnen des Berichts sind sie nicht mehr da.")
+        self.assertEqual(re.findall(r"<h1>([^<]*)</h1>", report_html(self.driver)), ["Cem"])
+
     def test_the_report_prints_a_page_per_pupil_with_its_bands_without_backgrounds(self):
         for tool in ["pdfinfo", "pdftotext", "pdftoppm"]:
             if not shutil.which(tool):
@@ -1697,10 +1781,29 @@ class ReportTest(unittest.TestCase):
                 self.assertEqual(saved.read(), data, name)
         shutil.rmtree(downloads, ignore_errors=True)
 
-    def test_the_report_is_a_button_away_from_a_pupil_and_from_wer_uebt(self):
+    def test_the_report_is_behind_a_question_from_a_pupil_and_a_button_from_wer_uebt(self):
         self.device_with({("Anna", FILES[1]): history_of(1, 10)})
         page = Page(self.driver, clear=False)
+        ask = "return !document.getElementById('report-ask').hidden"
+        for leave in ["Escape", "Abbrechen"]:      # a pupil who pressed it by chance stays
+            page.js("document.getElementById('show-report').click()")
+            self.assertTrue(page.js(ask))
+            self.assertEqual(focused(self.driver), "Abbrechen")
+            self.assertEqual(self.driver.find_element("id", "report-ask-title").text,
+                             "Bericht für die Lehrkraft öffnen?")
+            if leave == "Escape":
+                tab_key(self.driver, "Escape")
+            else:
+                page.js("document.getElementById('report-ask-cancel').click()")
+            self.assertFalse(page.js(ask))
+            self.assertEqual(focused(self.driver), "screen")
+            self.assertIn("kind=Anna", self.driver.current_url)
+        page.press("1")                            # the program had none of those keys
+        page.press("ESC")
+        self.assertEqual(page.js("return zolmTest.waits"), 3)
         page.js("document.getElementById('show-report').click()")
+        screenshot(self.driver, "report-ask.png")
+        page.js("document.getElementById('report-ask-open').click()")
         wait_for_reports(self.driver, 1)
         self.assertNotIn("kind=", self.driver.current_url)
         self.assertEqual(re.findall(r"<h1>([^<]*)</h1>", report_html(self.driver)), ["Anna"])
