@@ -426,12 +426,18 @@ var zolmReport = (function () {
   function reportButtons() {
     var bar = reportElement('show-report');
     var ask = reportElement('report-ask');
+    // While the question is up, the page behind it takes no focus.
+    var behind = function (on) {
+      ['main', 'bar'].forEach(function (id) { reportElement(id).inert = on; });
+    };
     var close = function () {
       ask.hidden = true;
+      behind(false);
       reportElement('screen').focus();
     };
     bar.addEventListener('mousedown', function (event) { event.preventDefault(); });
     bar.addEventListener('click', function () {
+      behind(true);
       ask.hidden = false;
       reportElement('report-ask-cancel').focus();
     });

@@ -1339,6 +1339,9 @@ class PupilTest(TerminalMatch, unittest.TestCase):
             add_pupil(self.driver, name)
         chooser(self.driver, clear=False)
         self.assert_ring("Anna")
+        tab_key(self.driver, "ArrowDown")
+        screenshot(self.driver, "wer-uebt-keyboard.png")
+        tab_key(self.driver, "ArrowUp")
         # Tab in the order on screen, the pupils one stop; nothing behind "Wer übt?".
         order = []
         for _ in range(3):
@@ -1789,6 +1792,9 @@ class ReportTest(unittest.TestCase):
             page.js("document.getElementById('show-report').click()")
             self.assertTrue(page.js(ask))
             self.assertEqual(focused(self.driver), "Abbrechen")
+            tab_key(self.driver, back=True)        # the page behind the question takes no focus
+            self.assertEqual(focused(self.driver), "Bericht öffnen")
+            tab_key(self.driver)
             self.assertEqual(self.driver.find_element("id", "report-ask-title").text,
                              "Bericht für die Lehrkraft öffnen?")
             if leave == "Escape":
