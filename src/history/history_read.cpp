@@ -66,9 +66,80 @@ std::int64_t run_digits(const char* t) {
     return value;
 }
 
-// `lauf` as YYYYMMDDhhmmss, or -1 unless it reads 2026-12-23T14:05:07.
+// The number of 1 to `most` digits at the front of `t`, which it leaves
+// behind; -1 when there are none or more.
+int leading_number(std::string_view& t, std::size_t most) {
+    std::size_t digits = 0;
+    int value = 0;
+    while (digits < t.size() && t[digits] >= '0' && t[digits] <= '9') {
+        if (++digits > most) return -1;
+        value = value * 10 + (t[digits - 1] - '0');
+    }
+    if (digits == 0) return -1;
+    t.remove_prefix(digits);
+    return value;
+}
+
+// True when `t` begins with `ch`, which it leaves behind.
+bool leading_byte(std::string_view& t, char ch) {
+    if (t.empty() || t.front() != ch) return false;
+    t.remove_prefix(1);
+    return true;
+}
+
+// `lauf` as YYYYMMDDhhmmss, or -1. Read as the program writes it,
+// 2026-12-23T14:05:07, and as a spreadsheet writes it back: a blank for
+// the T (2026-12-23 14:05:07, LibreOffice's form of a date and time cell),
+// the seconds left out and taken as 0, the hour in one digit, or the date
+// with the day first and points between (23.12.2026 14:05, as German
+// spreadsheets show it).
 std::int64_t run_value(std::string_view t) {
-    return t.size() == kRunPattern.size() ? run_digits(t.data()) : -1;
+    if (t.size() == kRunPattern.size()) {
+        if (const std::int64_t value = run_digits(t.data()); value >= 0) return value;
+    }
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    bool day_first = false;
+    if (t.size() > 4 && t[4] == '-') {
+        year = leading_number(t, 4);
+        if (!leading_byte(t, '-') || (month = leading_number(t, 2)) < 0 || !leading_byte(t, '-') ||
+            (day = leading_number(t, 2)) < 0)
+            return -1;
+    } else {
+        day_first = true;
+        day = leading_number(t, 2);
+        if (day < 0 || !leading_byte(t, '.') || (month = leading_number(t, 2)) < 0 ||
+            !leading_byte(t, '.') || (year = leading_number(t, 4)) < 0)
+            return -1;
+    }
+    if (!leading_byte(t, ' ') && (day_first || !leading_byte(t, 'T'))) return -1;
+    const int hour = leading_number(t, 2);
+    if (hour < 0 || !leading_byte(t, ':') || t.size() < 2) return -1;
+    const int minute = two_digits(t.data(), 0);
+    t.remove_prefix(2);
+    int second = 0;
+    if (leading_byte(t, ':')) {
+        if (t.size() != 2) return -1;
+        second = two_digits(t.data(), 0);
+    } else if (!t.empty()) {
+        return -1;
+    }
+    if (year < 1000 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 59)
+        return -1;
+    std::int64_t value = year;
+    for (const int part : {month, day, hour, minute, second}) value = value * 100 + part;
+    return value;
+}
+
+// `field` without the quotes a spreadsheet may put around it.
+std::string_view unquoted(std::string_view field) {
+    if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
+        field.remove_prefix(1);
+        field.remove_suffix(1);
+    }
+    return field;
 }
 
 // True when `t` can be the start of a `lauf`.
@@ -517,6 +588,7 @@ std::string parse_fields(std::string_view line, HistoryAnswer& out) {
     const std::size_t count = split_fields(line, fields);
     if (count != kFields)
         return "statt 7 Feldern stehen " + std::to_string(count) + " in der Zeile";
+    for (std::string_view& field : fields) field = unquoted(field);
     out.run = run_value(fields[0]);
     if (out.run < 0)
         return "Feld lauf ist kein Zeitpunkt wie 2026-12-23T14:05:07: \"" + std::string(fields[0]) +

@@ -73,7 +73,16 @@ TEST(HistoryLine, BadLinesSayWhichField) {
     const std::pair<const char*, const char*> cases[] = {
         {"2026-12-23T14:05:07;M3;1;6x4;24;1", "statt 7 Feldern stehen 6"},
         {"2026-12-23T14:05:07;M3;1;6x4;24;1;3460;x", "statt 7 Feldern stehen 8"},
-        {"2026-12-23 14:05:07;M3;1;6x4;24;1;3460", "Feld lauf"},
+        {"2026-12-23  14:05:07;M3;1;6x4;24;1;3460", "Feld lauf"},
+        {"2026-12-23T14:05;M3;1;6x4;24;1;3460;x", "statt 7 Feldern stehen 8"},
+        {"23.12.2026T14:05;M3;1;6x4;24;1;3460", "Feld lauf"},
+        {"12/23/2026 14:05;M3;1;6x4;24;1;3460", "Feld lauf"},
+        {"2026-12-23 14:5;M3;1;6x4;24;1;3460", "Feld lauf"},
+        {"2026-12-23 14:05:7;M3;1;6x4;24;1;3460", "Feld lauf"},
+        {"2026-12-23 24:05;M3;1;6x4;24;1;3460", "Feld lauf"},
+        {"2026-12-23;M3;1;6x4;24;1;3460", "Feld lauf"},
+        {"\"2026-12-23 14:05:07;M3;1;6x4;24;1;3460", "Feld lauf"},
+        {"2026-12-23 14:05:07;M3;\"1\"\";6x4;24;1;3460", "Feld nr"},
         {"2026-13-23T14:05:07;M3;1;6x4;24;1;3460", "Feld lauf"},
         {"2026-12-23T14:05:07;M5;1;6x4;24;1;3460", "Feld reihe"},
         {"2026-12-23T14:05:07;T4;1;24:6;4;1;3460", "Feld reihe"},
@@ -106,6 +115,39 @@ TEST(HistoryLine, BadLinesSayWhichField) {
         const std::string why = history_parse_line(line, a);
         EXPECT_NE(why.find(reason), std::string::npos) << why;
     }
+}
+
+// A history a teacher opened in a spreadsheet and saved back as CSV: each
+// form it writes the line in is the same answer of the same run, as the
+// program writes it.
+TEST(HistoryLine, TheFormsSpreadsheetsWriteBackAreTheSameAnswer) {
+    HistoryAnswer own;
+    ASSERT_EQ(history_parse_line("2026-11-09T08:20:00;M1;3;7x3;22;0;2500", own), "");
+    const char* forms[] = {
+        "\"2026-11-09 08:20:00\";M1;\"3\";7x3;\"22\";\"0\";\"2500\"",  // Calc, not as shown
+        "\"2026-11-09T08:20:00\";M1;\"3\";7x3;\"22\";\"0\";\"2500\"",
+        "2026-11-09 08:20:00;M1;3;7x3;22;0;2500",
+        "2026-11-09 08:20;M1;3;7x3;22;0;2500",  // the seconds not shown
+        "2026-11-09T08:20;M1;3;7x3;22;0;2500",
+        "2026-11-09 8:20;M1;3;7x3;22;0;2500",
+        "09.11.2026 08:20;M1;3;7x3;22;0;2500",  // as German spreadsheets show it
+        "9.11.2026 08:20:00;M1;3;7x3;22;0;2500",
+        "\"09.11.2026 8:20\";\"M1\";3;\"7x3\";22;0;2500",
+    };
+    for (const char* line : forms) {
+        SCOPED_TRACE(line);
+        HistoryAnswer a;
+        EXPECT_EQ(history_parse_line(line, a), "");
+        EXPECT_EQ(a.run, own.run);
+        EXPECT_EQ(
+            std::tie(a.set_kind, a.set_number, a.nr, a.first, a.second, a.typed, a.right, a.ms),
+            std::tie(own.set_kind, own.set_number, own.nr, own.first, own.second, own.typed,
+                     own.right, own.ms));
+        EXPECT_FALSE(history_parse_written(line, a)) << "only the program's own form is quick";
+    }
+    HistoryAnswer seconds;
+    ASSERT_EQ(history_parse_line("2026-11-09 08:20:59;M1;3;7x3;22;0;2500", seconds), "");
+    EXPECT_EQ(seconds.run, 20261109082059);
 }
 
 TEST(HistoryLine, AByteOutsideAsciiTextIsFoundAtEveryPlace) {

@@ -3,7 +3,9 @@
 // (both orders of every multiplication, every division, right and wrong,
 // a practice round) with its detection of special numbers on, in several
 // locales, and writes it back as CSV; every cell must come back as it was.
-// "24:6" would come back as the time 24:06:00, "24/6" as a date.
+// "24:6" would come back as the time 24:06:00, "24/6" as a date. And a
+// history kept as a spreadsheet and saved back as CSV without "save cell
+// content as shown" is read as the same answers of the same runs.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -12,12 +14,15 @@
 #include <cerrno>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "drill/drill_state.hpp"
 #include "drill/task_catalogue.hpp"
+#include "harness/fault_file_layer.hpp"
 #include "harness/file_test.hpp"
 #include "history/history.hpp"
+#include "history/history_read.hpp"
 
 namespace zolm::test {
 namespace {
@@ -90,13 +95,57 @@ std::vector<std::vector<std::string>> cells(const std::string& text) {
     return rows;
 }
 
-class HistorySpreadsheet : public FileTest {};
+// The answers of the history `bytes`, each as its fields, and how many
+// lines were passed over.
+struct ReadBack {
+    std::vector<
+        std::tuple<std::int64_t, char, int, std::uint32_t, int, int, int, bool, std::uint32_t>>
+        answers;
+    long skipped = 0;
+};
+
+ReadBack read_back(const std::string& bytes) {
+    MemoryFiles memory;
+    memory.put("h.csv", bytes);
+    ReadBack r;
+    const HistoryRead read = history_read_file(memory, "h.csv", [&r](const HistoryAnswer& a) {
+        r.answers.emplace_back(a.run, a.set_kind, a.set_number, a.nr, static_cast<int>(a.operation),
+                               a.first * 100 + a.second, a.typed, a.right, a.ms);
+    });
+    r.skipped =
+        read.damaged.count + read.cut.count + read.stretches.count + (read.stop.empty() ? 0 : 1);
+    return r;
+}
+
+class HistorySpreadsheet : public FileTest {
+protected:
+    void SetUp() override {
+        FileTest::SetUp();
+        soffice_ = on_path("soffice");
+        if (soffice_.empty())
+            GTEST_SKIP() << "LibreOffice (soffice) is not installed: apt-get install "
+                            "libreoffice-calc-nogui (make test installs it)";
+    }
+
+    // Convert `file` of the test's folder to `to` into the folder `out`,
+    // reading a CSV with `infilter` (none for another kind of file); the
+    // converter's exit status.
+    int convert(const std::string& file, const std::string& infilter, const std::string& to,
+                const std::string& out) const {
+        std::vector<std::string> argv = {
+            soffice_, "-env:UserInstallation=file://" + path("profile"), "--headless"};
+        if (!infilter.empty()) argv.push_back("--infilter=CSV:" + infilter);
+        for (const std::string& a :
+             {std::string("--convert-to"), to, std::string("--outdir"), path(out), path(file)})
+            argv.push_back(a);
+        return run(argv, dir_.string());
+    }
+
+    std::string soffice_;
+};
 
 TEST_F(HistorySpreadsheet, EveryCellComesBackUnchanged) {
-    const std::string soffice = on_path("soffice");
-    if (soffice.empty())
-        GTEST_SKIP() << "LibreOffice (soffice) is not installed: apt-get install "
-                        "libreoffice-calc-nogui (make test installs it)";
+    const std::string& soffice = soffice_;
     const std::string history = every_task();
     // The output takes the input's name with a small ".csv".
     put("verlauf.csv", history);
@@ -119,6 +168,44 @@ TEST_F(HistorySpreadsheet, EveryCellComesBackUnchanged) {
         ASSERT_EQ(read.size(), written.size());
         for (std::size_t row = 0; row < written.size(); ++row)
             EXPECT_EQ(read[row], written[row]) << "line " << row + 1;
+    }
+}
+
+// Kept as a spreadsheet (xlsx) and saved back as CSV with "save cell
+// content as shown" unticked, Calc writes the run's start as a date and
+// time with a blank for the T, and puts quotes around every number; saved
+// straight back from the CSV it keeps the T but quotes the numbers all the
+// same. Either way every answer is read as the program wrote it.
+TEST_F(HistorySpreadsheet, SavedBackNotAsShownItIsTheSameHistory) {
+    const std::string history = every_task();
+    put("verlauf.csv", history);
+    const ReadBack written = read_back(history);
+    // Every task; the practice round's lines repeat a set's last answer,
+    // which is not always right as they claim.
+    ASSERT_EQ(written.answers.size() + static_cast<std::size_t>(written.skipped),
+              64U + 36 + 64 + 3);
+    for (const char* language : {"1031", "1033", "1036"}) {
+        SCOPED_TRACE(language);
+        const std::string filter = std::string("59,34,76,1,,") + language;
+        const std::string not_as_shown =
+            "csv:Text - txt - csv (StarCalc):" + filter + ",false,false,false";
+        const std::string kept = std::string("kept") + language;
+        ASSERT_EQ(convert("verlauf.csv", filter + ",false,true", "xlsx", kept), 0);
+        const std::string back = std::string("back") + language;
+        ASSERT_EQ(convert(kept + "/verlauf.xlsx", "", not_as_shown, back), 0);
+        const std::string straight = std::string("straight") + language;
+        ASSERT_EQ(convert("verlauf.csv", filter + ",false,true", not_as_shown, straight), 0);
+        for (const std::string& file : {back + "/verlauf.csv", straight + "/verlauf.csv"}) {
+            SCOPED_TRACE(file);
+            const std::string bytes = contents(file);
+            ASSERT_NE(bytes, history) << "the spreadsheet wrote it as it was";
+            const ReadBack read = read_back(bytes);
+            EXPECT_EQ(read.skipped, written.skipped);
+            EXPECT_EQ(read.answers, written.answers);
+        }
+        EXPECT_NE(contents(back + "/verlauf.csv").find("\"2026-12-23 14:05:07\";M3;\"1\";"),
+                  std::string::npos)
+            << "the form this test is about";
     }
 }
 
