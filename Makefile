@@ -41,10 +41,11 @@ BUILD_PACKAGES := cmake ninja-build make g++ libncurses-dev libgtest-dev libbenc
 # check its manual page; poppler-utils to read the printed report, and
 # LibreOffice to open the history as a spreadsheet does; node, which runs
 # DuckDB for the test of the class query doc/verlauf.sql; the desktop
-# entry's checker for the package test.
+# entry's checker for the package test; the Unicode data that the name
+# fold's tables are checked against.
 TEST_PACKAGES := clang libclang-rt-14-dev clang-tidy clang-format cppcheck shellcheck \
                  tmux faketime libfaketime locales dpkg-dev groff-base poppler-utils \
-                 libreoffice-calc-nogui nodejs desktop-file-utils
+                 libreoffice-calc-nogui unicode-data nodejs desktop-file-utils
 # The browser page: emscripten, and the font it carries with the tool that
 # cuts it down; Markdown for the teachers' guide beside it; its tests drive Debian's chromium through selenium,
 # and the page's storage is tested on its own under Debian's node.

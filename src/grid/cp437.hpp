@@ -17,6 +17,11 @@ std::string cp437(std::string_view utf8);
 // Code page 437 bytes to UTF-8, each byte as its glyph.
 std::string cp437_to_utf8(std::string_view bytes);
 
+// The length of the valid UTF-8 sequence at the start of `text` and its
+// code point in `code`, or 0 when it does not start with one (an empty
+// text included).
+std::size_t utf8_sequence(std::string_view text, char32_t& code);
+
 // Append one code point to `out` as UTF-8.
 void append_utf8(std::string& out, char32_t cp);
 

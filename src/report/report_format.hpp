@@ -75,11 +75,4 @@ std::vector<std::string> pupils_not_practising(const std::vector<ClassRow>& rows
 // umlaut, the small letter before the capital, then the bytes.
 bool name_before(std::string_view a, std::string_view b);
 
-// The key under which names are one pupil, as the page compares them:
-// letters whatever their case (Latin with its extensions, Greek, Cyrillic,
-// Armenian, Georgian; "İ" as "i" and its dot, "ẞ" as "ß"), and a vowel
-// with a combining mark the same as the letter written as one ("Anna",
-// "anna"; "Jürgen" either way).
-std::string name_fold(std::string_view name);
-
 }  // namespace zolm::report

@@ -25,6 +25,7 @@
 #include "report/report_format.hpp"
 #include "report/report_input.hpp"
 #include "text/error_reason.hpp"
+#include "text/name_fold.hpp"
 
 namespace zolm::report {
 
@@ -147,12 +148,20 @@ std::string file_key(FileLayer& layer, const std::string& file) {
 }
 
 // The name of the pupil whose file `key` is: the one its file name gives,
-// else its folder's name.
+// else its folder's name. A name that shows nothing (marks or blanks only)
+// is no heading: the file's whole name stands for it, or the folder's path
+// and a "/" (as for the root), with each mark on a dotted circle.
 std::string pupil_name(const std::string& key) {
-    if (std::optional<std::string> named = history_file_pupil(base_name(key))) return *named;
+    const std::string_view file = base_name(key);
+    if (std::optional<std::string> named = history_file_pupil(file)) {
+        if (!name_unseen(*named)) return *named;
+        constexpr std::size_t kLead = std::string_view("ZOLM-VERLAUF-").size();
+        return std::string(file.substr(0, kLead)) + name_marks_shown(file.substr(kLead));
+    }
     const std::string folder = key.substr(0, key.rfind('/'));
-    const std::string name(base_name(folder));
-    return name.empty() ? folder + "/" : name;
+    const std::string_view name = base_name(folder);
+    if (!name_unseen(name)) return std::string(name);
+    return folder.substr(0, folder.size() - name.size()) + name_marks_shown(name) + "/";
 }
 
 // Whether `file` is named as a results file.

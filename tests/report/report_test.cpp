@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,7 @@
 #include "report/report_output.hpp"
 #include "text/error_reason.hpp"
 #include "text/locale_text.hpp"
+#include "text/name_fold.hpp"
 
 namespace zolm::report {
 namespace {
@@ -150,36 +152,7 @@ TEST(ReportNames, PupilsAreSortedAsAGermanReaderExpects) {
     }
 }
 
-TEST(ReportNames, OnePupilInAnySpellingAndAsTheFileNameGivesIt) {
-    const std::string composed = "J\u00fcrgen";
-    const std::string decomposed = "Ju\u0308rgen";  // as some file systems keep it
-    EXPECT_EQ(name_fold("Anna"), name_fold("anna"));
-    EXPECT_EQ(name_fold(composed), name_fold(decomposed));
-    EXPECT_EQ(name_fold("\u00d6ZLEM"), name_fold("\u00f6zlem"));
-    EXPECT_EQ(name_fold("\u0141UKASZ"), name_fold("\u0142ukasz"));
-    EXPECT_EQ(name_fold("\u0418\u0412\u0410\u041d"), name_fold("\u0438\u0432\u0430\u043d"));
-    EXPECT_NE(name_fold("Anna"), name_fold("Anne"));
-    EXPECT_NE(name_fold("Jurgen"), name_fold(composed));
-    EXPECT_NE(name_fold("Zoe"), name_fold("Zo\u00eb"));
-    // One pupil wherever the page's browser takes the names for one.
-    const std::pair<const char*, const char*> same[] = {
-        {"\u0218TEFAN", "\u0219tefan"},                                    // Romanian
-        {"NGUY\u1ec4N TR\u01af\u01a0NG", "nguy\u1ec5n tr\u01b0\u01a1ng"},  // Vietnamese
-        {"\u018fL\u0130", "\u0259li\u0307"},                               // Azerbaijani
-        {"\u0130LAYDA", "\u0130layda"},                                    // Turkish
-        {"STRA\u1e9eE", "stra\u00dfe"},                                    // the capital sharp s
-        {"\u0386\u039d\u039d\u0391", "\u03ac\u03bd\u03bd\u03b1"},          // Greek with its accent
-        {"\u039d\u0399\u039a\u039f\u039b\u0391\u039f\u03a3",
-         "\u03bd\u03b9\u03ba\u03bf\u03bb\u03b1\u03bf\u03c2"},      // and its final sigma
-        {"\u0531\u0546\u0546\u0531", "\u0561\u0576\u0576\u0561"},  // Armenian
-        {"\u1c9c\u1c98\u1c9c\u1c9d", "\u10dc\u10d8\u10dc\u10dd"},  // Georgian
-        {"\u01c4EMAL", "\u01c5emal"},                              // a digraph
-        {"\u0490\u0410\u041b\u0418\u041d\u0410",
-         "\u0491\u0430\u043b\u0438\u043d\u0430"},  // Ukrainian
-    };
-    for (const auto& [a, b] : same) EXPECT_EQ(name_fold(a), name_fold(b)) << a << " / " << b;
-    EXPECT_NE(name_fold("\u0130layda"), name_fold("Ilayda"));  // as the browser keeps them apart
-
+TEST(ReportNames, AHistoryFromThePageNamesItsPupil) {
     struct Case {
         const char* file;
         std::optional<std::string> pupil;
@@ -239,6 +212,28 @@ int answers_of(const Pupil& p) {
     int answered = 0;
     for (const report::Run& r : p.runs) answered += static_cast<int>(r.answers);
     return answered;
+}
+
+// A folder or a page's history whose name shows nothing (marks or blanks
+// only) is a pupil of its own under a heading that shows: the folder's path
+// or the file's name, each mark on a dotted circle.
+TEST_F(ReportFiles, ANameThatShowsNothingIsNeverABlankHeading) {
+    const std::string line = "2026-12-23T14:05:07;M1;1;2x2;4;1;1500\n";
+    put("klasse/\u0301\u0301\u0301/ZOLM-VERLAUF.CSV", kHeader + line);
+    put("klasse/\u0308/ZOLM-VERLAUF.CSV", kHeader + line);
+    put("klasse/ /ZOLM-VERLAUF.CSV", kHeader + line);
+    put("klasse/Anna/ZOLM-VERLAUF.CSV", kHeader + line);
+    put("klasse/Anna/ZOLM-VERLAUF-\u0301.CSV", kHeader + line);
+    const Read r = read_paths({path("klasse")});
+    EXPECT_TRUE(r.all);
+    EXPECT_EQ(r.messages, std::vector<std::string>{});
+    std::vector<std::string> names = r.names();
+    std::sort(names.begin(), names.end());
+    const std::string folder = fs::canonical(path("klasse")).string();
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         folder + "/ /", folder + "/\u25cc\u0301\u25cc\u0301\u25cc\u0301/",
+                         folder + "/\u25cc\u0308/", "Anna", "ZOLM-VERLAUF-\u25cc\u0301.CSV"}));
+    for (const Pupil& p : r.pupils) EXPECT_EQ(answers_of(p), 1) << p.name;
 }
 
 TEST_F(ReportFiles, DamagedHistoriesAreToldAboutOnceAndTheRestIsRead) {
