@@ -5,9 +5,11 @@
 // - A name is what the teacher or pupil types: letters of any script
 //   (umlauts as one character or as a letter and its mark, the same name
 //   either way), digits, and single blanks, hyphens or apostrophes between
-//   them; nothing that a file name or a page could take for something
-//   else. Two names that differ only in upper and lower case are one
-//   pupil, spelled as first added.
+//   them, with at least one letter or digit that is not a mark; nothing
+//   that a file name or a page could take for something else. Two names
+//   that differ only in upper and lower case (ß and SS too) or in how
+//   their marks are written are one pupil, spelled as first added: the
+//   program's own fold decides, the one zolm-report merges pupils by.
 // - Names reach the page as text nodes only (textContent), never as HTML.
 // - The pupil without a name ('') holds the files stored before pupils had
 //   names; it is offered only while it has any.
@@ -22,18 +24,24 @@ var zolmPupils = (function () {
   var NAME_LENGTH = 30;
   var NAME_PATTERN = new RegExp(
     "^[\\p{L}\\p{M}\\p{Nd}]+(?:[ '\\u2019-][\\p{L}\\p{M}\\p{Nd}]+)*$", 'u');
+  var SHOWS = /[\p{L}\p{Nd}]/u;
   var NO_NAME = 'ohne Namen';
 
   // `text` as a pupil's name (composed, blanks single), or null when it
   // cannot be one.
   function pupilsCleanName(text) {
     var name = String(text).normalize('NFC').replace(/\s+/g, ' ').trim();
-    if (!name || name.length > NAME_LENGTH || !NAME_PATTERN.test(name)) return null;
+    if (!name || name.length > NAME_LENGTH || !NAME_PATTERN.test(name) || !SHOWS.test(name))
+      return null;
     return name;
   }
 
+  // The key under which names are one pupil, from the program (name_fold).
   function pupilsFold(name) {
-    return name.toLocaleLowerCase('de');
+    var size = lengthBytesUTF8(name) + 1;
+    var at = _web_name_buffer(size);
+    stringToUTF8(name, at, size);
+    return UTF8ToString(_web_name_fold());
   }
 
   // The spelling of `name` among `known`, or `name` for a new pupil.

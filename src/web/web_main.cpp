@@ -22,6 +22,7 @@
 #include "report/report_format.hpp"
 #include "report/report_inputs.hpp"
 #include "report/report_output.hpp"
+#include "text/name_fold.hpp"
 #include "web/web.hpp"
 
 namespace {
@@ -36,6 +37,9 @@ EM_ASYNC_JS(int, web_js_report_wait, (const char* folder, char* title, int size)
 EM_JS(void, web_js_report_show, (const char* html, const char* messages),
       { Module.zolmReportShow(UTF8ToString(html), UTF8ToString(messages)); });
 // clang-format on
+
+// The name that the page asks to fold.
+std::string web_name;
 
 // The report's folder in the in-memory file system: the class folders of the
 // device's pupils ("geraet") and of the files added ("dateien"), the
@@ -134,6 +138,19 @@ void web_run(const zolm::PracticeOption& practice) {
 }
 
 }  // namespace
+
+// The page folds pupils' names as zolm-report does: it writes a name into
+// the buffer that web_name_buffer makes, then reads web_name_fold's key.
+extern "C" EMSCRIPTEN_KEEPALIVE char* web_name_buffer(int size) {
+    web_name.assign(static_cast<std::size_t>(std::max(size, 1)), '\0');
+    return web_name.data();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_name_fold() {
+    static std::string folded;
+    folded = zolm::name_fold(web_name.c_str());
+    return folded.c_str();
+}
 
 int main(int argc, char** argv) {
     zolm::web_page_names();

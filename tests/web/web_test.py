@@ -1461,6 +1461,21 @@ class PupilTest(TerminalMatch, unittest.TestCase):
         self.assertEqual(len(history), 3)          # the header and the answer of each visit
         self.assertIsNone(stored_record(self.driver, "jürgen", FILES[1]))
 
+    def test_names_are_one_pupil_as_zolm_report_folds_them_and_marks_alone_are_no_name(self):
+        marks = "\u0301\u0301\u0301"
+        chooser(self.driver, query="kind=" + urllib.parse.quote(marks))
+        self.assertEqual(self.driver.find_element("id", "pupils-note").text,
+                         "Der Name in der Adresse geht nicht: " + marks)
+        self.assertIn("geht nicht", add_pupil(self.driver, marks))
+        self.assertIn("geht nicht", add_pupil(self.driver, "\u0308 \u0308"))
+        for first, same in [("Strauß", "STRAUSS"),                  # ß folds to ss
+                            ("ᏣᎳᎩ", "ꮳꮃꭹ"),                          # Cherokee
+                            ("ΣΟΦΊΑ", "σοφία"),                     # Greek with its accent
+                            ("Ґалина", "ҐАЛИНА")]:                  # Cyrillic
+            self.assertEqual(add_pupil(self.driver, first), "", first)
+            self.assertEqual(add_pupil(self.driver, same), first + " gibt es schon.", same)
+        self.assertEqual(chooser_names(self.driver), ["Strauß", "ΣΟΦΊΑ", "Ґалина", "ᏣᎳᎩ"])
+
     def test_files_from_before_pupils_are_kept_as_the_pupil_without_a_name(self):
         script = [("1", 0), ("1", 0)]
         task = re.search(r"(\d+) x +(\d+)", grid_text(reference_run(script)[0][-1], 8))
