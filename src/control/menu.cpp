@@ -96,6 +96,14 @@ Next menu_after_run(Program& p, RunOutcome run) {
     return next_start_over();
 }
 
+// Run the drill on what is loaded; meanwhile it is the program's run under way.
+RunOutcome menu_run(Program& p) {
+    p.run_under_way = true;
+    const RunOutcome run = drill_run(p.console, p.drill, p.history);
+    p.run_under_way = false;
+    return run;
+}
+
 // Wait for a set key of `menu` (ESC goes back), load that set and run it.
 Next menu_choose_set(Program& p, SubMenu menu) {
     for (;;) {
@@ -106,7 +114,7 @@ Next menu_choose_set(Program& p, SubMenu menu) {
         if (key.scan != 0) continue;
         if (const TaskSet* set = task_set_find(menu, key.ch)) {
             task_set_load(p.drill, *set);
-            return menu_after_run(p, drill_run(p.console, p.drill, p.history));
+            return menu_after_run(p, menu_run(p));
         }
     }
 }
@@ -122,7 +130,7 @@ Next menu_practice(Program& p) {
     const learning::PracticeRound round =
         practice_round_of(model, c.platform.local_time(), p.practice.tasks, c.random);
     round_load(p.drill, round);
-    return menu_after_run(p, drill_run(c, p.drill, p.history));
+    return menu_after_run(p, menu_run(p));
 }
 
 // The multiplication sub-menu, drawn over the main menu.

@@ -4,6 +4,7 @@
 
 #include "control/error_trap.hpp"
 #include "control/menu.hpp"
+#include "results/results_file.hpp"
 
 namespace zolm {
 
@@ -31,6 +32,14 @@ ProgramEnd program_run(Program& p) {
             next = trap_grid_error(p, std::exchange(p.console.screen.error, 0));
         if (next.end) return program_finish(p, next.how);
     }
+}
+
+void program_save_run_so_far(Program& p) {
+    if (!p.run_under_way) return;
+    DrillState so_far = p.drill;
+    so_far.run_end = console_clock(p.console);
+    // A failure is the next save's to report: the run goes on as it was.
+    (void)results_file_write(p.console, so_far, p.files);
 }
 
 void program_reset(Program& p) {

@@ -27,6 +27,7 @@ struct Program {
     FileChannel files;
     History* history = nullptr;  // the answer history, when one is kept
     PracticeOption practice;     // the practice round, when offered
+    bool run_under_way = false;  // a drill run has begun and not yet ended
 };
 
 // How the program ends: its exit status, and a report (UTF-8, may be
@@ -52,6 +53,12 @@ inline Next next_end_signal(int signal) { return next_end(128 + signal); }
 
 // Run the program until it ends; returns how it ended.
 ProgramEnd program_run(Program& p);
+
+// Save the run under way as ESC would save it now, and let it go on: the
+// page's answer to being hidden, closed or reloaded in the middle of a
+// run, where a terminal would get a hang-up. Nothing without a run under
+// way; its end saves it whole as before.
+void program_save_run_so_far(Program& p);
 
 // Set every variable of the program back to its start value (the reset of
 // the missing-results path): drill state, status MI value, random state.

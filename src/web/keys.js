@@ -6,6 +6,9 @@
 // - Until the page hands the keys over (`take`), they are the page's, for
 //   typing a name; once the program has ended (`end`), they are the
 //   browser's again.
+// - When the page is hidden or goes, the program is asked, as if by a key
+//   of its own that is no key, to store the run under way; once until the
+//   next key.
 // - A key the program takes never reaches the browser (F5 does not
 //   reload); keys with Ctrl, Alt or Cmd stay the browser's, and so does
 //   Tab, which moves the focus to the page's buttons and back. A key
@@ -27,6 +30,8 @@ var zolmKeys = (function () {
   var keyWaiter = null;
   var taking = false;      // the keys are the program's
   var ended = false;
+  var storeRunCode = -1;   // the program's code for "store the run under way"
+  var storeRunAsked = false;  // asked since the last key
 
   // The key code the program gets for a key event (a character code, or
   // 256 plus a scan code), or -1 for a key that is not the program's.
@@ -53,6 +58,7 @@ var zolmKeys = (function () {
   // Hand a key to the program, or queue it.
   function keysKey(code) {
     if (ended) return;
+    storeRunAsked = code === storeRunCode;
     if (keyWaiter) {
       var waiter = keyWaiter;
       keyWaiter = null;
@@ -101,8 +107,17 @@ var zolmKeys = (function () {
     window.addEventListener('keydown', keysOnKeyDown);
   }
 
+  // Ask the program to store the run under way: at once when it waits for
+  // a key, else at its next wait.
+  function keysStoreRun() {
+    if (!taking || ended || storeRunAsked || storeRunCode < 0) return;
+    keysKey(storeRunCode);
+  }
+
   return {
     start: keysStart,
+    storeRun: keysStoreRun,
+    storeRunCode: function (code) { storeRunCode = code; },
     take: function () { taking = true; },
     waiting: function () { return keys.length ? keys.shift() : -1; },
     next: function () {

@@ -137,6 +137,13 @@ var zolmPage = (function () {
     });
   }
 
+  // The page is hidden or goes: the program stores the run under way, its
+  // storage steps begun before the handler returns (the program runs on
+  // promises that settle at once, up to the storage's request).
+  function pageGoing() {
+    if (pupil !== null && !store.refused) zolmKeys.storeRun();
+  }
+
   // The page's address for "Wer übt?": without the pupil.
   function pageChooserAddress() {
     var address = new URL(location.href);
@@ -233,6 +240,13 @@ var zolmPage = (function () {
         });
       });
     zolmKeys.start(document.getElementById('touch-keys'));
+    // A page hidden may never be seen again: closed, or reloaded by the
+    // pupil, or gone on a phone. What a hang-up saves on the terminal is
+    // stored before it goes; the pupil who comes back goes on with the run.
+    document.addEventListener('visibilitychange', function () {
+      if (document.visibilityState === 'hidden') pageGoing();
+    });
+    window.addEventListener('pagehide', pageGoing);
     canvas.focus();
     zolmDraw.start(canvas);
   }
@@ -244,6 +258,7 @@ var zolmPage = (function () {
     store.names(names);
     nameGiven();
   };
+  Module.zolmSetStoreRunCode = zolmKeys.storeRunCode;
   Module.zolmSetStorageTexts = function (header, full, refusal) {
     store.texts({ header: header, full: full, refused: refusal });
   };

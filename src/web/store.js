@@ -193,8 +193,10 @@ var zolmStore = (function () {
     // makes its requests and may fill `outcome`, which the promise resolves
     // to once the transaction has committed. A failed transaction is tried
     // again on a newly opened connection, twice at most; the promise
-    // rejects with the last error.
-    function storeTransact(mode, work, tries) {
+    // rejects with the last error. `atOnce`: `work` makes every request of
+    // the transaction, which is committed at once, so that it is on its
+    // way to the disk also when the page goes right after.
+    function storeTransact(mode, work, tries, atOnce) {
       if (tries === undefined) tries = 2;
       return storeDatabase().then(function (db) {
         return new Promise(function (resolve, reject) {
@@ -211,6 +213,7 @@ var zolmStore = (function () {
           db.addEventListener('close', closed);
           try {
             work(transaction.objectStore(STORE), outcome, transaction.objectStore(PUPILS));
+            if (atOnce && transaction.commit) transaction.commit();
           } catch (e) {
             fail(e);
             return;
@@ -227,7 +230,7 @@ var zolmStore = (function () {
         });
       }).catch(function (error) {
         storeDropDatabase();
-        if (tries > 0) return storeTransact(mode, work, tries - 1);
+        if (tries > 0) return storeTransact(mode, work, tries - 1, atOnce);
         throw error;
       });
     }
@@ -523,7 +526,7 @@ var zolmStore = (function () {
         return storeTransact('readwrite', function (files) {
           files.delete(storeRecordsOf(store.pupil, name, -Infinity));
           files.put(storeBuffer(bytes), [store.pupil, name]);
-        });
+        }, undefined, true);
       }).then(function () {
         storeAnnounce(name);
         return 0;

@@ -25,8 +25,10 @@ namespace {
 constexpr int kStored = 0;
 constexpr int kStorageFull = 1;
 
-// A key from the page: a character code 1 to 255, or 256 plus a scan code.
+// A key from the page: a character code 1 to 255, or 256 plus a scan code;
+// or the page's call to store the run under way, which is no key.
 constexpr int kExtendedKey = 256;
+constexpr int kStoreRun = 0x10000;
 
 // The folder that holds the page's files.
 constexpr const char* kStorageFolder = "/zolm";
@@ -41,6 +43,7 @@ EM_JS(void, web_js_look, (const std::uint32_t* glyphs, const std::uint32_t* colo
 EM_JS(void, web_js_names, (const char* history, const char* results, const char* named_history), {
     Module.zolmSetNames(UTF8ToString(history), UTF8ToString(results), UTF8ToString(named_history));
 });
+EM_JS(void, web_js_store_run_code, (int code), { Module.zolmSetStoreRunCode(code); });
 EM_JS(void, web_js_storage_texts, (const char* header, const char* full, const char* refused), {
     Module.zolmSetStorageTexts(UTF8ToString(header), UTF8ToString(full), UTF8ToString(refused));
 });
@@ -57,6 +60,20 @@ EM_JS(void, web_js_storage_append, (const char* name, const char* bytes, std::si
 Key web_key(int code) {
     if (code >= kExtendedKey) return key_extended(static_cast<char>(code - kExtendedKey));
     return key_char(static_cast<char>(code));
+}
+
+// The key code `code` (-1 for none yet), else the next the page hands
+// over; a call to store the run under way is answered on the way, and the
+// screen stays as it is.
+int web_key_code(WebPlatform& platform, int code) {
+    for (;;) {
+        if (code == kStoreRun) {
+            if (platform.store_run) platform.store_run();
+            code = -1;
+        }
+        if (code >= 0) return code;
+        code = web_js_next_key();
+    }
 }
 
 }  // namespace
@@ -78,14 +95,13 @@ const unsigned char* web_cells(const Screen& screen) {
 // by its own way out.
 KeyEvent WebPlatform::wait_key(const Screen& screen) {
     web_js_present(web_cells(screen));
-    const int code = web_js_key_waiting();
-    return event_key(web_key(code >= 0 ? code : web_js_next_key()));
+    return event_key(web_key(web_key_code(*this, web_js_key_waiting())));
 }
 
 // The keys queued stay queued; the page hands over the next key typed.
 KeyEvent WebPlatform::wait_new_key(const Screen& screen) {
     web_js_present(web_cells(screen));
-    return event_key(web_key(web_js_next_key()));
+    return event_key(web_key(web_key_code(*this, web_js_next_key())));
 }
 
 LocalTime WebPlatform::local_time() {
@@ -177,6 +193,7 @@ void web_page_start() {
     // The page's note on history lines it could not store is the terminal's.
     const std::string header = std::string(kHistoryHeader) + "\n";
     web_js_storage_texts(header.c_str(), error_reason(ENOSPC).c_str(), error_reason(EROFS).c_str());
+    web_js_store_run_code(kStoreRun);
     web_js_font_ready();
 }
 

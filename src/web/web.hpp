@@ -16,6 +16,7 @@
 // until it can.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "files/file_layer.hpp"
@@ -28,6 +29,10 @@ struct WebPlatform final : Platform {
     KeyEvent wait_key(const Screen& screen) override;
     KeyEvent wait_new_key(const Screen& screen) override;
     LocalTime local_time() override;
+
+    // What a key wait does when the page is hidden or goes (reloaded,
+    // closed): store the run under way, and wait on for the next key.
+    std::function<void()> store_run;
 };
 
 // The file layer over the page's storage: the POSIX layer of the in-memory

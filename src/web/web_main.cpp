@@ -128,6 +128,10 @@ void web_run(const zolm::PracticeOption& practice) {
     zolm::History history;
     history.files = &files;  // each line goes to the page's storage as it is appended
     auto program = std::make_unique<zolm::Program>(platform, files);
+    // Storage that refuses would report a write-protected medium on the screen.
+    platform.store_run = [&program, &files] {
+        if (!files.refused) zolm::program_save_run_so_far(*program);
+    };
     program->history = &history;
     program->practice = practice;
     const zolm::ProgramEnd end = zolm::program_run(*program);

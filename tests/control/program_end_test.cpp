@@ -113,6 +113,74 @@ TEST(ProgramEnd, AtTheWriteProtectionMessageTheOldFileStays) {
     }
 }
 
+// The run under way saved in the middle (the page hidden, closed or
+// reloaded) is the file a hang-up at that wait saves; the run then goes on
+// as if nothing had happened, to the same screens and the same file at its
+// end. Before its first right answer nothing is written, as on a hang-up.
+TEST(ProgramEnd, RunSoFarIsSavedAsAHangUpSavesItAndTheRunGoesOn) {
+    enum class There { save, hang_up, nothing };
+    struct Outcome {
+        std::string at_there;  // ZOLM.TXT right after the wait `there`
+        std::string at_end;
+        std::vector<std::vector<std::string>> screens;
+    };
+    const auto run = [](int right_before, There there) {
+        Harness h;
+        h.platform.record = true;
+        h.keys({key_char('1'), key_char('1')});
+        Outcome out;
+        int entries = 0;
+        pupil_install(h, Pupil{.answer = [&](const DrillState& d) {
+                          ++entries;
+                          if (entries == right_before + 1) {
+                              if (there == There::hang_up) return Keys{{{}, 0, SIGHUP}};
+                              if (there == There::save) program_save_run_so_far(*h.program);
+                              out.at_there = h.file("ZOLM.TXT");
+                          }
+                          if (entries > right_before + 2) return Keys{{kKeyEsc}};
+                          return answer_right(d, 2);
+                      }});
+        h.run();
+        if (there == There::hang_up) out.at_there = h.file("ZOLM.TXT");
+        out.at_end = h.file("ZOLM.TXT");
+        for (const Screen& screen : h.platform.shown) out.screens.push_back(rows(screen));
+        return out;
+    };
+    for (const int right_before : {0, 2}) {
+        SCOPED_TRACE(right_before);
+        const Outcome saved = run(right_before, There::save);
+        const Outcome hung_up = run(right_before, There::hang_up);
+        const Outcome plain = run(right_before, There::nothing);
+        EXPECT_EQ(saved.at_there, hung_up.at_there);
+        EXPECT_EQ(saved.at_there.empty(), right_before == 0);
+        EXPECT_EQ(plain.at_there, "");
+        EXPECT_EQ(saved.at_end, plain.at_end);
+        EXPECT_NE(saved.at_end, saved.at_there);
+        EXPECT_EQ(saved.screens, plain.screens);
+    }
+}
+
+// Outside a run there is no run to save: the file stays as the run's end left it.
+TEST(ProgramEnd, NoRunUnderWayNothingIsSaved) {
+    Harness h;
+    h.keys({key_char('1'), key_char('1')});
+    std::string after_run;
+    std::string after_save;
+    pupil_install(h, Pupil{.answer = [](const DrillState& d) { return answer_right(d, 2); },
+                           .prompt = [](const DrillState&) { return Keys{{kKeyEsc}}; },
+                           .elsewhere =
+                               [&](const DrillState&) {
+                                   after_run = h.file("ZOLM.TXT");
+                                   h.platform.advance(60);
+                                   program_save_run_so_far(*h.program);
+                                   after_save = h.file("ZOLM.TXT");
+                                   return Keys{script_end()};
+                               }});
+    h.run();
+    EXPECT_NE(after_run, "");
+    EXPECT_EQ(after_save, after_run);
+}
+
 // An error the grid notes (a place off the screen) ends the program at the
 // next key wait, wherever it waits: status 1, the error's report alone on
 // the screen, no wait after it, and a run it broke into is not saved.

@@ -273,7 +273,9 @@ class Transaction {
   }
 
   queue(request, work) {
-    if (this.state === 'done') throw new DOMException('finished', 'TransactionInactiveError');
+    if (this.state === 'done' || this.committing) {
+      throw new DOMException('finished', 'TransactionInactiveError');
+    }
     request.readyState = 'pending';
     this.pending.push([request, work]);
     if (this.state === 'running') this.schedule();
@@ -300,7 +302,7 @@ class Transaction {
   next() {
     if (this.state !== 'running') return;
     if (!this.pending.length) {
-      this.commit();
+      this.end();
       return;
     }
     const [request, work] = this.pending.shift();
@@ -330,7 +332,8 @@ class Transaction {
     this.schedule();
   }
 
-  commit() {
+  // Commit, or abort with the fault the stand-in was given.
+  end() {
     const faults = this.db.standIn.faults;
     const refused = this.mode !== 'readonly' && faults.commit && faults.commit(this);
     if (refused) {
@@ -359,6 +362,12 @@ class Transaction {
     this.state = 'done';
     this.pending = [];
     this.db.database.finished(this);
+  }
+
+  // No request may follow; it commits once those made are answered.
+  commit() {
+    if (this.state === 'done') throw new DOMException('finished', 'InvalidStateError');
+    this.committing = true;
   }
 
   abort() {

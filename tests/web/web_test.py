@@ -673,6 +673,76 @@ class WebTest(TerminalMatch, unittest.TestCase):
         page.press("E")
         self.assertEqual(page.screen(), listing)
 
+    def saved_as_esc_now(self, page):
+        """ZOLM.TXT as the terminal build writes it for ESC now, the run so far."""
+        return reference_run(page.script + [("ESC", 0)])[1]["ZOLM.TXT"]
+
+    def hide(self, page, hidden):
+        """The page hidden (another tab in front, the screen of a tablet
+        off) or shown again, as the browser tells a page."""
+        page.js("""
+            Object.defineProperty(document, 'visibilityState',
+                                  {value: arguments[0] ? 'hidden' : 'visible', configurable: true});
+            document.dispatchEvent(new Event('visibilitychange'));""", hidden)
+
+    def test_run_under_way_is_saved_as_esc_would_when_the_page_is_reloaded(self):
+        page = Page(self.driver)
+        page.keys("1", "1")
+        drill_answer(page)
+        drill_answer(page, wrong=True)
+        drill_answer(page)
+        self.assertIsNone(page.file("ZOLM.TXT"))   # the run goes on: nothing saved yet
+        want = self.saved_as_esc_now(page)
+        history = page.file(FILES[1])
+        page.open()                                # a reload in the middle of the run
+        self.assertEqual(page.file("ZOLM.TXT"), want)
+        self.assertEqual(page.file(FILES[1]), history)
+        self.assertEqual(page.status(), "")
+
+    def test_run_under_way_is_saved_when_its_tab_is_closed(self):
+        first = Page(self.driver)
+        first.keys("1", "1")
+        drill_answer(first)
+        drill_answer(first)
+        want = self.saved_as_esc_now(first)
+        second = Page(self.driver, new_tab=True, pupil="Ben")  # another tab, to go on with
+        first.here()
+        self.driver.close()
+        second.here()
+        second.wait_for(lambda d: second.stored("ZOLM.TXT", "Anna") == want)
+        third = Page(self.driver, new_tab=True)
+        self.assertEqual(third.file("ZOLM.TXT"), want)
+
+    def test_pupil_who_switched_away_goes_on_with_the_same_run(self):
+        page = Page(self.driver)
+        page.keys("1", "1")
+        drill_answer(page)
+        drill_answer(page)
+        self.hide(page, True)
+        want = self.saved_as_esc_now(page)
+        page.wait_for(lambda d: page.stored("ZOLM.TXT") == want)
+        self.assertEqual(page.file("ZOLM.TXT"), want)
+        self.hide(page, False)
+        self.hide(page, True)                      # hidden again without a key: stored once
+        self.hide(page, False)
+        drill_answer(page, wrong=True)
+        drill_answer(page)
+        page.press("ESC", 100)                     # the same run, saved whole at its end
+        self.assert_same_as_terminal(page)
+        page.wait_for(lambda d: page.stored("ZOLM.TXT") == page.file("ZOLM.TXT"))
+        self.assertNotEqual(page.file("ZOLM.TXT"), want)
+
+    def test_page_hidden_outside_a_run_saves_nothing_again(self):
+        page = Page(self.driver)
+        page.keys("1", "1")
+        drill_answer(page)
+        page.press("ESC", 100)                     # saved; at the sub-menu now
+        saved = page.file("ZOLM.TXT")
+        page.js("zolmTest.clock = arguments[0]", clock_fields(page.elapsed + 6000))
+        self.hide(page, True)
+        page.open()                                # a minute later: the file as ESC wrote it
+        self.assertEqual(page.file("ZOLM.TXT"), saved)
+
     def test_answer_history_is_stored_while_the_run_goes_on(self):
         page = Page(self.driver)
         page.keys("1", "1")
@@ -769,15 +839,19 @@ class WebTest(TerminalMatch, unittest.TestCase):
         drill_answer(second)
         drill_answer(second, wrong=True)
         drill_answer(second)
-        second.press("ESC", 100)                   # the second tab's run: saved last
+        second.press("ESC", 100)                   # the second tab's run: saved
+        _, want_second, _, _ = reference_run(second.script)
+        self.assertEqual(second.file("ZOLM.TXT"), want_second["ZOLM.TXT"])
         drill_answer(first, wrong=True)            # the first tab goes on with its old files
+        first.wait_for(lambda d: first.file("ZOLM.TXT") == want_second["ZOLM.TXT"])
         drill_answer(first)
         drill_answer(first, wrong=True)
         _, want_first, _, _ = reference_run(first.script)
-        _, want_second, _, _ = reference_run(second.script)
-        saved = want_second["ZOLM.TXT"]
-        self.assertEqual(second.file("ZOLM.TXT"), saved)
-        first.wait_for(lambda d: first.file("ZOLM.TXT") == saved)  # read back in the first tab
+        # Hidden behind the second tab in the middle of its run, the first
+        # tab saves the run so far as ESC would: the run saved last.
+        saved = reference_run(first.script + [("ESC", 0)])[1]["ZOLM.TXT"]
+        second.wait_for(lambda d: second.file("ZOLM.TXT") == saved)  # read back in the second tab
+        self.assertEqual(first.file("ZOLM.TXT"), saved)
         header, *first_lines = history_lines(want_first["ZOLM-VERLAUF.CSV"])
         second_lines = history_lines(want_second["ZOLM-VERLAUF.CSV"])[1:]
         self.assertFalse(set(first_lines) & set(second_lines))
