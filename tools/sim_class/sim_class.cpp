@@ -98,9 +98,10 @@ struct JobResult {
     double start = 0;  // expected fluent facts of the scope
     double end = 0;
     double delayed = 0;
-    int weak_facts = 0;       // facts of the scope not fluent at the start (chance under 1/2)
-    double weak_delayed = 0;  // their fluent chances at the delayed test, summed
-    long first_tries = 0;     // a fact's first answer in a run
+    double delayed_divide = 0;  // of them divisions
+    int weak_facts = 0;         // facts of the scope not fluent at the start (chance under 1/2)
+    double weak_delayed = 0;    // their fluent chances at the delayed test, summed
+    long first_tries = 0;       // a fact's first answer in a run
     long first_right = 0;
     double seconds = 0;  // on task, all days
     long answers = 0;
@@ -245,6 +246,8 @@ JobResult job_run(const Job& job, std::uint64_t seed) {
     memory_break(memory, kDelayDays * kDay);
     std::array<double, kFacts> delayed{};
     out.delayed = fluent_facts(memory, job.scope, &delayed);
+    for (int id = kTimesFacts; id < scope_facts(job.scope); ++id)
+        out.delayed_divide += delayed[static_cast<std::size_t>(id)];
     for (int id = 0; id < scope_facts(job.scope); ++id) {
         if (at_start[static_cast<std::size_t>(id)] >= 0.5) continue;
         ++out.weak_facts;
@@ -274,9 +277,10 @@ std::string result_line(const JobResult& r) {
     out.precision(17);
     out << r.job.setting << ' ' << static_cast<int>(r.job.scope) << ' ' << r.job.minutes << ' '
         << static_cast<int>(r.job.condition) << ' ' << r.job.pupil << ' ' << r.kind << ' ' << r.gaps
-        << ' ' << r.start << ' ' << r.end << ' ' << r.delayed << ' ' << r.weak_facts << ' '
-        << r.weak_delayed << ' ' << r.first_tries << ' ' << r.first_right << ' ' << r.seconds << ' '
-        << r.answers << ' ' << r.divide_answers << ' ' << r.silent_days << '\n';
+        << ' ' << r.start << ' ' << r.end << ' ' << r.delayed << ' ' << r.delayed_divide << ' '
+        << r.weak_facts << ' ' << r.weak_delayed << ' ' << r.first_tries << ' ' << r.first_right
+        << ' ' << r.seconds << ' ' << r.answers << ' ' << r.divide_answers << ' ' << r.silent_days
+        << '\n';
     return out.str();
 }
 
@@ -284,8 +288,9 @@ bool result_read(std::istream& in, JobResult& r) {
     int scope = 0;
     int condition = 0;
     in >> r.job.setting >> scope >> r.job.minutes >> condition >> r.job.pupil >> r.kind >> r.gaps >>
-        r.start >> r.end >> r.delayed >> r.weak_facts >> r.weak_delayed >> r.first_tries >>
-        r.first_right >> r.seconds >> r.answers >> r.divide_answers >> r.silent_days;
+        r.start >> r.end >> r.delayed >> r.delayed_divide >> r.weak_facts >> r.weak_delayed >>
+        r.first_tries >> r.first_right >> r.seconds >> r.answers >> r.divide_answers >>
+        r.silent_days;
     r.job.scope = static_cast<Scope>(scope);
     r.job.condition = static_cast<Condition>(condition);
     return static_cast<bool>(in);
@@ -375,21 +380,29 @@ CellKey cell_of(const Job& j) {
 struct CellFigures {
     Stat start, end, delayed;
     std::array<Stat, kPupilKinds> kind_end, kind_delayed;
-    double weak_share = 0;   // of the facts weak at the start, fluent a week later
-    double first_right = 0;  // share of first tries right
-    double divide = 0;       // share of answers that were divisions
-    double minutes = 0;      // on task a day
+    double weak_share = 0;  // of the facts weak at the start, fluent a week later
+    Stat delayed_divide;
+    double first_right = 0;       // share of first tries right
+    double weak_first_right = 0;  // the same for the weak pupils
+    double divide = 0;            // share of answers that were divisions
+    double minutes = 0;           // on task a day
 };
 
 CellFigures cell_figures(const std::vector<JobResult>& rs) {
-    std::vector<double> start, end, delayed;
+    std::vector<double> start, end, delayed, delayed_divide;
     std::array<std::vector<double>, kPupilKinds> kind_end, kind_delayed;
+    double weak_first = 0, weak_first_right = 0;
     double weak = 0, weak_delayed = 0, first = 0, first_right = 0, seconds = 0, answers = 0,
            divide = 0;
     for (const JobResult& r : rs) {
         start.push_back(r.start);
         end.push_back(r.end);
         delayed.push_back(r.delayed);
+        delayed_divide.push_back(r.delayed_divide);
+        if (r.kind == static_cast<int>(PupilKind::weak)) {
+            weak_first += static_cast<double>(r.first_tries);
+            weak_first_right += static_cast<double>(r.first_right);
+        }
         kind_end[static_cast<std::size_t>(r.kind)].push_back(r.end);
         kind_delayed[static_cast<std::size_t>(r.kind)].push_back(r.delayed);
         weak += r.weak_facts;
@@ -400,13 +413,18 @@ CellFigures cell_figures(const std::vector<JobResult>& rs) {
         answers += static_cast<double>(r.answers);
         divide += static_cast<double>(r.divide_answers);
     }
-    CellFigures f{stat_of(start), stat_of(end), stat_of(delayed), {}, {}, 0, 0, 0, 0};
+    CellFigures f;
+    f.start = stat_of(start);
+    f.end = stat_of(end);
+    f.delayed = stat_of(delayed);
     for (std::size_t k = 0; k < kPupilKinds; ++k) {
         f.kind_end[k] = stat_of(kind_end[k]);
         f.kind_delayed[k] = stat_of(kind_delayed[k]);
     }
     f.weak_share = weak > 0 ? weak_delayed / weak : 0;
+    f.delayed_divide = stat_of(delayed_divide);
     f.first_right = first > 0 ? first_right / first : 0;
+    f.weak_first_right = weak_first > 0 ? weak_first_right / weak_first : 0;
     f.divide = answers > 0 ? divide / answers : 0;
     f.minutes = rs.empty() ? 0 : seconds / static_cast<double>(rs.size() * kSchoolDays.size()) / 60;
     return f;
@@ -441,11 +459,17 @@ struct Summary {
     std::array<double, 2> max_diff_se_of{};  // of a difference a week later, by scope
 };
 
-const char* kTableHead =
-    "| Class | Min. a day | Practice | At the start | All pupils | Strong | Typical | Weak | "
-    "Rounds against the fixed set, a week later | Weak at the start, fluent a week later | "
-    "Right at the first try | Divisions answered | On task a day |\n"
-    "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+// The head of a table; with both operations, a column for the divisions.
+std::string table_head(Scope scope) {
+    const bool both = scope == Scope::both;
+    return std::string(
+               "| Class | Min. a day | Practice | At the start | All pupils | Strong | Typical | "
+               "Weak | ") +
+           (both ? "Divisions of them, a week later | " : "") +
+           "Rounds against the fixed set, a week later | Weak at the start, fluent a week later | "
+           "Right at the first try (weak pupils) | Divisions answered | On task a day |\n" +
+           "|---|---|---|---|---|---|---|---|---|---|---|---|---|" + (both ? "---|\n" : "\n");
+}
 
 Summary summarise(const std::vector<JobResult>& results, int pupils) {
     std::map<CellKey, std::vector<JobResult>> cells;
@@ -463,7 +487,7 @@ Summary summarise(const std::vector<JobResult>& results, int pupils) {
           << (scope == Scope::times ? "Multiplication only: 36 facts"
                                     : "Both operations: 100 facts")
           << "** (fluent facts at the end of the last day / a week later)\n\n"
-          << kTableHead;
+          << table_head(scope);
         for (int setting = 0; setting < static_cast<int>(class_settings().size()); ++setting) {
             const std::string& name = class_settings()[static_cast<std::size_t>(setting)].name;
             for (const int minutes : kMinutes) {
@@ -490,9 +514,11 @@ Summary summarise(const std::vector<JobResult>& results, int pupils) {
                     for (std::size_t k = 0; k < kPupilKinds; ++k)
                         t << " | " << fixed(f.kind_end[k].mean) << " / "
                           << fixed(f.kind_delayed[k].mean);
+                    if (scope == Scope::both) t << " | " << fixed(f.delayed_divide.mean);
                     t << " | " << (c == Condition::rounds ? diff : "") << " | "
-                      << percent(f.weak_share) << " | " << percent(f.first_right) << " | "
-                      << percent(f.divide) << " | " << fixed(f.minutes, 2) << " min |\n";
+                      << percent(f.weak_share) << " | " << percent(f.first_right) << " ("
+                      << percent(f.weak_first_right) << ") | " << percent(f.divide) << " | "
+                      << fixed(f.minutes, 2) << " min |\n";
                 }
             }
         }
