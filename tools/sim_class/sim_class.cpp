@@ -18,10 +18,12 @@
 // hand their figures back through files.
 //
 //   zolm_sim_class [--pupils N] [--processes P] [--seed S] [--readme README.md] [--commit C]
+//                  [--vary h=X|latency=X|work-out=X]...
 //
 // prints the tables in Markdown and a line per setting, and with --readme
 // writes the tables into the README between its sim-table markers (C
-// names the commit measured).
+// names the commit measured). --vary changes the model for both settings,
+// to try how far a result holds (see vary_parse).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,9 +79,13 @@ const char* condition_name(Condition c) {
     return "";
 }
 
-const std::vector<ClassSetting>& class_settings() {
-    static const std::vector<ClassSetting> settings = {{"base class", 0.0},
-                                                       {"faster forgetting (a + 0.04)", 0.04}};
+// The class settings of the tables: the base class and one that forgets
+// faster, both changed by `vary`.
+std::vector<ClassSetting> class_settings(const ClassSetting& vary) {
+    std::vector<ClassSetting> settings = {vary, vary};
+    settings[0].name = "base class";
+    settings[1].name = "faster forgetting (a + 0.04)";
+    settings[1].decay_shift += 0.04;
     return settings;
 }
 
@@ -144,11 +150,10 @@ Keys answer_keys(const DrillState& d, const SimAnswer& a, double digit_seconds) 
 }
 
 // One pupil's fortnight in one way of practising.
-JobResult job_run(const Job& job, std::uint64_t seed) {
+JobResult job_run(const Job& job, const std::vector<ClassSetting>& settings, std::uint64_t seed) {
     JobResult out;
     out.job = job;
-    SimPupil pupil =
-        pupil_make(job.pupil, class_settings()[static_cast<std::size_t>(job.setting)], seed);
+    SimPupil pupil = pupil_make(job.pupil, settings[static_cast<std::size_t>(job.setting)], seed);
     out.kind = static_cast<int>(pupil.kind);
     out.gaps = pupil.gaps ? 1 : 0;
     PupilMemory& memory = pupil.memory;
@@ -258,9 +263,9 @@ JobResult job_run(const Job& job, std::uint64_t seed) {
 
 // Every job of a class of `pupils`: each setting, scope, day length and
 // way of practising, each pupil.
-std::vector<Job> jobs_all(int pupils) {
+std::vector<Job> jobs_all(int settings, int pupils) {
     std::vector<Job> jobs;
-    for (int setting = 0; setting < static_cast<int>(class_settings().size()); ++setting)
+    for (int setting = 0; setting < settings; ++setting)
         for (const Scope scope : {Scope::times, Scope::both})
             for (const int minutes : kMinutes)
                 for (const Condition c :
@@ -298,7 +303,9 @@ bool result_read(std::istream& in, JobResult& r) {
 
 // Run the jobs in `processes` processes side by side; every result, or an
 // exception when a process failed.
-std::vector<JobResult> jobs_run(const std::vector<Job>& jobs, int processes, std::uint64_t seed) {
+std::vector<JobResult> jobs_run(const std::vector<Job>& jobs,
+                                const std::vector<ClassSetting>& settings, int processes,
+                                std::uint64_t seed) {
     const test::ScratchFolder out_dir(test::ScratchFolder::Enter::no, "zolm-sim");
     if (out_dir.path.empty()) throw std::runtime_error("no folder for the results");
     std::vector<pid_t> children;
@@ -313,7 +320,7 @@ std::vector<JobResult> jobs_run(const std::vector<Job>& jobs, int processes, std
                 std::ofstream out(path);
                 for (std::size_t j = static_cast<std::size_t>(w); j < jobs.size();
                      j += static_cast<std::size_t>(processes))
-                    out << result_line(job_run(jobs[j], seed));
+                    out << result_line(job_run(jobs[j], settings, seed));
                 if (!out.flush()) status = 1;
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "zolm_sim_class: %s\n", e.what());
@@ -471,7 +478,8 @@ std::string table_head(Scope scope) {
            "|---|---|---|---|---|---|---|---|---|---|---|---|---|" + (both ? "---|\n" : "\n");
 }
 
-Summary summarise(const std::vector<JobResult>& results, int pupils) {
+Summary summarise(const std::vector<JobResult>& results, const std::vector<ClassSetting>& settings,
+                  int pupils) {
     std::map<CellKey, std::vector<JobResult>> cells;
     for (const JobResult& r : results) cells[cell_of(r.job)].push_back(r);
     for (auto& [key, rs] : cells)
@@ -488,8 +496,8 @@ Summary summarise(const std::vector<JobResult>& results, int pupils) {
                                     : "Both operations: 100 facts")
           << "** (fluent facts at the end of the last day / a week later)\n\n"
           << table_head(scope);
-        for (int setting = 0; setting < static_cast<int>(class_settings().size()); ++setting) {
-            const std::string& name = class_settings()[static_cast<std::size_t>(setting)].name;
+        for (int setting = 0; setting < static_cast<int>(settings.size()); ++setting) {
+            const std::string& name = settings[static_cast<std::size_t>(setting)].name;
             for (const int minutes : kMinutes) {
                 const int sc = static_cast<int>(scope);
                 const std::vector<JobResult>& fixed_rs =
@@ -571,6 +579,28 @@ bool readme_write(const std::string& path, const std::string& text) {
 
 }  // namespace
 
+// One --vary: "h=0.05" the psychological time between sessions, "latency=1.2"
+// every latency factor times 1.2, "work-out=0.5" every chance of working a
+// fact out times 0.5.
+bool vary_parse(const std::string& text, zolm::sim::ClassSetting& vary) {
+    const std::size_t eq = text.find('=');
+    if (eq == std::string::npos) return false;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str() + eq + 1, &end);
+    if (end == text.c_str() + eq + 1 || *end != 0 || !(value > 0)) return false;
+    const std::string name = text.substr(0, eq);
+    if (name == "h") {
+        vary.between_sessions = value;
+    } else if (name == "latency") {
+        vary.latency_scale = value;
+    } else if (name == "work-out") {
+        vary.work_out_scale = value;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 int main(int argc, char** argv) {
     using namespace zolm::sim;
     int pupils = 60;
@@ -578,6 +608,7 @@ int main(int argc, char** argv) {
     std::uint64_t seed = 2005;
     std::string readme;
     std::string commit;
+    ClassSetting vary;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
@@ -591,10 +622,11 @@ int main(int argc, char** argv) {
             readme = argv[++i];
         } else if (arg == "--commit" && has_value) {
             commit = argv[++i];
+        } else if (arg == "--vary" && has_value && vary_parse(argv[++i], vary)) {
         } else {
             std::fprintf(stderr,
                          "usage: zolm_sim_class [--pupils N] [--processes P] [--seed S] [--readme "
-                         "README.md] [--commit C]\n");
+                         "README.md] [--commit C] [--vary h=X|latency=X|work-out=X]...\n");
             return 2;
         }
     }
@@ -603,8 +635,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const std::vector<JobResult> results = jobs_run(jobs_all(pupils), processes, seed);
-        const Summary s = summarise(results, pupils);
+        const std::vector<ClassSetting> settings = class_settings(vary);
+        const std::vector<JobResult> results = jobs_run(
+            jobs_all(static_cast<int>(settings.size()), pupils), settings, processes, seed);
+        const Summary s = summarise(results, settings, pupils);
         const std::time_t now = std::time(nullptr);
         char date[16];
         std::strftime(date, sizeof date, "%Y-%m-%d", std::gmtime(&now));

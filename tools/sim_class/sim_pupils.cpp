@@ -62,9 +62,10 @@ SimPupil pupil_make(int index, const ClassSetting& setting, std::uint64_t seed) 
     const KindParams& k = kind_params(p.kind);
     MemoryParams& q = p.memory.params;
     q.threshold = k.threshold;
-    q.latency_factor = k.latency_factor;
+    q.between_sessions = setting.between_sessions;
+    q.latency_factor = k.latency_factor * setting.latency_scale;
     q.motor_seconds = k.motor_seconds;
-    q.work_out = k.work_out;
+    q.work_out = std::min(1.0, k.work_out * setting.work_out_scale);
     q.step_seconds = k.step_seconds;
     const double pupil_a = k.decay_intercept + setting.decay_shift + kPupilSpread * sim_normal(r);
     for (FactMemory& f : p.memory.facts) f.decay_intercept = pupil_a + kPupilSpread * sim_normal(r);

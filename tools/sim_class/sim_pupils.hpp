@@ -4,7 +4,8 @@
 // lessons (exposures to every fact, more to the easy ones: x 2, x 5, the
 // squares, then x 3, x 4 and x 9), and one pupil in three has a few chronic
 // gaps: facts whose traces decay much faster. A class setting shifts every
-// decay intercept (a class that forgets faster).
+// decay intercept (a class that forgets faster), and can change the time
+// between sessions, the latencies and the chance of working a fact out.
 //
 // A pupil is made from its seed alone, so that the same pupil can be put
 // through every way of practising.
@@ -36,6 +37,11 @@ const KindParams& kind_params(PupilKind kind);
 struct ClassSetting {
     std::string name;
     double decay_shift = 0;  // added to every decay intercept
+    // For trying how far a result holds: other psychological time between
+    // sessions, slower or faster answers, more or less working out.
+    double between_sessions = 0.025;
+    double latency_scale = 1;
+    double work_out_scale = 1;
 };
 
 // How many facts a chronic gap takes, and how much faster they decay.
