@@ -18,12 +18,14 @@
 // hand their figures back through files.
 //
 //   zolm_sim_class [--pupils N] [--processes P] [--seed S] [--readme README.md] [--commit C]
-//                  [--vary h=X|latency=X|work-out=X]...
+//                  [--vary h=X|latency=X|work-out=X]... [--keep DIR]
 //
 // prints the tables in Markdown and a line per setting, and with --readme
 // writes the tables into the README between its sim-table markers (C
 // names the commit measured). --vary changes the model for both settings,
-// to try how far a result holds (see vary_parse).
+// to try how far a result holds (see vary_parse); --keep copies every
+// pupil's history into DIR (an existing folder), for zolm-report or a
+// closer look.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -150,7 +153,17 @@ Keys answer_keys(const DrillState& d, const SimAnswer& a, double digit_seconds) 
 }
 
 // One pupil's fortnight in one way of practising.
-JobResult job_run(const Job& job, const std::vector<ClassSetting>& settings, std::uint64_t seed) {
+// The name of a job's history kept with --keep: setting, operations,
+// minutes, way of practising, pupil.
+std::string job_file_name(const Job& j) {
+    static const char* const kConditions[] = {"set4", "set4-div3", "rounds"};
+    return "setting" + std::to_string(j.setting) +
+           (j.scope == Scope::times ? "-times-" : "-both-") + std::to_string(j.minutes) + "min-" +
+           kConditions[static_cast<int>(j.condition)] + "-pupil" + std::to_string(j.pupil) + ".csv";
+}
+
+JobResult job_run(const Job& job, const std::vector<ClassSetting>& settings, std::uint64_t seed,
+                  const std::string& keep) {
     JobResult out;
     out.job = job;
     SimPupil pupil = pupil_make(job.pupil, settings[static_cast<std::size_t>(job.setting)], seed);
@@ -247,6 +260,10 @@ JobResult job_run(const Job& job, const std::vector<ClassSetting>& settings, std
     const std::string csv = h.file(std::string(kHistoryFile));
     if (std::count(csv.begin(), csv.end(), '\n') != out.answers + 1)
         throw std::runtime_error("the history does not hold every answer");
+    if (!keep.empty()) {
+        std::ofstream kept(keep + "/" + job_file_name(job), std::ios::binary);
+        if (!(kept << csv)) throw std::runtime_error("the history could not be kept in " + keep);
+    }
     out.end = fluent_facts(memory, job.scope);
     memory_break(memory, kDelayDays * kDay);
     std::array<double, kFacts> delayed{};
@@ -305,7 +322,7 @@ bool result_read(std::istream& in, JobResult& r) {
 // exception when a process failed.
 std::vector<JobResult> jobs_run(const std::vector<Job>& jobs,
                                 const std::vector<ClassSetting>& settings, int processes,
-                                std::uint64_t seed) {
+                                std::uint64_t seed, const std::string& keep) {
     const test::ScratchFolder out_dir(test::ScratchFolder::Enter::no, "zolm-sim");
     if (out_dir.path.empty()) throw std::runtime_error("no folder for the results");
     std::vector<pid_t> children;
@@ -320,7 +337,7 @@ std::vector<JobResult> jobs_run(const std::vector<Job>& jobs,
                 std::ofstream out(path);
                 for (std::size_t j = static_cast<std::size_t>(w); j < jobs.size();
                      j += static_cast<std::size_t>(processes))
-                    out << result_line(job_run(jobs[j], settings, seed));
+                    out << result_line(job_run(jobs[j], settings, seed, keep));
                 if (!out.flush()) status = 1;
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "zolm_sim_class: %s\n", e.what());
@@ -609,6 +626,7 @@ int main(int argc, char** argv) {
     std::string readme;
     std::string commit;
     ClassSetting vary;
+    std::string keep;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
@@ -623,10 +641,13 @@ int main(int argc, char** argv) {
         } else if (arg == "--commit" && has_value) {
             commit = argv[++i];
         } else if (arg == "--vary" && has_value && vary_parse(argv[++i], vary)) {
+        } else if (arg == "--keep" && has_value) {
+            keep = std::filesystem::absolute(argv[++i]).string();
         } else {
-            std::fprintf(stderr,
-                         "usage: zolm_sim_class [--pupils N] [--processes P] [--seed S] [--readme "
-                         "README.md] [--commit C] [--vary h=X|latency=X|work-out=X]...\n");
+            std::fprintf(
+                stderr,
+                "usage: zolm_sim_class [--pupils N] [--processes P] [--seed S] [--readme "
+                "README.md] [--commit C] [--vary h=X|latency=X|work-out=X]... [--keep DIR]\n");
             return 2;
         }
     }
@@ -637,7 +658,7 @@ int main(int argc, char** argv) {
     try {
         const std::vector<ClassSetting> settings = class_settings(vary);
         const std::vector<JobResult> results = jobs_run(
-            jobs_all(static_cast<int>(settings.size()), pupils), settings, processes, seed);
+            jobs_all(static_cast<int>(settings.size()), pupils), settings, processes, seed, keep);
         const Summary s = summarise(results, settings, pupils);
         const std::time_t now = std::time(nullptr);
         char date[16];
