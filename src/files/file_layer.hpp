@@ -131,4 +131,10 @@ struct FileLayer {
 // The layer over the POSIX file calls.
 FileLayer& posix_file_layer();
 
+// The short tag of this machine in the hidden names of new files (eight
+// hexadecimal digits from its host name), so that a folder shared between
+// machines tells whose a hidden file is: only this machine's, and those of
+// older versions that name none, are taken as left-overs.
+const std::string& file_host_tag();
+
 }  // namespace zolm

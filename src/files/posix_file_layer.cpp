@@ -36,13 +36,32 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <set>
 #include <string_view>
 #include <vector>
 
 namespace zolm {
+
+// FNV-1a over the machine's name: short, and only letters and digits.
+const std::string& file_host_tag() {
+    static const std::string tag = [] {
+        char host[256] = {};
+        if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+        std::uint32_t hash = 2166136261u;
+        for (const char* c = host; *c != '\0'; ++c) {
+            hash ^= static_cast<unsigned char>(*c);
+            hash *= 16777619u;
+        }
+        char text[9];
+        std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(hash));
+        return std::string(text);
+    }();
+    return tag;
+}
 
 namespace {
 
@@ -84,31 +103,47 @@ int posix_unwritable_kind(mode_t mode) {
 }
 
 // The hidden name of attempt `attempt` beside `target`: a dot, the target's
-// own name, this process and the attempt.
+// own name, this machine's tag, this process and the attempt.
 std::string posix_hidden_name(const std::string& target, int attempt) {
     const auto slash = target.rfind('/');
     const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%ld-%d", static_cast<long>(::getpid()), attempt);
-    return directory + "." + base + suffix;
+    std::snprintf(suffix, sizeof suffix, "-%ld-%d", static_cast<long>(::getpid()), attempt);
+    return directory + "." + base + "." + file_host_tag() + suffix;
 }
 
-// Seconds after which a hidden file is taken as left by a killed program.
+// Seconds after which a hidden file of this machine is taken as left by a
+// killed program; one of an older version, which names no machine, must be
+// older still, since it may be another machine's under another clock.
 constexpr time_t kLeftOverAge = time_t{24} * 60 * 60;
+constexpr time_t kUntaggedLeftOverAge = 7 * kLeftOverAge;
 
-// True when `tail` is digits, a '-' and digits.
-bool posix_process_attempt(std::string_view tail) {
-    const auto dash = tail.find('-');
-    if (dash == std::string_view::npos || dash == 0 || dash + 1 == tail.size()) return false;
-    const auto digits = [](std::string_view part) {
-        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    return digits(tail.substr(0, dash)) && digits(tail.substr(dash + 1));
+// True when `part` is one or more decimal digits.
+bool posix_digits(std::string_view part) {
+    return !part.empty() &&
+           std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whose hidden name `tail` (what follows the target's name and its dot) is.
+enum class LeftOver { none, this_machine, untagged };
+LeftOver posix_left_over(std::string_view tail) {
+    const auto dash = tail.rfind('-');
+    if (dash == std::string_view::npos || !posix_digits(tail.substr(dash + 1)))
+        return LeftOver::none;
+    const std::string_view front = tail.substr(0, dash);  // [tag '-'] process
+    const auto tag_end = front.find('-');
+    if (tag_end == std::string_view::npos)
+        return posix_digits(front) ? LeftOver::untagged : LeftOver::none;
+    if (front.substr(0, tag_end) != file_host_tag() || !posix_digits(front.substr(tag_end + 1)))
+        return LeftOver::none;
+    return LeftOver::this_machine;
 }
 
 // Remove the hidden files beside `target` that a killed program left: our
-// names, regular files, untouched for a day. What cannot go stays.
+// names, regular files, this machine's untouched for a day, those of an
+// older version for a week; another machine's are never touched, since its
+// clock may be another. What cannot go stays.
 void posix_remove_left_overs(const std::string& target) {
     const auto slash = target.rfind('/');
     const std::string directory =
@@ -121,13 +156,13 @@ void posix_remove_left_overs(const std::string& target) {
     const int fd = ::dirfd(folder);
     while (const dirent* entry = ::readdir(folder)) {
         const std::string_view name = entry->d_name;
-        if (name.substr(0, prefix.size()) != prefix ||
-            !posix_process_attempt(name.substr(prefix.size())))
-            continue;
+        if (name.substr(0, prefix.size()) != prefix) continue;
+        const LeftOver whose = posix_left_over(name.substr(prefix.size()));
+        if (whose == LeftOver::none) continue;
+        const time_t age = whose == LeftOver::this_machine ? kLeftOverAge : kUntaggedLeftOverAge;
         struct stat info {};
         if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISREG(info.st_mode) && info.st_mtime < now - kLeftOverAge)
-            ::unlinkat(fd, entry->d_name, 0);
+        if (S_ISREG(info.st_mode) && info.st_mtime < now - age) ::unlinkat(fd, entry->d_name, 0);
     }
     ::closedir(folder);
 }
@@ -488,6 +523,9 @@ struct PosixFileLayer final : FileLayer {
         written.clear();
         stored = 0;
         if (posix_name_unusable(name)) return ENOENT;
+        // What a killed first answer left goes once a program run, not at
+        // every answer.
+        if (swept_.insert(name).second) posix_remove_left_overs(name);
         struct stat info {};
         if (::lstat(name.c_str(), &info) != 0) {
             if (errno != ENOENT) return posix_failure(name, errno);
@@ -575,6 +613,7 @@ private:
     }
 
     std::vector<FileHandle> in_place_;  // open old files written in place
+    std::set<std::string> swept_;       // files appended to whose left-overs are gone
 };
 
 }  // namespace

@@ -133,15 +133,16 @@ TEST_F(PlatformFaults, EveryHiddenNameTakenIsAnAccessErrorAndTouchesNoFile) {
     ASSERT_TRUE(write_plain(p("ZOLM.TXT"), "alt\r\n"));
     // Files of another program under every hidden name this process would try.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name =
-            ".ZOLM.TXT." + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        const std::string name = ".ZOLM.TXT." + file_host_tag() + "-" + std::to_string(::getpid()) +
+                                 "-" + std::to_string(attempt);
         ASSERT_TRUE(write_plain(p(name), "fremd"));
     }
     FileChannel files{posix_file_layer()};
     EXPECT_EQ(file_open_write(files, p("ZOLM.TXT")).error, 75);
     EXPECT_EQ(contents("ZOLM.TXT"), "alt\r\n");
     EXPECT_EQ(entries().size(), 101u);
-    EXPECT_EQ(contents(".ZOLM.TXT." + std::to_string(::getpid()) + "-99"), "fremd");
+    EXPECT_EQ(contents(".ZOLM.TXT." + file_host_tag() + "-" + std::to_string(::getpid()) + "-99"),
+              "fremd");
 }
 
 struct MediumCase {

@@ -317,34 +317,57 @@ TEST_F(ChannelWrite, AKilledWriterLeavesTheOldFile) {
     EXPECT_EQ(contents("ZOLM.TXT"), "next") << "a left-over new file is no obstacle";
 }
 
+// Hidden files a killed program left: this machine's go at the next save
+// once untouched for a day, those of an older version (no machine named)
+// after a week, another machine's never, whatever its clock says; and only
+// regular files under our names.
 TEST_F(ChannelWrite, HiddenFilesAKilledProgramLeftGoAtTheNextSave) {
+    constexpr long kDay = 24L * 60 * 60;
+    const std::string ours = ".ZOLM.TXT." + file_host_tag() + "-4711-";
+    const std::string theirs = std::string(".ZOLM.TXT.") +
+                               (file_host_tag() == "0badc0de" ? "0badc0df" : "0badc0de") + "-4711-";
+    struct Case {
+        std::string name;
+        long age;
+        bool goes;
+    };
+    const Case cases[] = {
+        {ours + "0", 2 * kDay, true},
+        {ours + "1", 60, false},  // a save going on
+        {theirs + "0", 30 * kDay, false},
+        {theirs + "1", 2 * kDay, false},  // another machine's, its clock behind
+        {".ZOLM.TXT.4711-0", 8 * kDay, true},
+        {".ZOLM.TXT.4711-1", 2 * kDay, false},  // an older version's, maybe on another machine
+        {".ZOLM.TXT.4711-x", 8 * kDay, false},
+        {".ZOLM.TXT.4711", 8 * kDay, false},
+        {ours + "x", 8 * kDay, false},
+        {".ZOLM.TXT." + file_host_tag() + "4711-0", 8 * kDay, false},
+        {".OTHER.TXT.4711-0", 8 * kDay, false},
+    };
     put("ZOLM.TXT", "old");
     const auto aged = [&](const std::string& name, long age) {
         const timespec times[2] = {{::time(nullptr) - age, 0}, {::time(nullptr) - age, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, path(name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
     };
-    constexpr long kDays = 2L * 24 * 60 * 60;
-    put(".ZOLM.TXT.4711-0", "left over");
-    aged(".ZOLM.TXT.4711-0", kDays);
-    put(".ZOLM.TXT.4711-1", "a save going on");
-    aged(".ZOLM.TXT.4711-1", 60);
-    put(".ZOLM.TXT.4711-x", "not our name");
-    aged(".ZOLM.TXT.4711-x", kDays);
-    put(".ZOLM.TXT.4711", "not our name");
-    aged(".ZOLM.TXT.4711", kDays);
-    put(".OTHER.TXT.4711-0", "another file's");
-    aged(".OTHER.TXT.4711-0", kDays);
-    std::filesystem::create_directory(path(".ZOLM.TXT.4711-2"));
-    aged(".ZOLM.TXT.4711-2", kDays);
-    std::filesystem::create_symlink("ZOLM.TXT", path(".ZOLM.TXT.4711-3"));
-    aged(".ZOLM.TXT.4711-3", kDays);
+    std::set<std::string> kept = {"ZOLM.TXT"};
+    for (const Case& c : cases) {
+        put(c.name, "left over");
+        aged(c.name, c.age);
+        if (!c.goes) kept.insert(c.name);
+    }
+    std::filesystem::create_directory(path(ours + "2"));
+    aged(ours + "2", 8 * kDay);
+    std::filesystem::create_symlink("ZOLM.TXT", path(ours + "3"));
+    aged(ours + "3", 8 * kDay);
+    kept.insert({ours + "2", ours + "3"});
     EXPECT_EQ(file_open_write(files, path("ZOLM.TXT")).error, 0);
+    EXPECT_TRUE(layer.made.starts_with(
+        path(".ZOLM.TXT." + file_host_tag() + "-" + std::to_string(::getpid()) + "-")))
+        << layer.made;
     EXPECT_EQ(file_write(files, {{"new"}}).error, 0);
     EXPECT_EQ(file_close_all(files).error, 0);
     EXPECT_EQ(contents("ZOLM.TXT"), "new");
-    EXPECT_EQ(entries(), (std::set<std::string>{"ZOLM.TXT", ".ZOLM.TXT.4711-1", ".ZOLM.TXT.4711-x",
-                                                ".ZOLM.TXT.4711", ".OTHER.TXT.4711-0",
-                                                ".ZOLM.TXT.4711-2", ".ZOLM.TXT.4711-3"}));
+    EXPECT_EQ(entries(), kept);
 }
 
 }  // namespace

@@ -3,14 +3,17 @@
 // to write to, with what the program says about them at its end.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -209,6 +212,36 @@ TEST_F(HistoryFile, ExistingHistoriesAreAppendedTo) {
 // Put `bytes` into the file `name`.
 void put_file(const std::filesystem::path& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
+}
+
+// A first answer killed before its hidden file took the history's name
+// leaves that file behind: the first answer of the next program run
+// removes it by the rule of the results file's hidden files (this
+// machine's after a day, an older version's after a week, another
+// machine's never).
+TEST_F(HistoryFile, HiddenFilesAKilledFirstAnswerLeftGoAtTheNextRun) {
+    constexpr long kDay = 24L * 60 * 60;
+    const std::string ours = ".h.csv." + file_host_tag() + "-4711-";
+    const std::string theirs = std::string(".h.csv.") +
+                               (file_host_tag() == "0badc0de" ? "0badc0df" : "0badc0de") + "-4711-";
+    const std::pair<std::string, long> left[] = {
+        {ours + "0", 2 * kDay},      {ours + "1", 60},
+        {theirs + "0", 30 * kDay},   {".h.csv.4711-0", 8 * kDay},
+        {".h.csv.4711-1", 2 * kDay},
+    };
+    std::set<std::string> kept = {"h.csv", ours + "1", theirs + "0", ".h.csv.4711-1"};
+    for (const auto& [name, age] : left) {
+        put(name, kHeader + kLine);
+        const timespec times[2] = {{::time(nullptr) - age, 0}, {::time(nullptr) - age, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path(name).c_str(), times, 0), 0);
+    }
+    FaultFileLayer layer;
+    History h;
+    h.files = &layer;
+    record_one(h, path("h.csv"));
+    EXPECT_EQ(contents("h.csv"), kHeader + kLine);
+    EXPECT_EQ(entries(), kept);
+    EXPECT_EQ(layer.count(FileCall::append), 1);
 }
 
 TEST_F(HistoryFile, RefusedFilesStayAsTheyWere) {
