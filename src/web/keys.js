@@ -17,6 +17,9 @@
 
 var zolmKeys = (function () {
   // Scan codes of the extended keys, by the browser's key name.
+  // A phone held upright, where "Bitte das Gerät quer halten." covers the
+  // screen (as the page's style says) and the touch keys rest.
+  var UPRIGHT_PHONE = '(orientation: portrait) and (max-width: 599px) and (pointer: coarse)';
   var SCAN_CODES = {
     ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79,
     PageUp: 73, PageDown: 81, Insert: 82, Delete: 83,
@@ -93,11 +96,15 @@ var zolmKeys = (function () {
       button.dataset.key = label[1];
       button.addEventListener('pointerdown', function (event) {
         event.preventDefault();
-        keysKey(label[1]);
+        if (!touchKeys.inert) keysKey(label[1]);
       });
       touchKeys.appendChild(button);
     });
     touchKeys.hidden = !window.matchMedia('(pointer: coarse)').matches;
+    var upright = window.matchMedia(UPRIGHT_PHONE);
+    var rest = function () { touchKeys.inert = upright.matches; };
+    upright.addListener(rest);
+    rest();
   }
 
   // Take the keyboard's keys and offer touch keys in the element `keysAt`.

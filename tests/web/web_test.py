@@ -83,9 +83,9 @@ def browser(touch=False, under=None):
         options.binary_location = binary
     driver = webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
     driver.zolm_profile = profile
-    if touch:
+    if touch:  # the smallest tablet held upright: the keys work under the screen
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": 390, "height": 700, "deviceScaleFactor": 3, "mobile": True})
+            "width": 600, "height": 960, "deviceScaleFactor": 2, "mobile": True})
         driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
                                {"enabled": True, "maxTouchPoints": 5})
     return driver
@@ -1994,7 +1994,61 @@ class TouchTest(TerminalMatch, unittest.TestCase):
         self.tap(page, "ESC")
         self.assert_same_as_terminal(page)
 
+    # Phones and tablets held both ways: name, CSS width and height, pixels per CSS pixel.
+    LAYOUTS = [("phone-sideways", 844, 390, 3), ("small-phone-sideways", 568, 320, 2),
+               ("phone-upright", 390, 844, 3), ("small-phone-upright", 360, 640, 3),
+               ("tablet-sideways", 1024, 768, 2), ("tablet-upright", 768, 1024, 2),
+               ("large-tablet-upright", 1024, 1366, 2), ("large-tablet-sideways", 1366, 1024, 2)]
+
+    def test_touch_keys_are_large_enough_in_every_layout_and_rest_while_covered(self):
+        page = Page(self.driver)
+        for name, width, height, ratio in self.LAYOUTS:
+            self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": True})
+            page.wait_for(lambda d: d.execute_script(
+                "return innerWidth === arguments[0] && innerHeight === arguments[1]", width, height))
+            self.driver.execute_async_script(
+                "requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+            keys, screen, turned, resting, inner = page.js("""
+                const box = e => { const r = e.getBoundingClientRect();
+                                   return [r.left, r.top, r.right, r.bottom]; };
+                return [[...document.querySelectorAll('#touch-keys button')].map(box),
+                        box(document.getElementById('screen')),
+                        getComputedStyle(document.getElementById('turn')).display !== 'none',
+                        document.getElementById('touch-keys').inert, [innerWidth, innerHeight]];""")
+            page.screenshot("touch-%s.png" % name)
+            self.assertEqual(len(keys), 15, name)
+            for left, top, right, bottom in keys:
+                self.assertGreaterEqual(right - left, 44, name)
+                self.assertGreaterEqual(bottom - top, 44, name)
+                self.assertTrue(left >= 0 and top >= 0 and right <= inner[0] and bottom <= inner[1],
+                                (name, left, top, right, bottom))
+                self.assertFalse(left < screen[2] and right > screen[0] and top < screen[3] and
+                                 bottom > screen[1], (name, "a key over the screen"))
+            upright_phone = "phone-upright" in name
+            self.assertEqual((turned, resting), (upright_phone, upright_phone), name)
+            if "tablet-upright" in name:           # the width for the grid, the keys right below
+                self.assertGreaterEqual(screen[2] - screen[0], width - 24, name)
+                self.assertLessEqual(min(k[1] for k in keys) - screen[3], 48, name)
+                self.assertGreaterEqual(min(k[3] - k[1] for k in keys), 64, name)
+            if upright_phone:                      # a key tapped under the cover does nothing
+                waits = page.js("return zolmTest.waits")
+                left, top, right, bottom = keys[1]
+                point = [{"x": (left + right) / 2, "y": (top + bottom) / 2}]
+                self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                            {"type": "touchStart", "touchPoints": point})
+                self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                            {"type": "touchEnd", "touchPoints": []})
+                self.driver.execute_async_script(
+                    "requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+                self.assertEqual(page.js("return zolmTest.waits"), waits, name)
+        self.tap(page, "1")                        # held sideways again, the keys work
+        self.assertIn("2x2 bis 9x5", "".join(page.row(r) for r in range(1, ROWS + 1)))
+        self.assert_same_as_terminal(page)
+
     def test_phone_asks_to_be_turned_and_on_its_side_gives_the_screen_the_width(self):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 390, "height": 700, "deviceScaleFactor": 3, "mobile": True})
         page = Page(self.driver)
         turn = "return getComputedStyle(document.getElementById('turn')).display !== 'none'"
         size = "return document.getElementById('screen').getBoundingClientRect().width"
