@@ -84,9 +84,10 @@ void report_class(benchmark::State& state, int pupils, int runs, int answers) {
     for (auto _ : state) {
         std::vector<zolm::report::Pupil> read;
         std::vector<std::string> messages;
-        const bool all = zolm::report::report_read(zolm::posix_file_layer(), paths, read, messages);
-        const std::string text =
-            zolm::report::report_text(read, false, {zolm::learning::day_of(2026, 12, 31), ""});
+        const zolm::learning::Day today = zolm::learning::day_of(2026, 12, 31);
+        const bool all =
+            zolm::report::report_read(zolm::posix_file_layer(), paths, today, read, messages);
+        const std::string text = zolm::report::report_text(read, false, {today, ""});
         bytes = text.size();
         if (!all || read.size() != static_cast<std::size_t>(pupils))
             state.SkipWithError("not read");

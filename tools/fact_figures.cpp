@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     }
     std::vector<report::Pupil> pupils;
     std::vector<std::string> messages;
-    report::report_read(posix_file_layer(), paths, pupils, messages);
+    report::report_read(posix_file_layer(), paths, learning::kNoDay, pupils, messages);
     for (const std::string& m : messages) std::fprintf(stderr, "%s\n", m.c_str());
     for (const report::Pupil& p : pupils) {
         for (int id = 0; id < learning::kFacts; ++id) {

@@ -56,6 +56,11 @@ std::string format_start(std::int64_t s) {
     return buf;
 }
 
+std::string format_start_short(std::int64_t start) {
+    const std::string whole = format_start(start);
+    return whole.substr(0, 6) + whole.substr(10);
+}
+
 std::string format_day(Day day) {
     const std::int32_t date = learning::day_date(day);
     char buf[16];
@@ -107,6 +112,44 @@ std::vector<Trend> pupil_trends(const Pupil& p) {
         trends.push_back(t);
     }
     return trends;
+}
+
+std::vector<std::string> pupil_secured(const Pupil& p, Day today) {
+    std::vector<std::string> parts;
+    for (const Operation op : {Operation::times, Operation::divide}) {
+        if (!model_met(p.model, op)) continue;
+        std::string part = std::to_string(model_secured(p.model, today, op)) + " von " +
+                           std::to_string(operation_facts(op)) +
+                           (op == Operation::times ? " Malnehmen (" : " Teilen (");
+        for (std::size_t i = 0; i < kDaysBack.size(); ++i)
+            part += std::string(i > 0 ? ", " : "") + "vor " + std::to_string(kDaysBack[i]) +
+                    " Tagen " +
+                    std::to_string(model_secured(pupil_model_back(p, i), today - kDaysBack[i], op));
+        parts.push_back(part + ")");
+    }
+    return parts;
+}
+
+std::string format_secured_of(const ClassRow& row, Operation op) {
+    const int secured = row.gesichert[op == Operation::times ? 0 : 1];
+    if (secured < 0) return "–";
+    return std::to_string(secured) + "/" + std::to_string(operation_facts(op));
+}
+
+std::vector<const Run*> pupil_runs_listed(const Pupil& p, Day today, bool& older) {
+    std::vector<const Run*> listed;
+    for (const Run& r : p.runs)
+        if (learning::day_of_run(r.start) > today - kRunsListedDays) listed.push_back(&r);
+    older = listed.empty() && !p.runs.empty();
+    if (older) {
+        listed.push_back(&p.runs.front());
+        for (const Run& r : p.runs)
+            if (r.start >= listed.front()->start) listed.front() = &r;
+    }
+    // Two programs in one folder may have written their runs interleaved.
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const Run* a, const Run* b) { return a->start < b->start; });
+    return listed;
 }
 
 std::vector<std::string> fact_names(const std::vector<Fact>& facts, std::size_t shown) {

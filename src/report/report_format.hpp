@@ -25,6 +25,9 @@ std::string report_for_locale(std::string_view text, bool utf8_locale);
 // A run start YYYYMMDDhhmmss as "23.12.2026 14:05".
 std::string format_start(std::int64_t start);
 
+// The same without the year, for a list of recent runs: "23.12. 14:05".
+std::string format_start_short(std::int64_t start);
+
 // A day as "23.12.2026".
 std::string format_day(Day day);
 
@@ -51,6 +54,22 @@ struct Trend {
 
 // The trends of `p`'s sets with at least two runs with an MI, in set order.
 std::vector<Trend> pupil_trends(const Pupil& p);
+
+// What `p` has gesichert on `today` and kDaysBack days before, one part
+// per operation it met: "21 von 36 Malnehmen (vor 7 Tagen 18, vor 28
+// Tagen 3)"; none when it met neither.
+std::vector<std::string> pupil_secured(const Pupil& p, Day today);
+
+// A class row's gesichert count of `op`: "21/36", or "–" when never met.
+std::string format_secured_of(const ClassRow& row, Operation op);
+
+// The runs of `p` to list on `today`: every run of the last 28 days (today
+// and the 27 before), oldest first; where there is none, the latest
+// run alone, and `older` set.
+std::vector<const Run*> pupil_runs_listed(const Pupil& p, Day today, bool& older);
+
+// The days of the runs listed.
+inline constexpr int kRunsListedDays = 28;
 
 // The names of the first `shown` of `facts` ("7 x 8"), and "und N weitere"
 // for the rest.

@@ -29,7 +29,7 @@ std::string skipped_message(const std::string& path, const HistorySkipped& s,
 }  // namespace
 
 void pupil_add(Pupil& p, const HistoryAnswer& a) {
-    learning::model_add(p.model, a);
+    pupil_model_add(p, a);
     const char set[2] = {a.set_kind, static_cast<char>('0' + a.set_number % 10)};
     Run& r = pupil_run(p, a.run, std::string_view(set, a.set_kind == 'U' ? 1 : 2));
     ++r.answers;

@@ -3,6 +3,7 @@
 // carry the band mark as well as its colour, dark text on light colours,
 // so that a print in black and white reads too; the colours are printed
 // even where the print dialog leaves background graphics off.
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -14,9 +15,9 @@ namespace zolm::report {
 
 namespace {
 
-constexpr std::size_t kRunsListed = 8;
 constexpr std::size_t kWeakListed = 10;
 constexpr std::size_t kTypedListed = 6;
+constexpr std::size_t kRunsInOneColumn = 12;
 
 constexpr const char* kStyle = R"(
 @page { size: A4; margin: 12mm; }
@@ -32,11 +33,15 @@ section.pupil:first-of-type { break-before: auto; page-break-before: auto; }
 .grids { display: flex; flex-wrap: wrap; gap: 1.5em; }
 table { border-collapse: collapse; break-inside: avoid; page-break-inside: avoid; }
 caption { text-align: left; font-size: .9em; margin-bottom: .2em; }
-table.grid td, table.grid th { width: 2.9em; height: 1.7em; text-align: center; font-size: .85em; }
-table.grid td { border: 1px solid #fff; white-space: nowrap; }
+table.grid td, table.grid th { width: 2.9em; height: 2.2em; text-align: center; font-size: .85em; }
+table.grid td { border: 1px solid #fff; white-space: nowrap; line-height: 1.05; }
+table.grid td .mark { display: block; margin: 0; font-size: .85em; }
 table.grid th { color: #333; font-weight: normal; }
 table.list td, table.list th { padding: .15em .6em; text-align: left; border-bottom: 1px solid #bbb; font-size: .85em; }
+table.list td { white-space: nowrap; }
 table.list td.n { text-align: right; }
+.fig { white-space: nowrap; }
+.runs { display: flex; flex-wrap: wrap; gap: 0 1.5em; align-items: flex-start; }
 ol, ul { margin: .2em 0; padding-left: 1.6em; }
 li { font-size: .9em; }
 p.line { margin: .25em 0; font-size: .9em; }
@@ -49,7 +54,12 @@ svg { max-width: 100%; height: auto; }
 @media print {
   body { margin: 0; max-width: none; padding: 0; font-size: 10pt; }
   section { margin-bottom: 0; }
-  svg { max-height: 38mm; }
+  svg { max-height: 34mm; }
+  h2 { margin: .6em 0 .25em; }
+  .runs { gap: 0 .8em; }
+  table.grid td, table.grid th { height: 2em; }
+  .runs table.list td, .runs table.list th { padding: .05em .4em; font-size: 8pt; }
+  .runs table.list { break-inside: auto; page-break-inside: auto; }
 }
 )";
 
@@ -69,6 +79,9 @@ std::string esc(const std::string& text) {
     }
     return out;
 }
+
+// `text` as one figure that never breaks across lines: "7 x 8 (langsam, 4,0 s)".
+std::string fig(const std::string& text) { return "<span class=\"fig\">" + esc(text) + "</span>"; }
 
 // The CSS class of a band.
 std::string band_class(Band band) { return "b" + std::to_string(static_cast<int>(band)); }
@@ -118,60 +131,91 @@ std::string grid(const Pupil& p, Operation op) {
     return out + "</table>\n";
 }
 
-// The MI of every kept run as a line per task set.
-std::string trend_svg(const Pupil& p) {
-    std::vector<std::pair<std::size_t, double>> points;
+// The MI of every kept run as a line per task set, each run at its date
+// and time: the days from the first run to `today` (or to the last run,
+// if that is later) along the bottom, with their dates.
+std::string trend_svg(const Pupil& p, Day today) {
     double top = 1;
-    for (std::size_t i = 0; i < p.runs.size(); ++i) {
-        const double mi = run_mi(p.runs[i]);
-        if (mi >= 0) top = std::max(top, mi);
-    }
+    for (const Run& r : p.runs)
+        if (run_mi(r) >= 0) top = std::max(top, run_mi(r));
     top = std::min(top, 20.0);
-    const double width = 640;
-    const double height = 180;
-    const double left = 40;
-    const double bottom = 20;
-    const std::size_t n = p.runs.size();
-    const auto x_of = [&](std::size_t i) {
-        return left + (n < 2 ? 0.5 : static_cast<double>(i) / static_cast<double>(n - 1)) *
-                          (width - left - 10);
+    constexpr double kWidth = 640;
+    constexpr double kLeft = 40;
+    constexpr double kRight = 630;
+    constexpr double kTop = 10;
+    constexpr double kBottom = 158;  // the line of MI 0
+    // A run's time in days since 1970, the time of day as a fraction.
+    const auto when = [](const Run& r) {
+        const std::int64_t clock = r.start % 1000000;
+        const std::int64_t minutes = (clock / 10000 * 60) + (clock / 100 % 100);
+        return learning::day_of_run(r.start) + (static_cast<double>(minutes) / (24.0 * 60.0));
     };
+    Day first = learning::day_of_run(p.runs.front().start);
+    Day last = std::max(today, first);
+    for (const Run& r : p.runs) {
+        first = std::min(first, learning::day_of_run(r.start));
+        last = std::max(last, learning::day_of_run(r.start));
+    }
+    const double span = static_cast<double>(last + 1 - first);
+    const auto x_of = [&](double t) { return kLeft + (t - first) / span * (kRight - kLeft); };
     const auto y_of = [&](double mi) {
-        return 10 + (1 - std::min(mi, top) / top) * (height - bottom - 10);
+        return kTop + (1 - std::min(mi, top) / top) * (kBottom - kTop);
     };
-    char buf[128];
+    char buf[160];
     std::string out =
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 640 180\" width=\"640\" "
-        "height=\"180\" role=\"img\" aria-label=\"MI je Lauf\">\n";
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 640 200\" width=\"640\" "
+        "height=\"200\" role=\"img\" aria-label=\"MI je Lauf vom " +
+        format_day(first) + " bis " + format_day(last) + "\">\n";
     for (int step = 0; step <= 4; ++step) {
         const double mi = top * step / 4;
         std::snprintf(buf, sizeof buf,
-                      "<line x1=\"%.0f\" x2=\"630\" y1=\"%.1f\" y2=\"%.1f\" stroke=\"#ddd\"/>",
-                      left, y_of(mi), y_of(mi));
+                      "<line x1=\"%.0f\" x2=\"%.0f\" y1=\"%.1f\" y2=\"%.1f\" stroke=\"#ddd\"/>",
+                      kLeft, kRight, y_of(mi), y_of(mi));
         out += buf;
         std::snprintf(buf, sizeof buf,
                       "<text x=\"%.0f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"end\" "
                       "fill=\"#555\">",
-                      left - 5, y_of(mi) + 4);
+                      kLeft - 5, y_of(mi) + 4);
         out += buf + format_decimal(mi, 1) + "</text>\n";
     }
+    // Dates: about six, a whole number of days (a week or weeks beyond
+    // two weeks) apart, the first run's day first.
+    const int days = last + 1 - first;
+    int every = std::max(1, (days + 5) / 6);
+    if (every > 7) every = (every + 6) / 7 * 7;
+    for (Day d = first; d <= last; d += every) {
+        const std::int32_t date = learning::day_date(d);
+        const double x = x_of(d);
+        std::snprintf(
+            buf, sizeof buf,
+            "<line x1=\"%.1f\" x2=\"%.1f\" y1=\"%.0f\" y2=\"%.0f\" stroke=\"#999\"/>"
+            "<text x=\"%.1f\" y=\"%.0f\" font-size=\"11\" fill=\"#333\">%02d.%02d.</text>\n",
+            x, x, kBottom, kBottom + 4, x, kBottom + 16, static_cast<int>(date % 100),
+            static_cast<int>(date / 100 % 100));
+        out += buf;
+    }
+    std::vector<const Run*> by_time;
+    for (const Run& r : p.runs) by_time.push_back(&r);
+    std::stable_sort(by_time.begin(), by_time.end(),
+                     [](const Run* a, const Run* b) { return a->start < b->start; });
     const char* colours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd",
                              "#ff7f0e", "#8c564b", "#17becf", "#000000"};
     std::vector<std::string> sets;
     for (const TaskSet& s : task_sets()) sets.push_back(task_set_code(s));
     sets.emplace_back(kPracticeSetCode);
-    double label_x = left;
+    double label_x = kLeft;
     for (std::size_t s = 0; s < sets.size() && s < std::size(colours); ++s) {
         std::string path;
         std::string dots;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Run& r = p.runs[i];
+        for (const Run* run : by_time) {
+            const Run& r = *run;
             if (r.set != sets[s] || run_mi(r) < 0) continue;
-            std::snprintf(buf, sizeof buf, "%s%.1f,%.1f", path.empty() ? "" : " ", x_of(i),
+            const double x = x_of(when(r));
+            std::snprintf(buf, sizeof buf, "%s%.1f,%.1f", path.empty() ? "" : " ", x,
                           y_of(run_mi(r)));
             path += buf;
             std::snprintf(buf, sizeof buf,
-                          "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"2.5\" fill=\"%s\"/>", x_of(i),
+                          "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"2.5\" fill=\"%s\"/>", x,
                           y_of(run_mi(r)), colours[s]);
             dots += buf;
         }
@@ -179,12 +223,13 @@ std::string trend_svg(const Pupil& p) {
         out += "<polyline fill=\"none\" stroke=\"" + std::string(colours[s]) +
                "\" stroke-width=\"1.5\" points=\"" + path + "\"/>";
         out += dots + "\n";
-        std::snprintf(buf, sizeof buf, "<text x=\"%.0f\" y=\"176\" font-size=\"11\" fill=\"%s\">",
+        std::snprintf(buf, sizeof buf, "<text x=\"%.0f\" y=\"194\" font-size=\"11\" fill=\"%s\">",
                       label_x, colours[s]);
         const std::string title = task_set_title(sets[s]);
         out += buf + std::string("— ") + title + "</text>\n";
         label_x += 20 + 6.5 * static_cast<double>(title.size());
     }
+    (void)kWidth;
     return out + "</svg>\n";
 }
 
@@ -192,7 +237,7 @@ std::string trend_svg(const Pupil& p) {
 std::string list_line(const std::string& lead, const std::vector<std::string>& items) {
     if (items.empty()) return {};
     std::string out = "<p class=\"line\"><strong>" + esc(lead) + "</strong> ";
-    for (std::size_t i = 0; i < items.size(); ++i) out += (i > 0 ? ", " : "") + esc(items[i]);
+    for (std::size_t i = 0; i < items.size(); ++i) out += (i > 0 ? ", " : "") + fig(items[i]);
     return out + "</p>\n";
 }
 
@@ -209,11 +254,10 @@ std::string pupil_section(const Pupil& p, const ReportContext& at) {
                       "</h1>\n<p class=\"note\">" + esc(dated_title(at)) +
                       " — Quelle: " + esc(p.source);
     if (p.results_only) out += " — <strong>nur letzter Lauf, ohne richtig/falsch</strong>";
-    out += "</p>\n<p class=\"line\"><strong>Gesichert:</strong> " +
-           std::to_string(p.model.gesichert) + " von " + std::to_string(learning::kFacts) +
-           " Aufgaben; vor 7 Tagen " +
-           std::to_string(learning::model_gesichert_on(p.model, today - 7)) + ", vor 28 Tagen " +
-           std::to_string(learning::model_gesichert_on(p.model, today - 28)) + "</p>\n";
+    out += "</p>\n";
+    std::vector<std::string> secured = pupil_secured(p, today);
+    if (secured.empty()) secured.emplace_back("noch keine Antworten");
+    out += list_line("Gesichert:", secured);
     out += "<div class=\"grids\">\n" + grid(p, Operation::times) + grid(p, Operation::divide) +
            "</div>\n";
     out +=
@@ -231,7 +275,7 @@ std::string pupil_section(const Pupil& p, const ReportContext& at) {
     } else {
         out += "<p class=\"line\">";
         for (std::size_t i = 0; i < weak.size() && i < kWeakListed; ++i)
-            out += (i > 0 ? ", " : "") + std::to_string(i + 1) + ". " + esc(format_weak(weak[i]));
+            out += (i > 0 ? ", " : "") + fig(std::to_string(i + 1) + ". " + format_weak(weak[i]));
         out += "</p>\n";
     }
     out += list_line("Hartnäckig (erklären statt üben):",
@@ -252,29 +296,46 @@ std::string pupil_section(const Pupil& p, const ReportContext& at) {
         out += list_line("Zur Wiederholung fällig (" + std::to_string(due.size()) + "):",
                          fact_names(due, kWeakListed));
 
-    out += "<h2>Läufe (" + std::to_string(pupil_run_count(p)) +
-           ") und MI-Verlauf, älteste links</h2>\n";
-    if (!p.runs.empty()) out += trend_svg(p);
+    const std::uint64_t runs = pupil_run_count(p);
+    out += "<h2>MI-Verlauf (" +
+           std::string(runs == 1 ? "1 Lauf" : std::to_string(runs) + " Läufe") + ")</h2>\n";
+    if (!p.runs.empty()) out += trend_svg(p, today);
+    std::vector<std::string> trends;
     for (const Trend& t : pupil_trends(p))
-        out += "<p class=\"line\">MI-Trend " + esc(task_set_title(t.set)) + ": " +
-               format_mi(t.first) + " → " + format_mi(t.last) + " (" + t.verdict + ", " +
-               std::to_string(t.runs) + " Läufe)</p>\n";
-    out +=
-        "<table class=\"list\"><tr><th>Beginn</th><th>Aufgaben</th><th>Antworten</th>"
-        "<th>richtig</th><th>MI</th></tr>\n";
-    const std::size_t from = p.runs.size() > kRunsListed ? p.runs.size() - kRunsListed : 0;
-    for (std::size_t i = p.runs.size(); i > from; --i) {
-        const Run& r = p.runs[i - 1];
-        out += "<tr><td>" + format_start(r.start) + "</td><td>" + esc(task_set_title(r.set)) +
-               "</td><td class=\"n\">" + std::to_string(r.answers) +
-               (r.results_mi >= 0 ? " Versuche" : "") + "</td><td class=\"n\">" +
-               std::to_string(r.right) + "</td><td class=\"n\">" + format_mi(run_mi(r)) +
-               "</td></tr>\n";
+        trends.push_back(task_set_title(t.set) + " " + format_mi(t.first) + " → " +
+                         format_mi(t.last) + " (" + t.verdict + ", " + std::to_string(t.runs) +
+                         " Läufe)");
+    out += list_line("MI-Trend:", trends);
+    bool older = false;
+    const std::vector<const Run*> listed = pupil_runs_listed(p, today, older);
+    if (older) {
+        out += "<h2>Kein Lauf in den letzten " + std::to_string(kRunsListedDays) +
+               " Tagen, der letzte</h2>\n";
+    } else if (!listed.empty()) {
+        out += "<h2>Läufe der letzten " + std::to_string(kRunsListedDays) + " Tage (" +
+               std::to_string(listed.size()) + ", vom " + format_day(today - kRunsListedDays + 1) +
+               " bis " + format_day(today) + ")" + (listed.size() > 1 ? ", neueste zuerst" : "") +
+               "</h2>\n";
     }
-    out += "</table>\n";
-    if (p.runs.size() > kRunsListed)
-        out += "<p class=\"note\">Die neuesten " + std::to_string(kRunsListed) +
-               " Läufe, neueste zuerst.</p>\n";
+    // Newest first; a long list in two columns side by side, so that four
+    // weeks of a run a day or more fit the pupil's page.
+    const std::size_t columns = listed.empty() ? 0 : listed.size() <= kRunsInOneColumn ? 1 : 2;
+    const std::size_t rows = columns == 0 ? 0 : (listed.size() + columns - 1) / columns;
+    out += "<div class=\"runs\">\n";
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        if (i % rows == 0)
+            out += std::string(i == 0 ? "" : "</table>\n") +
+                   "<table class=\"list\"><tr><th>Beginn</th><th>Aufgaben</th>"
+                   "<th>richtig/von</th><th>MI</th></tr>\n";
+        const Run& r = *listed[listed.size() - 1 - i];
+        const std::string when = older ? format_start(r.start) : format_start_short(r.start);
+        std::string right = std::to_string(r.right) + "/" + std::to_string(r.answers);
+        if (r.results_mi >= 0) right += " Versuche";
+        out +=
+            "<tr><td>" + when + "</td><td>" + esc(task_set_title(r.set)) + "</td><td class=\"n\">";
+        out += right + "</td><td class=\"n\">" + format_mi(run_mi(r)) + "</td></tr>\n";
+    }
+    out += std::string(listed.empty() ? "" : "</table>\n") + "</div>\n";
     return out + "</section>\n";
 }
 
@@ -282,11 +343,11 @@ std::string pupil_section(const Pupil& p, const ReportContext& at) {
 std::string class_section(const ClassFigures& c, const ReportContext& at) {
     std::string out = "<section class=\"class\">\n<h1>Klassenübersicht</h1>\n<p class=\"note\">" +
                       esc(dated_title(at)) + " — " + std::to_string(c.rows.size()) +
-                      " Kinder. „gesichert“ zählt die 100 Aufgaben (36 Malnehmen, 64 "
-                      "Teilen).</p>\n";
+                      " Kinder. „gesichert“ zählt je Rechenart, die ein Kind geübt hat: von 36 "
+                      "Malnehmen und von 64 Teilen (– noch nicht geübt).</p>\n";
     out +=
-        "<table class=\"list\"><tr><th>Kind</th><th>Läufe</th><th>letzter "
-        "MI</th><th>gesichert</th><th>schwächste Aufgaben</th></tr>\n";
+        "<table class=\"list\"><tr><th>Kind</th><th>Läufe</th><th>letzter MI</th>"
+        "<th>gesichert Malnehmen</th><th>gesichert Teilen</th><th>schwächste Aufgaben</th></tr>\n";
     for (const ClassRow& p : c.rows) {
         std::string names;
         for (std::size_t i = 0; i < p.weakest_count; ++i)
@@ -294,8 +355,9 @@ std::string class_section(const ClassFigures& c, const ReportContext& at) {
         out += "<tr><td>" + esc(p.name) +
                (p.results_only ? " <span class=\"note\">(nur letzter Lauf)</span>" : "") +
                "</td><td class=\"n\">" + std::to_string(p.runs) + "</td><td class=\"n\">" +
-               format_mi(p.latest_mi) + "</td><td class=\"n\">" + std::to_string(p.gesichert) +
-               " / " + std::to_string(learning::kFacts) + "</td><td>" + names + "</td></tr>\n";
+               format_mi(p.latest_mi) + "</td><td class=\"n\">" +
+               esc(format_secured_of(p, Operation::times)) + "</td><td class=\"n\">" +
+               esc(format_secured_of(p, Operation::divide)) + "</td><td>" + names + "</td></tr>\n";
     }
     out += "</table>\n<h2>Schwächste Aufgaben der Klasse</h2>\n";
     const std::vector<learning::ClassFact> weakest = class_weakest_facts(c);
@@ -347,7 +409,7 @@ std::string report_html_tail() { return "</body>\n</html>\n"; }
 
 std::string report_html(const std::vector<Pupil>& pupils, const ReportContext& at) {
     ClassFigures c;
-    for (const Pupil& p : pupils) class_add(c, p);
+    for (const Pupil& p : pupils) class_add(c, p, at.today);
     std::string out = report_html_head(c, at);
     for (const Pupil& p : pupils) out += report_html_pupil(p, at);
     return out + report_html_tail();

@@ -178,6 +178,7 @@ struct Source {
 
 struct Reading {
     FileLayer& files;
+    Day today;
     const std::function<void(Pupil&)>& pupil;
     std::vector<std::string>& messages;
     std::set<std::string> seen;
@@ -218,6 +219,7 @@ bool read_results(Reading& r, const std::string& file, Pupil& p) {
 // written, several with their answers gathered into time order.
 void read_pupil(Reading& r, const std::vector<const Source*>& group) {
     Pupil p;
+    pupil_look_back(p, r.today);
     p.name = group.front()->name;
     p.source = group.front()->file;
     bool whole = true;
@@ -336,10 +338,10 @@ void read_folder(Reading& r, const std::string& arg) {
 
 }  // namespace
 
-bool report_read_each(FileLayer& files, const std::vector<std::string>& paths,
+bool report_read_each(FileLayer& files, const std::vector<std::string>& paths, Day today,
                       const std::function<void(Pupil&)>& pupil,
                       std::vector<std::string>& messages) {
-    Reading r{files, pupil, messages, {}, {}, true};
+    Reading r{files, today, pupil, messages, {}, {}, true};
     for (const std::string& arg : paths) {
         FilePlace place;
         if (const int error = files.locate(arg, true, place); error != 0) {
@@ -358,10 +360,10 @@ bool report_read_each(FileLayer& files, const std::vector<std::string>& paths,
     return r.all;
 }
 
-bool report_read(FileLayer& files, const std::vector<std::string>& paths,
+bool report_read(FileLayer& files, const std::vector<std::string>& paths, Day today,
                  std::vector<Pupil>& pupils, std::vector<std::string>& messages) {
     return report_read_each(
-        files, paths, [&pupils](Pupil& p) { pupils.push_back(std::move(p)); }, messages);
+        files, paths, today, [&pupils](Pupil& p) { pupils.push_back(std::move(p)); }, messages);
 }
 
 }  // namespace zolm::report

@@ -19,15 +19,16 @@ struct FileLayer;  // files/file_layer.hpp
 
 namespace zolm::report {
 
-// Read the pupils of `paths` through `files`, sorted by name as a German
-// reader expects (`name_before`). Problems and notes go to `messages`; false
-// when some input could not be read, or not whole.
-bool report_read(FileLayer& files, const std::vector<std::string>& paths,
+// Read the pupils of `paths` through `files` for a report made on `today`
+// (each keeps its model as it was 7 and 28 days before), sorted by name as
+// a German reader expects (`name_before`). Problems and notes go to
+// `messages`; false when some input could not be read, or not whole.
+bool report_read(FileLayer& files, const std::vector<std::string>& paths, Day today,
                  std::vector<Pupil>& pupils, std::vector<std::string>& messages);
 
 // The same, handing each pupil to `pupil` as soon as it is read, in the
 // same order, and keeping none.
-bool report_read_each(FileLayer& files, const std::vector<std::string>& paths,
+bool report_read_each(FileLayer& files, const std::vector<std::string>& paths, Day today,
                       const std::function<void(Pupil&)>& pupil, std::vector<std::string>& messages);
 
 // The pupil that a history's file name names: "Anna" for the page's

@@ -91,9 +91,9 @@ ReportMade report_make(FileLayer& files, const std::vector<std::string>& paths, 
     const bool colour = form == ReportForm::text_colour;
     ReportMade made;
     made.all = report_read_each(
-        files, paths,
+        files, paths, at.today,
         [&](Pupil& p) {
-            class_add(c, p);
+            class_add(c, p, at.today);
             spool_add(spool, form == ReportForm::html ? report_html_pupil(p, at)
                                                       : report_text_pupil(p, colour, at));
         },

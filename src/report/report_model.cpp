@@ -30,6 +30,29 @@ Run& pupil_run(Pupil& p, std::int64_t start, std::string_view set) {
     return r;
 }
 
+void pupil_look_back(Pupil& p, Day today) {
+    if (today == learning::kNoDay) return;  // no day: nothing kept back
+    for (std::size_t i = 0; i < kDaysBack.size(); ++i) {
+        ModelBack& b = p.back[i];
+        b.day = today - kDaysBack[i];
+        b.after = std::int64_t{learning::day_date(b.day + 1)} * 1000000;
+        b.taken = false;
+    }
+}
+
+void pupil_model_add(Pupil& p, const HistoryAnswer& a) {
+    for (ModelBack& b : p.back) {
+        if (b.taken || b.day == learning::kNoDay || a.run < b.after) continue;
+        b.model = p.model;
+        b.taken = true;
+    }
+    learning::model_add(p.model, a);
+}
+
+const learning::PupilModel& pupil_model_back(const Pupil& p, std::size_t i) {
+    return p.back[i].taken ? p.back[i].model : p.model;
+}
+
 std::uint64_t pupil_run_count(const Pupil& p) { return p.runs.size() + p.runs_dropped; }
 
 double pupil_latest_mi(const Pupil& p) {
@@ -65,13 +88,33 @@ std::vector<TypedWrong> pupil_typed_wrong(const Pupil& p) {
 
 Day pupil_last_practice(const Pupil& p) { return p.model.last_practice_day; }
 
-void class_add(ClassFigures& c, const Pupil& p) {
+bool model_met(const learning::PupilModel& m, Operation op) {
+    return op == Operation::times ? m.met_times : m.met_divide;
+}
+
+int model_secured(const learning::PupilModel& m, Day day, Operation op) {
+    (void)day;
+    int secured = 0;
+    for (int id = 0; id < learning::kFacts; ++id) {
+        const learning::Fact f = learning::fact_of_id(id);
+        if (f.operation == op && learning::fact_gesichert(learning::model_fact(m, f))) ++secured;
+    }
+    return secured;
+}
+
+int operation_facts(Operation op) {
+    return op == Operation::times ? learning::kTimesFacts : learning::kDivideFacts;
+}
+
+void class_add(ClassFigures& c, const Pupil& p, Day today) {
     ClassRow& row = c.rows.emplace_back();
     row.name = p.name;
     row.results_only = p.results_only;
     row.runs = pupil_run_count(p);
     row.latest_mi = pupil_latest_mi(p);
-    row.gesichert = p.model.gesichert;
+    for (const Operation op : {Operation::times, Operation::divide})
+        if (model_met(p.model, op))
+            row.gesichert[op == Operation::times ? 0 : 1] = model_secured(p.model, today, op);
     const std::vector<FactView> weak = learning::model_weakest(p.model);
     for (std::size_t i = 0; i < weak.size() && i < row.weakest.size(); ++i)
         row.weakest[row.weakest_count++] = weak[i].fact;

@@ -40,6 +40,17 @@ double run_mi(const Run& r);
 // The most runs kept per pupil; older ones are counted only.
 inline constexpr std::size_t kRunsKept = 2000;
 
+// How many days before the report's day the counts and changes look back.
+inline constexpr std::array<int, 2> kDaysBack = {7, 28};
+
+// The model as it was at the end of an earlier day.
+struct ModelBack {
+    Day day = learning::kNoDay;
+    std::int64_t after = 0;  // the first lauf (YYYYMMDDhhmmss) after that day
+    bool taken = false;      // an answer after the day came: `model` is the model before it
+    learning::PupilModel model;
+};
+
 struct Pupil {
     std::string name;           // the folder that holds the pupil's files
     std::string source;         // the file read
@@ -47,7 +58,19 @@ struct Pupil {
     learning::PupilModel model;
     std::deque<Run> runs;
     std::uint64_t runs_dropped = 0;
+    std::array<ModelBack, kDaysBack.size()> back;  // kDaysBack before the report's day
 };
+
+// Make `p`, before its first answer, keep its model as it was kDaysBack
+// days before `today` (nothing for learning::kNoDay).
+void pupil_look_back(Pupil& p, Day today);
+
+// Add the answer `a` to the model of `p`, and to the models kept back.
+void pupil_model_add(Pupil& p, const HistoryAnswer& a);
+
+// The model of `p` as it was at the end of the day kDaysBack[i] days
+// before the report's day (answers come in time order).
+const learning::PupilModel& pupil_model_back(const Pupil& p, std::size_t i);
 
 // The run of `p` that starts at `start` in `set`, made when it is new.
 Run& pupil_run(Pupil& p, std::int64_t start, std::string_view set);
@@ -72,6 +95,15 @@ struct TypedWrong {
 // first (then the weaker fact first).
 std::vector<TypedWrong> pupil_typed_wrong(const Pupil& p);
 
+// Whether `m` holds answers of `op`.
+bool model_met(const learning::PupilModel& m, Operation op);
+
+// The facts of `op` that count as gesichert in `m` on `day`.
+int model_secured(const learning::PupilModel& m, Day day, Operation op);
+
+// How many facts `op` has: 36 multiplication facts, 64 division facts.
+int operation_facts(Operation op);
+
 // The day of `p`'s latest practice round; learning::kNoDay when none.
 Day pupil_last_practice(const Pupil& p);
 
@@ -81,8 +113,8 @@ struct ClassRow {
     bool results_only = false;
     std::uint64_t runs = 0;
     double latest_mi = -1;
-    int gesichert = 0;
-    std::array<Fact, 3> weakest{};  // the first `weakest_count` of them
+    std::array<int, 2> gesichert{-1, -1};  // multiplication, division; -1 when never met
+    std::array<Fact, 3> weakest{};         // the first `weakest_count` of them
     std::uint8_t weakest_count = 0;
     Day last_practice = learning::kNoDay;
 };
@@ -94,8 +126,8 @@ struct ClassFigures {
     std::array<learning::ClassFact, learning::kFacts> facts{};
 };
 
-// Add `p` to the class figures `c`.
-void class_add(ClassFigures& c, const Pupil& p);
+// Add `p` to the class figures `c` of a report made on `today`.
+void class_add(ClassFigures& c, const Pupil& p, Day today);
 
 // The class's weakest facts, ranked as learning::class_weakest ranks them.
 std::vector<learning::ClassFact> class_weakest_facts(const ClassFigures& c);

@@ -87,7 +87,7 @@ bool results_read(FileLayer& layer, const std::string& path, Pupil& p,
         a.typed = static_cast<std::uint8_t>(task.answer);
         a.right = true;
         a.ms = static_cast<std::uint32_t>(std::lround(*task.time * 1000));
-        learning::model_add(p.model, a);
+        pupil_model_add(p, a);
         run.ms += a.ms;
     }
     p.results_only = true;

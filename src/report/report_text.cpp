@@ -13,7 +13,6 @@ namespace zolm::report {
 namespace {
 
 constexpr std::size_t kWidth = 80;
-constexpr std::size_t kRunsShown = 8;
 constexpr std::size_t kWeakShown = 10;
 constexpr std::size_t kTypedShown = 6;
 
@@ -168,23 +167,31 @@ void pupil_section(Writer& w, const Pupil& p, Day today) {
     heading(w, report_printable(p.name));
     w.out += "Quelle: " + report_printable(p.source) + "\n";
     if (p.results_only) w.out += "nur letzter Lauf, ohne richtig/falsch\n";
-    w.out += "Gesichert: " + std::to_string(p.model.gesichert) + " von " +
-             std::to_string(learning::kFacts) + " Aufgaben; vor 7 Tagen " +
-             std::to_string(learning::model_gesichert_on(p.model, today - 7)) + ", vor 28 Tagen " +
-             std::to_string(learning::model_gesichert_on(p.model, today - 28)) + "\n\n";
+    std::vector<std::string> secured = pupil_secured(p, today);
+    if (secured.empty()) secured.emplace_back("noch keine Antworten");
+    wrap(w.out, "Gesichert:", secured, 2);
+    w.out += "\n";
     grid(w, p, Operation::times);
     w.out += "\n";
     grid(w, p, Operation::divide);
     w.out += "\n" + report_legend_text(learning::kBands, w.colour) + "\n";
     pupil_lists(w, p, today);
 
-    const std::uint64_t runs = pupil_run_count(p);
-    w.out += "\nLäufe: " + std::to_string(runs);
-    if (runs > kRunsShown) w.out += ", die letzten " + std::to_string(kRunsShown);
+    bool older = false;
+    const std::vector<const Run*> listed = pupil_runs_listed(p, today, older);
+    w.out += "\nLäufe: " + std::to_string(pupil_run_count(p));
+    if (older) {
+        w.out +=
+            ", keiner in den letzten " + std::to_string(kRunsListedDays) + " Tagen; der letzte";
+    } else if (listed.size() == pupil_run_count(p)) {
+        w.out += ", alle in den letzten " + std::to_string(kRunsListedDays) + " Tagen";
+    } else if (!listed.empty()) {
+        w.out += ", davon " + std::to_string(listed.size()) + " in den letzten " +
+                 std::to_string(kRunsListedDays) + " Tagen";
+    }
     w.out += "\n";
-    const std::size_t from = p.runs.size() > kRunsShown ? p.runs.size() - kRunsShown : 0;
-    for (std::size_t i = from; i < p.runs.size(); ++i) {
-        const Run& r = p.runs[i];
+    for (const Run* listed_run : listed) {
+        const Run& r = *listed_run;
         std::string line = "  " + format_start(r.start) + "  " + pad(task_set_title(r.set), 13);
         const std::string counts = r.results_mi >= 0
                                        ? count(r.answers, "Versuch", "Versuche") + ", " +
@@ -207,21 +214,22 @@ void pupil_section(Writer& w, const Pupil& p, Day today) {
 // who has not practised lately.
 void class_section(Writer& w, const ClassFigures& c, Day today) {
     heading(w, "Klassenübersicht: " + std::to_string(c.rows.size()) + " Kinder");
+    w.out += pad("", 36) + "gesichert\n";
     w.out += pad("Kind", 16) + " " + right("Läufe", 5) + "  " + right("letzter MI", 10) + "  " +
-             right("gesichert", 9) + "  schwächste Aufgaben\n";
+             right("Malnehmen", 9) + "  " + right("Teilen", 6) + "  schwächste Aufgaben\n";
     for (const ClassRow& p : c.rows) {
         std::string names;
         for (std::size_t i = 0; i < p.weakest_count; ++i)
             names += (i > 0 ? ", " : "") + learning::fact_name(p.weakest[i]);
-        const std::string secured =
-            std::to_string(p.gesichert) + "/" + std::to_string(learning::kFacts);
-        std::string line =
-            pad(report_printable(p.name), 16) + " " + right(std::to_string(p.runs), 5) + "  " +
-            right(format_mi(p.latest_mi), 10) + "  " + right(secured, 9) + "  " + names;
+        std::string line = pad(report_printable(p.name), 16) + " " +
+                           right(std::to_string(p.runs), 5) + "  " +
+                           right(format_mi(p.latest_mi), 10) + "  " +
+                           right(format_secured_of(p, Operation::times), 9) + "  " +
+                           right(format_secured_of(p, Operation::divide), 6) + "  " + names;
         while (line.back() == ' ') line.pop_back();
         w.out += line + "\n";
     }
-    w.out += "(gesichert: von den 100 Aufgaben, 36 Malnehmen und 64 Teilen)\n\n";
+    w.out += "(gesichert von 36 Malnehmen und 64 Teilen; – nicht geübt)\n\n";
     w.out += "Schwächste Aufgaben der Klasse:\n";
     const std::vector<learning::ClassFact> weakest = class_weakest_facts(c);
     for (std::size_t i = 0; i < weakest.size() && i < kWeakShown; ++i)
@@ -296,7 +304,7 @@ std::string report_text_pupil(const Pupil& p, bool colour, const ReportContext& 
 
 std::string report_text(const std::vector<Pupil>& pupils, bool colour, const ReportContext& at) {
     ClassFigures c;
-    for (const Pupil& p : pupils) class_add(c, p);
+    for (const Pupil& p : pupils) class_add(c, p, at.today);
     std::string out = report_text_head(c, colour, at);
     for (const Pupil& p : pupils) out += report_text_pupil(p, colour, at);
     return out;

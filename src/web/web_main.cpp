@@ -105,12 +105,13 @@ void web_report() {
             if (zolm::posix_file_layer().locate(folder, true, place) == 0)
                 folders.push_back(folder);
         }
-        if (!folders.empty())
-            zolm::report::report_read(zolm::posix_file_layer(), folders, pupils, messages);
-        for (zolm::report::Pupil& pupil : pupils) pupil.source = web_report_words(pupil.source);
         const zolm::LocalTime now = platform.local_time();
         const zolm::report::ReportContext at{zolm::learning::day_of(now.year, now.month, now.day),
                                              title.data()};
+        if (!folders.empty())
+            zolm::report::report_read(zolm::posix_file_layer(), folders, at.today, pupils,
+                                      messages);
+        for (zolm::report::Pupil& pupil : pupils) pupil.source = web_report_words(pupil.source);
         const std::string html = pupils.empty() ? "" : zolm::report::report_html(pupils, at);
         std::string told;
         for (const std::string& m : messages)

@@ -3,16 +3,18 @@
 # defaults (A4, no background graphics): headless chromium prints it to PDF
 # through selenium, since chromium's own --print-to-pdf always prints
 # backgrounds. One A4 page for the class and one per pupil, each starting
-# with its own heading, in the order a German reader expects, and the
-# bands' colours on paper. Skips (status 77) without chromium, its driver,
-# selenium or poppler-utils.
+# with its own heading, in the order a German reader expects, holding every
+# run of the last 28 days; the bands' colours on paper, no band mark that
+# reads as the sign of its time, no figure broken across lines. The report
+# is made on a day three weeks into the runs (faketime). Skips (status 77)
+# without chromium, its driver, selenium, poppler-utils or faketime.
 #
 #   report_print_test.sh <path-to-zolm>   (zolm-report lies beside it)
 
 bin=${1:?usage: $0 <path-to-zolm>}
 report=$(cd "$(dirname "$bin")" && pwd)/zolm-report
 python=${PYTHON:-/usr/bin/python3}  # the Python of Debian's selenium
-for tool in chromium chromedriver pdfinfo pdftotext pdftoppm "$python"; do
+for tool in chromium chromedriver pdfinfo pdftotext pdftoppm faketime "$python"; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIP: $tool is not installed (make test installs it)" >&2
         exit 77
@@ -53,7 +55,8 @@ for name in ["Zoe", "Özlem", "emil", "Anna"]:
                 f.write("%s;%s;%d;%s;%d;%d;%d\n" % (start, kind, nr, task, typed, right, ms))
 PY
 
-"$report" --titel "Klasse 3b" --html "$work/bericht.html" "$work/klasse" >/dev/null ||
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+    faketime '2026-03-22 12:00:00' "$report" --titel "Klasse 3b" --html "$work/bericht.html" "$work/klasse" >/dev/null ||
     fail "zolm-report did not write the page"
 "$python" - "$work/bericht.html" "$work/bericht.pdf" "$work/profile" <<'PY' || fail "chromium printed no PDF"
 import base64, os, sys
@@ -87,11 +90,24 @@ for page in 1 2 3 4 5; do
     [[ $first == "${expected[page - 1]}" ]] ||
         fail "page $page starts with '$first' instead of '${expected[page - 1]}'"
 done
-# A heading never ends a page: each pupil's page holds its last list too.
+# A heading never ends a page: each pupil's page holds its last list too,
+# down to the oldest of the 30 runs of the last 28 days.
 for page in 2 3 4 5; do
-    pdftotext -f "$page" -l "$page" "$work/bericht.pdf" - | grep -q 'Läufe, neueste zuerst' ||
+    pdftotext -f "$page" -l "$page" "$work/bericht.pdf" - | grep -q 'Läufe der letzten 28 Tage (30' ||
+        fail "page $page does not list the runs of the last 28 days"
+    pdftotext -f "$page" -l "$page" "$work/bericht.pdf" - | grep -q '^01.03. 08:00$' ||
         fail "page $page does not hold the whole pupil"
 done
+# A band's mark stands apart from its time: never "-6,3" or "- 6,3" on one
+# line, which reads as a negative time.
+if pdftotext -layout "$work/bericht.pdf" - | grep -Eq '(^|[[:space:]])-[*]? ?[0-9]+,[0-9]'; then
+    fail "a mark reads as the sign of its time"
+fi
+# No figure broken across lines: no line ends or starts inside "7 x 8", "56 : 7" or "3 von 36".
+if pdftotext "$work/bericht.pdf" - | grep -Eq '[0-9] (x|:|von|→)$|^(x|:|von|→) [0-9]'; then
+    fail "a figure is broken across lines: $(pdftotext "$work/bericht.pdf" - |
+        grep -E '[0-9] (x|:|von|→)$|^(x|:|von|→) [0-9]' | head -3)"
+fi
 
 # The bands' colours reach the paper: a pupil's page has far more coloured
 # pixels than the trend's lines alone give (about 300).
@@ -106,4 +122,4 @@ coloured = sum(1 for i in range(0, len(pixels) - 2, 3)
                if max(pixels[i:i + 3]) - min(pixels[i:i + 3]) > 40)
 sys.exit(0 if coloured > 3000 else 1)
 PY
-echo "PASS: report printed: $pages A4 pages, one per pupil, bands in colour"
+echo "PASS: report printed: $pages A4 pages, one per pupil with its runs of 28 days, bands in colour"

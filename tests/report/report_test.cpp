@@ -201,9 +201,13 @@ struct Read {
     }
 };
 
-Read read_paths(const std::vector<std::string>& paths, FileLayer& files = posix_file_layer()) {
+// The day of the reports of files that the tests read.
+const Day kReportDay = learning::day_of(2026, 11, 10);
+
+Read read_paths(const std::vector<std::string>& paths, FileLayer& files = posix_file_layer(),
+                Day today = kReportDay) {
     Read r;
-    r.all = report_read(files, paths, r.pupils, r.messages);
+    r.all = report_read(files, paths, today, r.pupils, r.messages);
     return r;
 }
 
@@ -692,6 +696,7 @@ TEST(ReportPrintable, NothingThatSteersATerminalOrTurnsTextRound) {
 // A pupil with a few answers for the outputs.
 std::vector<Pupil> two_pupils() {
     std::vector<Pupil> pupils(2);
+    for (Pupil& p : pupils) pupil_look_back(p, kReportDay);
     pupils[0].name = "anna <3>";
     pupils[0].source = "anna/ZOLM-VERLAUF.CSV";
     pupils[1].name = "ben";
@@ -714,7 +719,7 @@ std::vector<Pupil> two_pupils() {
     return pupils;
 }
 
-const ReportContext kNovember10{learning::day_of(2026, 11, 10), "Klasse 3b"};
+const ReportContext kNovember10{kReportDay, "Klasse 3b"};
 
 TEST(ReportText, GridsAndListsFitEightyColumnsAndReadWithoutColour) {
     const std::vector<Pupil> pupils = two_pupils();
@@ -727,8 +732,13 @@ TEST(ReportText, GridsAndListsFitEightyColumnsAndReadWithoutColour) {
     EXPECT_EQ(plain.rfind("Klasse 3b\n=========\nZOLM-Bericht vom 10.11.2026\n", 0), 0U) << plain;
     for (const char* text : {
              "Klassenübersicht: 2 Kinder\n",
-             "\nanna <3>             4        1,45      0/100  4 x 7, 24 : 6\n",
-             "\nben                  1        8,00      0/100  2 x 2\n",
+             "\nKind             Läufe  letzter MI  Malnehmen  Teilen  schwächste Aufgaben\n",
+             "\nanna <3>             4        1,45       0/36    0/64  4 x 7, 24 : 6\n",
+             "\nben                  1        8,00       0/36       –  2 x 2\n",
+             ("\nGesichert: 0 von 36 Malnehmen (vor 7 Tagen 0, vor 28 Tagen 0),\n"
+              "  0 von 64 Teilen (vor 7 Tagen 0, vor 28 Tagen 0)\n"),
+             "\nGesichert: 0 von 36 Malnehmen (vor 7 Tagen 0, vor 28 Tagen 0)\n\n",
+             "\nLäufe: 4, alle in den letzten 28 Tagen\n",
              "\n  4 x 7   unsicher bei 1 von 2 Kindern\n",
              "\n  24 : 6  langsam bei 1 von 2 Kindern\n",
              "\nOhne „Üben“ in den letzten 7 Tagen: ben (noch nie)\n",
@@ -829,7 +839,7 @@ TEST_F(ReportClass, ThePersistentGapsComeFirstAndASlipIsCountedApart) {
     put("klasse/Max/ZOLM-VERLAUF.CSV", history_text(learning::test::strong_pupil().answers));
     put("klasse/Lena/ZOLM-VERLAUF.CSV", history_text(learning::test::weak_pupil().answers));
     put("klasse/Özlem/ZOLM-VERLAUF.CSV", history_text(stubborn_pupil().answers));
-    const Read r = read_paths({path("klasse")});
+    const Read r = read_paths({path("klasse")}, posix_file_layer(), kDay0 + 10);
     ASSERT_TRUE(r.all) << r.messages.front();
     EXPECT_EQ(r.names(), (std::vector<std::string>{"Lena", "Max", "Özlem"}));
     const Pupil& weak = r.pupils[0];
@@ -849,8 +859,8 @@ TEST_F(ReportClass, ThePersistentGapsComeFirstAndASlipIsCountedApart) {
     const std::string strong_part = text.substr(max, oezlem - max);
     const std::string stubborn_part = text.substr(oezlem);
     for (const char* line : {
-             "\nLena                 5        5,03      0/100  7 x 8, 6 x 7, 21 : 7\n",
-             "\nMax                  5        1,21     35/100\n",
+             "\nLena                 5        5,03       0/36    0/64  7 x 8, 6 x 7, 21 : 7\n",
+             "\nMax                  5        1,21      35/36       –\n",
              "\nSchwächste Aufgaben der Klasse:\n  3 x 4   unsicher bei 1 von 3 Kindern\n"
              "  7 x 8   unsicher bei 1 von 3 Kindern\n  6 x 7   unsicher bei 1 von 3 Kindern\n",
              "\nOhne „Üben“ in den letzten 7 Tagen: Lena (noch nie), Max (noch nie)\n",
@@ -862,7 +872,7 @@ TEST_F(ReportClass, ThePersistentGapsComeFirstAndASlipIsCountedApart) {
          })
         EXPECT_NE(weak_part.find(line), std::string::npos) << line << "\n" << weak_part;
     for (const char* line : {
-             "\nGesichert: 35 von 100 Aufgaben; vor 7 Tagen 36, vor 28 Tagen 0\n",
+             "\nGesichert: 35 von 36 Malnehmen (vor 7 Tagen 36, vor 28 Tagen 0)\n",
              "\n  7  + 1,2 + 1,2 + 1,2 + 1,2 + 1,2 + 1,2 +*1,2 + 1,2\n",
              "\n  8  + 1,2 + 1,2 + 1,2 + 1,2 + 1,2 +*1,2 + 1,2 + 1,2\n",
              "\nAls Nächstes üben: nichts, alles Geübte ist sicher\n",
@@ -880,9 +890,177 @@ TEST_F(ReportClass, ThePersistentGapsComeFirstAndASlipIsCountedApart) {
 
     const std::string page = report_html(r.pupils, {kDay0 + 10, ""});
     EXPECT_NE(page.find("<span class=\"mark\">+*</span>1,2</td>"), std::string::npos);
-    EXPECT_NE(page.find("1. 7 x 8 (unsicher), 2. 6 x 7 (unsicher)"), std::string::npos);
-    EXPECT_NE(page.find("<strong>Häufigste falsche Antworten:</strong> 7 x 8: 5-mal 64"),
+    EXPECT_NE(page.find("<span class=\"fig\">1. 7 x 8 (unsicher)</span>, <span "
+                        "class=\"fig\">2. 6 x 7 (unsicher)</span>"),
               std::string::npos);
+    EXPECT_NE(page.find("<strong>Häufigste falsche Antworten:</strong> <span class=\"fig\">7 x "
+                        "8: 5-mal 64</span>"),
+              std::string::npos);
+}
+
+// Fast right answers to `facts` on each of `days` (from kDay0), one run a
+// day: three such days make a fact gesichert.
+void script_secure(HistoryScript& s, const std::vector<int>& days,
+                   const std::vector<std::pair<int, int>>& facts, char kind = 'M') {
+    for (const int day : days) {
+        script_run(s, day, 900 + static_cast<int>(s.answers.size() % 50), kind, 1);
+        for (const auto& [a, b] : facts) script_right(s, a, b, 1200);
+    }
+}
+
+class ReportCounts : public ReportFiles {};
+
+// The report is made on day 40. Facts of multiplication become gesichert
+// before the 28 days back, on that very day, after it, on the day 7 days
+// back and after; one slips back; a pupil of division alone.
+TEST_F(ReportCounts, GesichertPerOperationMetNowAndSevenAndTwentyEightDaysBack) {
+    const Day today = kDay0 + 40;
+    HistoryScript both;
+    script_secure(both, {5, 6, 7},
+                  {{2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6}, {2, 7}, {2, 8}, {2, 9}});
+    script_secure(both, {10, 11, 12}, {{5, 5}});  // gesichert on day 12, 28 days back
+    script_secure(both, {11, 12, 13}, {{5, 6}});
+    script_secure(both, {31, 32, 33}, {{3, 3}, {3, 4}, {3, 5}, {3, 6}, {3, 7}, {3, 8}, {3, 9}});
+    script_secure(both, {32, 33, 34}, {{4, 4}, {4, 5}, {4, 6}, {4, 7}, {4, 8}, {4, 9}});
+    script_run(both, 39, 1000, 'M', 1);
+    script_wrong(both, 2, 2, 1500);
+    script_secure(both, {37, 38, 39}, {{24, 6}, {30, 6}}, 'T');
+    HistoryScript divide;
+    script_secure(divide, {37, 38, 39}, {{24, 6}, {30, 6}, {81, 9}}, 'T');
+    put("klasse/Mia/ZOLM-VERLAUF.CSV", history_text(both.answers));
+    put("klasse/Tom/ZOLM-VERLAUF.CSV", history_text(divide.answers));
+    put("klasse/Uli/ZOLM-VERLAUF.CSV", kHeader);
+    const Read r = read_paths({path("klasse")}, posix_file_layer(), today);
+    ASSERT_TRUE(r.all);
+    ASSERT_EQ(r.names(), (std::vector<std::string>{"Mia", "Tom", "Uli"}));
+    const struct {
+        const Pupil& pupil;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {r.pupils[0],
+         {"22 von 36 Malnehmen (vor 7 Tagen 17, vor 28 Tagen 9)",
+          "2 von 64 Teilen (vor 7 Tagen 0, vor 28 Tagen 0)"}},
+        {r.pupils[1], {"3 von 64 Teilen (vor 7 Tagen 0, vor 28 Tagen 0)"}},
+        {r.pupils[2], {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pupil.name);
+        EXPECT_EQ(pupil_secured(c.pupil, today), c.parts);
+    }
+    const std::string text = report_text(r.pupils, false, {today, ""});
+    for (const char* line : {
+             "\nMia                 19        1,20      22/36    2/64",
+             "\nTom                  3        1,20          –    3/64",
+             "\nUli                  0           –          –       –\n",
+             ("\nGesichert: 22 von 36 Malnehmen (vor 7 Tagen 17, vor 28 Tagen 9),\n"
+              "  2 von 64 Teilen (vor 7 Tagen 0, vor 28 Tagen 0)\n"),
+             "\nGesichert: 3 von 64 Teilen (vor 7 Tagen 0, vor 28 Tagen 0)\n",
+             "\nGesichert: noch keine Antworten\n",
+         })
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    const std::string page = report_html(r.pupils, {today, ""});
+    EXPECT_NE(page.find("<strong>Gesichert:</strong> <span class=\"fig\">3 von 64 Teilen (vor 7 "
+                        "Tagen 0, vor 28 Tagen 0)</span></p>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<td class=\"n\">22/36</td><td class=\"n\">2/64</td>"), std::string::npos);
+    EXPECT_NE(page.find("<td class=\"n\">–</td><td class=\"n\">3/64</td>"), std::string::npos);
+}
+
+// Runs on the days 28 and 27 back, today, and written out of order; a
+// pupil whose runs are all older.
+TEST_F(ReportCounts, EveryRunOfTheLastTwentyEightDaysIsListedInTimeOrder) {
+    const Day today = kDay0 + 40;
+    HistoryScript recent;
+    for (const int day : {12, 40, 13, 30}) {
+        script_run(recent, day, 800, 'M', 2);
+        script_right(recent, 3, 4, 2500);
+    }
+    HistoryScript old;
+    for (const int day : {1, 5}) {
+        script_run(old, day, 800, 'M', 1);
+        script_right(old, 6, 7, 3000);
+    }
+    HistoryScript many;
+    for (int day = 13; day <= 40; ++day) {
+        script_run(many, day, 800, 'U', 0);
+        script_right(many, 7, 8, 1500);
+    }
+    put("k/Ada/ZOLM-VERLAUF.CSV", history_text(recent.answers));
+    put("k/Bo/ZOLM-VERLAUF.CSV", history_text(old.answers));
+    put("k/Cy/ZOLM-VERLAUF.CSV", history_text(many.answers));
+    const Read r = read_paths({path("k")}, posix_file_layer(), today);
+    ASSERT_EQ(r.pupils.size(), 3U);
+    const std::string text = report_text(r.pupils, false, {today, ""});
+    const std::string ada =
+        text.substr(text.find("\nAda\n"), text.find("\nBo\n") - text.find("\nAda\n"));
+    EXPECT_NE(ada.find("\nLäufe: 4, davon 3 in den letzten 28 Tagen\n"
+                       "  15.03.2026 08:00  Malnehmen 2  1 Antwort, 1 richtig        MI   2,50\n"
+                       "  01.04.2026 08:00  Malnehmen 2  1 Antwort, 1 richtig        MI   2,50\n"
+                       "  11.04.2026 08:00  Malnehmen 2  1 Antwort, 1 richtig        MI   2,50\n"),
+              std::string::npos)
+        << ada;
+    EXPECT_EQ(ada.find("14.03.2026"), std::string::npos) << "28 days back is not listed";
+    EXPECT_NE(text.find("\nLäufe: 2, keiner in den letzten 28 Tagen; der letzte\n"
+                        "  07.03.2026 08:00  Malnehmen 1  1 Antwort, 1 richtig        MI   3,00\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\nLäufe: 28, alle in den letzten 28 Tagen\n"), std::string::npos);
+
+    const std::string page = report_html(r.pupils, {today, ""});
+    EXPECT_NE(page.find("<h2>Läufe der letzten 28 Tage (3, vom 15.03.2026 bis 11.04.2026), "
+                        "neueste zuerst</h2>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<h2>Kein Lauf in den letzten 28 Tagen, der letzte</h2>\n<div "
+                        "class=\"runs\">\n<table class=\"list\"><tr><th>Beginn</th><th>Aufgaben</"
+                        "th><th>richtig/von</th><th>MI</th></tr>\n<tr><td>07.03.2026 08:00</td>"),
+              std::string::npos);
+    const std::size_t ada_at = page.find("<h1>Ada</h1>");
+    const std::size_t cy_at = page.find("<h1>Cy</h1>");
+    const std::string ada_page = page.substr(ada_at, page.find("<h1>Bo</h1>") - ada_at);
+    EXPECT_LT(ada_page.find("<td>11.04. 08:00</td>"), ada_page.find("<td>01.04. 08:00</td>"));
+    EXPECT_LT(ada_page.find("<td>01.04. 08:00</td>"), ada_page.find("<td>15.03. 08:00</td>"));
+    // 28 runs: two columns of 14, the newest first.
+    const std::string cy_page = page.substr(page.find("<div class=\"runs\">", cy_at));
+    std::size_t tables = 0;
+    for (std::size_t at = cy_page.find("<table class=\"list\">"); at != std::string::npos;
+         at = cy_page.find("<table class=\"list\">", at + 1))
+        ++tables;
+    EXPECT_EQ(tables, 2U);
+    EXPECT_LT(cy_page.find("<td>11.04. 08:00</td>"), cy_page.find("<td>29.03. 08:00</td>"));
+    EXPECT_LT(cy_page.find("<td>29.03. 08:00</td>"), cy_page.find("</table>"));
+    EXPECT_GT(cy_page.find("<td>28.03. 08:00</td>"), cy_page.find("</table>"));
+}
+
+// The chart places each run at its date, whatever the order of the file,
+// with the dates along its foot.
+TEST_F(ReportCounts, TheChartOfRunsHasDates) {
+    HistoryScript s;
+    for (const int day : {20, 10, 30}) {
+        script_run(s, day, 800, 'M', 2);
+        script_right(s, 3, 4, static_cast<std::uint32_t>(1000 + day * 100));
+    }
+    put("Ada/ZOLM-VERLAUF.CSV", history_text(s.answers));
+    const Day today = kDay0 + 40;
+    const Read r = read_paths({path("Ada")}, posix_file_layer(), today);
+    ASSERT_EQ(r.pupils.size(), 1U);
+    const std::string page = report_html(r.pupils, {today, ""});
+    EXPECT_NE(page.find("aria-label=\"MI je Lauf vom 12.03.2026 bis 11.04.2026\""),
+              std::string::npos);
+    for (const char* date : {">12.03.</text>", ">18.03.</text>", ">05.04.</text>"})
+        EXPECT_NE(page.find(date), std::string::npos) << date;
+    // The polyline's points: x grows with the date, the MI with the time.
+    const std::size_t points = page.find("points=\"");
+    ASSERT_NE(points, std::string::npos);
+    std::istringstream in(page.substr(points + 8, page.find('"', points + 8) - points - 8));
+    std::vector<std::pair<double, double>> xy;
+    for (std::string pair; in >> pair;)
+        xy.emplace_back(std::stod(pair.substr(0, pair.find(','))),
+                        std::stod(pair.substr(pair.find(',') + 1)));
+    ASSERT_EQ(xy.size(), 3U);
+    EXPECT_LT(xy[0].first, xy[1].first);
+    EXPECT_LT(xy[1].first, xy[2].first);
+    EXPECT_NEAR(xy[1].first - xy[0].first, xy[2].first - xy[1].first, 0.2) << "ten days each";
+    EXPECT_GT(xy[0].second, xy[2].second) << "the run of day 10, the fastest, is lowest";
 }
 
 // A class of `pupils` pupils in `folder`, named so that the order of

@@ -1709,7 +1709,7 @@ class ReportTest(unittest.TestCase):
         html = report_html(self.driver)
         self.assertEqual(re.findall(r"<h1>([^<]*)</h1>", html),
                          ["Klassenübersicht", "Anna", "Ben", "Cem", "Dora &lt;b&gt;"])
-        self.assertRegex(html, r"Läufe \(7")  # Anna: six runs here, one more there
+        self.assertRegex(html, r"MI-Verlauf \(7 Läufe\)")  # Anna: six runs here, one more there
         self.assertEqual(self.driver.execute_script(
             "return document.getElementById('report-notes').textContent"), "")
         # The same page as zolm-report writes of the same files, nothing asked of a server.
