@@ -128,7 +128,7 @@ Next menu_practice(Program& p) {
     const learning::PupilModel model = practice_model(p.files.layer, history, p.history);
     random_reseed(c.random, console_clock(c));
     const learning::PracticeRound round =
-        practice_round_of(model, c.platform.local_time(), p.practice.tasks, c.random);
+        practice_round_of(model, c.platform.local_time(), p.practice, c.random);
     round_load(p.drill, round);
     return menu_after_run(p, menu_run(p));
 }

@@ -16,6 +16,28 @@ std::optional<int> practice_tasks_parse(std::string_view text) {
     return value;
 }
 
+std::optional<std::uint16_t> practice_rows_parse(std::string_view text) {
+    std::uint16_t rows = 0;
+    std::size_t at = 0;
+    const auto row_at = [&text, &at]() -> int {
+        if (at >= text.size() || text[at] < '2' || text[at] > '9') return -1;
+        return text[at++] - '0';
+    };
+    for (;;) {
+        const int from = row_at();
+        if (from < 0) return std::nullopt;
+        int to = from;
+        if (at < text.size() && text[at] == '-') {
+            ++at;
+            to = row_at();
+            if (to < from) return std::nullopt;
+        }
+        for (int r = from; r <= to; ++r) rows = static_cast<std::uint16_t>(rows | (1U << r));
+        if (at == text.size()) return rows;
+        if (text[at++] != ',') return std::nullopt;
+    }
+}
+
 learning::PupilModel practice_model(FileLayer& files, const std::string& name, History* told) {
     learning::PupilModel model;
     const HistoryRead read = history_read_file(
@@ -25,9 +47,9 @@ learning::PupilModel practice_model(FileLayer& files, const std::string& name, H
 }
 
 learning::PracticeRound practice_round_of(const learning::PupilModel& model, const LocalTime& now,
-                                          int tasks, Random& random) {
+                                          const PracticeOption& option, Random& random) {
     const learning::Day today = learning::day_of(now.year, now.month, now.day);
-    return learning::round_compose(model, today, tasks, random);
+    return learning::round_compose(model, today, option.tasks, random, option.scope);
 }
 
 }  // namespace zolm

@@ -4,6 +4,7 @@
 // pupil's history when the pupil asks for one.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,11 +22,17 @@ struct History;
 struct PracticeOption {
     bool offered = false;                      // the main menu shows "< 3 >   Üben"
     int tasks = learning::kRules.round_tasks;  // places of a round, 10 to 40
+    learning::RoundScope scope;                // what a teacher narrowed rounds to
 };
 
 // The N of "--runde=N": a whole number from 10 to 40 in plain digits, or
 // none for anything else.
 std::optional<int> practice_tasks_parse(std::string_view text);
+
+// The rows of "--reihen=LISTE": rows from 2 to 9, single or as ranges,
+// separated by commas ("6-9", "2,5,9", "3-5,9"), as RoundScope's bits; none
+// for anything else.
+std::optional<std::uint16_t> practice_rows_parse(std::string_view text);
 
 // What the pupil knows, from the history `name` read through `files`
 // answer by answer; a history that is missing or cannot be read (in part)
@@ -35,9 +42,9 @@ std::optional<int> practice_tasks_parse(std::string_view text);
 learning::PupilModel practice_model(FileLayer& files, const std::string& name,
                                     History* told = nullptr);
 
-// The practice round of `tasks` places at the local time `now` for the
-// pupil of `model`, the factors' order drawn from `random`.
+// The practice round of `option`'s size and scope at the local time `now`
+// for the pupil of `model`, its draws from `random`.
 learning::PracticeRound practice_round_of(const learning::PupilModel& model, const LocalTime& now,
-                                          int tasks, Random& random);
+                                          const PracticeOption& option, Random& random);
 
 }  // namespace zolm

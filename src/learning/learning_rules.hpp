@@ -32,9 +32,10 @@ struct LearningRules {
     int round_tasks_min;  // ... and the sizes the pupil may ask for
     int round_tasks_max;
     int miss_comes_back;  // a missed task comes back after this many others
-    // Facts a round brings in while this many of its working set are not
-    // yet gesichert; more would spread a short day too thin.
-    int working_set_open;
+    // The working set holds the facts the pupil answers in this many days
+    // (at least the multiplication table): more would spread a short day
+    // too thin, fewer would leave a long one short of new facts.
+    float working_set_days;
 };
 
 inline constexpr LearningRules kRules = {
@@ -49,8 +50,8 @@ inline constexpr LearningRules kRules = {
     20,
     10,
     40,
-    3,
-    12,
+    6,
+    1.5F,
 };
 
 static_assert(kBands[0].band == Band::secure && kBands[2].band == Band::slow,

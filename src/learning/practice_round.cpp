@@ -12,32 +12,42 @@ const FactRecord& record(const PupilModel& m, int id) {
 }
 
 // The facts of the working set, by number: see the top of the header.
-std::array<bool, kFacts> working_set(const PupilModel& m, Day today) {
+std::array<bool, kFacts> working_set(const PupilModel& m, Day today, const RoundScope& scope) {
     std::array<bool, kFacts> in{};
-    int open = kRules.working_set_open;
+    int size = 0;
     for (int id = 0; id < kFacts; ++id) {
-        const FactRecord& r = record(m, id);
-        in[static_cast<std::size_t>(id)] = id < kTimesFacts || r.tries > 0;
-        if (in[static_cast<std::size_t>(id)] && !fact_gesichert_on(r, today)) --open;
+        const bool taken =
+            round_scope_has(scope, fact_of_id(id)) && (id < kTimesFacts || record(m, id).tries > 0);
+        in[static_cast<std::size_t>(id)] = taken;
+        size += taken ? 1 : 0;
     }
-    // Families whose multiplication is gesichert, the surest first.
+    const auto room = static_cast<int>(static_cast<float>(model_daily_answers(m, today)) *
+                                       kRules.working_set_days);
+    // Families whose multiplication the pupil has answered fast since it
+    // was last missed, the surest first.
     std::vector<int> families;
     for (int id = 0; id < kTimesFacts; ++id)
-        if (fact_gesichert_on(record(m, id), today)) families.push_back(id);
+        if (record(m, id).box >= 1) families.push_back(id);
     std::stable_sort(families.begin(), families.end(),
                      [&m](int x, int y) { return record(m, x).box > record(m, y).box; });
     for (const int pair : families) {
-        if (open <= 0) break;
+        if (size >= room) break;
         const Fact f = fact_of_id(pair);
         for (const Fact& d :
              {Fact{Operation::divide, f.a, f.b}, Fact{Operation::divide, f.b, f.a}}) {
             const auto id = static_cast<std::size_t>(fact_id(d));
-            if (in[id]) continue;
+            if (in[id] || !round_scope_has(scope, d)) continue;
             in[id] = true;
-            --open;
+            ++size;
         }
     }
     return in;
+}
+
+// Seen longest ago first.
+bool seen_earlier(const FactRecord& x, const FactRecord& y) {
+    if (x.last_day != y.last_day) return x.last_day < y.last_day;
+    return x.last_run < y.last_run;
 }
 
 // How pressing a fact's review is on `today`: days overdue over its
@@ -71,8 +81,10 @@ bool needed_before(const PupilModel& m, Day today, const std::array<bool, kFacts
     const int ry = need_rank(m, today, in, y);
     if (rx != ry) return rx < ry;
     const RoundPlace place = place_of(m, today, in, x);
-    if (place == RoundPlace::due || place == RoundPlace::review)
+    if (place == RoundPlace::due)
         return overdue_ratio(record(m, x), today) > overdue_ratio(record(m, y), today);
+    // Facts not due share what time is left evenly.
+    if (place == RoundPlace::review) return seen_earlier(record(m, x), record(m, y));
     if (place == RoundPlace::ahead) {
         const Fact fx = fact_pair(fact_of_id(x));
         const Fact fy = fact_pair(fact_of_id(y));
@@ -81,10 +93,12 @@ bool needed_before(const PupilModel& m, Day today, const std::array<bool, kFacts
     return false;
 }
 
-// The first `count` facts by need; `ids` holds every fact in the order
-// that breaks ties.
-std::vector<int> most_needed(const PupilModel& m, Day today, int count, std::vector<int> ids) {
-    const std::array<bool, kFacts> in = working_set(m, today);
+// The first `count` facts of `scope` by need; `ids` holds every fact in
+// the order that breaks ties.
+std::vector<int> most_needed(const PupilModel& m, Day today, int count, const RoundScope& scope,
+                             std::vector<int> ids) {
+    const std::array<bool, kFacts> in = working_set(m, today, scope);
+    std::erase_if(ids, [&scope](int id) { return !round_scope_has(scope, fact_of_id(id)); });
     std::stable_sort(ids.begin(), ids.end(),
                      [&](int x, int y) { return needed_before(m, today, in, x, y); });
     ids.resize(std::min(ids.size(), static_cast<std::size_t>(count)));
@@ -120,14 +134,21 @@ int round_size(int tasks) {
     return size == 15 || size == 16 ? 17 : size;
 }
 
-PracticeRound round_compose(const PupilModel& m, Day today, int tasks, Random& random) {
-    std::vector<int> ids = most_needed(m, today, round_size(tasks), shuffled_facts(random));
+bool round_scope_has(const RoundScope& scope, const Fact& f) {
+    const Fact pair = fact_pair(f);
+    const bool in_rows = ((scope.rows >> pair.a) & 1U) != 0 || ((scope.rows >> pair.b) & 1U) != 0;
+    return in_rows && (f.operation == Operation::times || scope.divide);
+}
+
+PracticeRound round_compose(const PupilModel& m, Day today, int tasks, Random& random,
+                            const RoundScope& scope) {
+    std::vector<int> ids = most_needed(m, today, round_size(tasks), scope, shuffled_facts(random));
     // The order put up: a draw, so the facts most needed are spread over
     // the round and no two rounds start alike.
     for (std::size_t i = ids.size() - 1; i > 0; --i)
         std::swap(ids[i],
                   ids[static_cast<std::size_t>(random_pick(random, static_cast<int>(i) + 1) - 1)]);
-    const std::array<bool, kFacts> in = working_set(m, today);
+    const std::array<bool, kFacts> in = working_set(m, today, scope);
     PracticeRound round;
     for (const int id : ids) {
         round.tasks.push_back(put_up(fact_of_id(id), place_of(m, today, in, id), random));
@@ -137,19 +158,19 @@ PracticeRound round_compose(const PupilModel& m, Day today, int tasks, Random& r
     return round;
 }
 
-std::vector<Fact> round_needed(const PupilModel& m, Day today, int tasks) {
+std::vector<Fact> round_needed(const PupilModel& m, Day today, int tasks, const RoundScope& scope) {
     std::vector<int> ids(kFacts);
     for (int id = 0; id < kFacts; ++id) ids[static_cast<std::size_t>(id)] = id;
     std::sort(ids.begin(), ids.end(),
               [](int x, int y) { return fact_easier(fact_of_id(x), fact_of_id(y)); });
     std::vector<Fact> facts;
-    for (const int id : most_needed(m, today, round_size(tasks), ids))
+    for (const int id : most_needed(m, today, round_size(tasks), scope, ids))
         facts.push_back(fact_of_id(id));
     return facts;
 }
 
-RoundPlace round_place_of(const PupilModel& m, Day today, const Fact& f) {
-    return place_of(m, today, working_set(m, today), fact_id(f));
+RoundPlace round_place_of(const PupilModel& m, Day today, const Fact& f, const RoundScope& scope) {
+    return place_of(m, today, working_set(m, today, scope), fact_id(f));
 }
 
 }  // namespace zolm::learning

@@ -6,15 +6,18 @@
 //   does), so a round of N places lists N tasks.
 // - The working set: every multiplication fact, every division fact tried
 //   before, and the untried division facts of multiplication facts the
-//   pupil has gesichert, family by family (both divisions of a product
-//   together), while fewer than `working_set_open` facts of the set are
-//   still short of gesichert. A short day is thus spent on what it can
-//   bring to fluency rather than spread over all 100 facts; a pupil who
-//   only ever practises also learns to divide.
+//   pupil has answered fast since last missing them, family by family (both
+//   divisions of a product together), the surest first, while the set
+//   holds fewer facts than the pupil answers in `working_set_days` days. A
+//   short day is thus spent on what it can bring to fluency rather than
+//   spread over all 100 facts; a pupil who only ever practises also learns
+//   to divide.
 // - Need order: first the facts of the working set never tried, then the
 //   facts due for review, the longest overdue for their interval first,
-//   then the rest by the same measure (the soonest due); facts outside the
-//   working set only when the set has fewer facts than the round places.
+//   then the rest, seen longest ago first; facts outside the working set
+//   only when the set has fewer facts than the round places.
+// - A teacher may narrow what rounds take to some rows of the table, with
+//   or without their divisions (RoundScope); the model is not narrowed.
 //   A new pupil thus meets the whole multiplication table in the first
 //   two rounds of 20, the untried facts drawn at random, and a day's rounds
 //   meet every fact that is due. No fact is shut out: a "hartnäckig" fact
@@ -50,6 +53,18 @@ struct PracticeRound {
     std::vector<RoundTask> tasks;  // in the order put up
 };
 
+// Which facts rounds may take: the rows of the table a teacher chose (bit r
+// for the row of r, 2 to 9; a fact is in the rows of both its factors),
+// and whether their divisions too.
+inline constexpr std::uint16_t kAllRows = 0x3FC;
+struct RoundScope {
+    std::uint16_t rows = kAllRows;
+    bool divide = true;
+};
+
+// Fact `f` is one that rounds of `scope` may take.
+bool round_scope_has(const RoundScope& scope, const Fact& f);
+
 // The places of a round the pupil asked `tasks` of: 10 to 40; 15 and 16
 // become 17, since their results file (N + 6 lines) would scroll its
 // first page away in the results viewer.
@@ -57,14 +72,17 @@ int round_size(int tasks);
 
 // The round for the pupil of `m` on `today`, its size from round_size,
 // the ties, the order and the factors drawn from `random`.
-PracticeRound round_compose(const PupilModel& m, Day today, int tasks, Random& random);
+PracticeRound round_compose(const PupilModel& m, Day today, int tasks, Random& random,
+                            const RoundScope& scope = {});
 
 // The facts the next round of `tasks` places would practise, most needed
 // first (easy first between equals instead of a draw): what to practise
 // next.
-std::vector<Fact> round_needed(const PupilModel& m, Day today, int tasks);
+std::vector<Fact> round_needed(const PupilModel& m, Day today, int tasks,
+                               const RoundScope& scope = {});
 
 // Why fact `f` would have a place on `today`.
-RoundPlace round_place_of(const PupilModel& m, Day today, const Fact& f);
+RoundPlace round_place_of(const PupilModel& m, Day today, const Fact& f,
+                          const RoundScope& scope = {});
 
 }  // namespace zolm::learning

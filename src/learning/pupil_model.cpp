@@ -139,6 +139,14 @@ void model_add(PupilModel& m, const HistoryAnswer& a) {
         const Day day = day_of_run(a.run);
         if (m.last_practice_day == kNoDay || day > m.last_practice_day) m.last_practice_day = day;
     }
+    auto& days = m.answer_days;
+    const Day day = day_of_run(a.run);
+    if (days[0].answers > 0 && days[0].day != day) {
+        for (std::size_t i = days.size() - 1; i > 0; --i) days[i] = days[i - 1];
+        days[0] = {};
+    }
+    days[0].day = day;
+    ++days[0].answers;
     FactRecord& r = m.facts[static_cast<std::size_t>(id)];
     ++r.answers;
     if (a.right) note_right_ms(r, a.ms);
@@ -147,6 +155,22 @@ void model_add(PupilModel& m, const HistoryAnswer& a) {
     // latest two runs that tried the fact.
     const bool repeat = r.tries > 0 && (a.run == r.last_run || a.run == r.prior_run);
     if (!repeat) note_try(m, r, a);
+}
+
+std::uint32_t model_daily_answers(const PupilModel& m, Day today) {
+    std::uint32_t today_answers = 0;
+    std::uint32_t sum = 0;
+    std::uint32_t days = 0;
+    for (const DayAnswers& d : m.answer_days) {
+        if (d.answers == 0) continue;
+        if (d.day >= today) {
+            today_answers += d.answers;
+        } else {
+            sum += d.answers;
+            ++days;
+        }
+    }
+    return std::max(today_answers, days == 0 ? 0 : sum / days);
 }
 
 PupilModel model_of(std::span<const HistoryAnswer> answers) {

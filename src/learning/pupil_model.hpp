@@ -103,8 +103,18 @@ struct DayCount {
     int gesichert = 0;
 };
 
+// The answers given on a day.
+struct DayAnswers {
+    Day day = kNoDay;
+    std::uint32_t answers = 0;
+};
+inline constexpr std::size_t kAnswerDaysKept = 5;
+
 struct PupilModel {
     std::array<FactRecord, kFacts> facts{};
+    // The latest days with answers to facts, the latest first: how much
+    // the pupil answers in a day.
+    std::array<DayAnswers, kAnswerDaysKept> answer_days{};
     bool met_times = false;   // answers of multiplication tasks
     bool met_divide = false;  // answers of division tasks
     std::uint64_t answers = 0;
@@ -117,6 +127,11 @@ struct PupilModel {
 
 // Replay one answer; answers come in the order the history holds them.
 void model_add(PupilModel& m, const HistoryAnswer& a);
+
+// How many answers the pupil gives in a day: today's answers so far, or
+// the mean of the latest days with answers before `today` when that is
+// more.
+std::uint32_t model_daily_answers(const PupilModel& m, Day today);
 
 // The model of a whole history.
 PupilModel model_of(std::span<const HistoryAnswer> answers);

@@ -29,7 +29,8 @@ constexpr std::string_view kVersion = "ZOLM V 1.0a";
 constexpr std::size_t kMessageWidth = 79;
 
 constexpr std::string_view kUsage =
-    "Aufruf: zolm [--no-history] [--ueben [--runde=N]]\n"
+    "Aufruf: zolm [--no-history] [--ueben [--runde=N] [--reihen=LISTE]\n"
+    "                                      [--nur-malnehmen]]\n"
     "        zolm [-h | --help | -V | --version]\n"
     "\n"
     "ZOLM übt das kleine Einmaleins und die passenden Teilungsaufgaben im\n"
@@ -50,12 +51,15 @@ constexpr std::string_view kUsage =
     "wertet sie aus.\n"
     "\n"
     "Mit --ueben bietet das Hauptmenü unter der Taste 3 eine Übungsrunde an,\n"
-    "aus dem Verlauf zusammengestellt: die zwei schwächsten Aufgaben, je\n"
-    "dreimal, zwischen Aufgaben, die das Kind schon kann.\n"
+    "aus dem Verlauf zusammengestellt: zuerst Aufgaben, die noch nicht dran\n"
+    "waren, dann die zur Wiederholung fälligen, jede einmal; das Teilen kommt\n"
+    "dazu, wenn das Malnehmen sitzt.\n"
     "\n"
     "  --no-history     keinen Verlauf schreiben\n"
     "  --ueben          im Hauptmenü die Übungsrunde anbieten (Taste 3)\n"
     "  --runde=N        Aufgaben einer Übungsrunde, 10 bis 40 (sonst 20)\n"
+    "  --reihen=LISTE   nur diese Reihen üben, z. B. 6-9 oder 2,5,9\n"
+    "  --nur-malnehmen  in Übungsrunden kein Teilen\n"
     "  -h, --help       diese Hilfe zeigen\n"
     "  -V, --version    die Version zeigen\n";
 
@@ -82,7 +86,10 @@ struct Arguments {
 // wrong with them (German, UTF-8).
 std::string main_options(int argc, char** argv, Arguments& a) {
     constexpr std::string_view kRunde = "--runde=";
+    constexpr std::string_view kReihen = "--reihen=";
     bool runde = false;
+    bool reihen = false;
+    bool nur_malnehmen = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--no-history" && a.keep_history) {
@@ -97,14 +104,30 @@ std::string main_options(int argc, char** argv, Arguments& a) {
             }
             a.practice.tasks = *tasks;
             runde = true;
+        } else if (arg.starts_with(kReihen) && !reihen) {
+            const std::optional<std::uint16_t> rows =
+                zolm::practice_rows_parse(arg.substr(kReihen.size()));
+            if (!rows) {
+                return "zolm: --reihen braucht Reihen von 2 bis 9, etwa 6-9 oder 2,5,9, nicht '" +
+                       std::string(arg.substr(kReihen.size())) + "'";
+            }
+            a.practice.scope.rows = *rows;
+            reihen = true;
+        } else if (arg == "--nur-malnehmen" && !nur_malnehmen) {
+            a.practice.scope.divide = false;
+            nur_malnehmen = true;
         } else if (arg == "--no-history" || arg == "--ueben" || arg.starts_with(kRunde) ||
-                   arg == "--help" || arg == "-h" || arg == "--version" || arg == "-V") {
+                   arg.starts_with(kReihen) || arg == "--nur-malnehmen" || arg == "--help" ||
+                   arg == "-h" || arg == "--version" || arg == "-V") {
             return "zolm: zu viele Argumente";
         } else {
             return "zolm: unbekanntes Argument '" + std::string(arg) + "'";
         }
     }
     if (runde && !a.practice.offered) return "zolm: --runde=N gilt nur zusammen mit --ueben";
+    if (reihen && !a.practice.offered) return "zolm: --reihen=LISTE gilt nur zusammen mit --ueben";
+    if (nur_malnehmen && !a.practice.offered)
+        return "zolm: --nur-malnehmen gilt nur zusammen mit --ueben";
     return {};
 }
 

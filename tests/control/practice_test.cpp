@@ -32,7 +32,7 @@ const std::string kHistoryHead = "lauf;reihe;nr;aufgabe;antwort;richtig;ms\n";
 struct RoundHarness {
     explicit RoundHarness(int tasks = learning::kRules.round_tasks) {
         h.program->history = &history;
-        h.program->practice = {true, tasks};
+        h.program->practice = {true, tasks, {}};
     }
     Harness h;
     History history;
@@ -91,9 +91,33 @@ std::vector<std::string> file_tasks(const std::string& file) {
     return tasks;
 }
 
+TEST(PracticeOption, TheRowsAreRowsFrom2To9SingleOrAsRanges) {
+    const auto rows = [](std::initializer_list<int> list) {
+        unsigned bits = 0;
+        for (const int r : list) bits |= 1U << r;
+        return std::optional<std::uint16_t>(static_cast<std::uint16_t>(bits));
+    };
+    const std::pair<std::string, std::optional<std::uint16_t>> cases[] = {
+        {"6-9", rows({6, 7, 8, 9})},
+        {"2,5,9", rows({2, 5, 9})},
+        {"3-5,9", rows({3, 4, 5, 9})},
+        {"7", rows({7})},
+        {"2-9", rows({2, 3, 4, 5, 6, 7, 8, 9})},
+        {"9-6", std::nullopt},
+        {"1", std::nullopt},
+        {"10", std::nullopt},
+        {"", std::nullopt},
+        {"6-", std::nullopt},
+        {",6", std::nullopt},
+        {"6,,7", std::nullopt},
+        {"6 7", std::nullopt},
+        {"6-9,", std::nullopt}};
+    for (const auto& [text, want] : cases) EXPECT_EQ(practice_rows_parse(text), want) << text;
+}
+
 // With no history in the folder, a round of 20 multiplication facts not
 // yet answered, each once; the pupil answers every task right in 2.5 s but
-// the fourth wrong in 3.2 s, which comes back after three other tasks. The
+// the fourth wrong in 3.2 s, which comes back after six other tasks. The
 // results file has a task line for every place, the history a line for
 // every answer, both as the screen showed them.
 TEST(PracticeRound, FromAnEmptyFolderARoundOfTwentyFactsRunsThroughTheMenu) {
@@ -117,8 +141,9 @@ TEST(PracticeRound, FromAnEmptyFolderARoundOfTwentyFactsRunsThroughTheMenu) {
             .summary = [&](const DrillState&) { return Keys{script_end()}; }});
     EXPECT_FALSE(h.run());
     ASSERT_EQ(shown.size(), 21U);
-    EXPECT_NE(shown[5], shown[4]);
-    EXPECT_EQ(shown[8], shown[4]);  // after three other tasks
+    const int again = 4 + 1 + learning::kRules.miss_comes_back;
+    for (int attempt = 5; attempt < again; ++attempt) EXPECT_NE(shown[attempt], shown[4]);
+    EXPECT_EQ(shown[again], shown[4]);
     std::set<std::string> distinct;
     for (const auto& [attempt, task] : shown) distinct.insert(task);
     EXPECT_EQ(distinct.size(), 20U);
@@ -132,7 +157,7 @@ TEST(PracticeRound, FromAnEmptyFolderARoundOfTwentyFactsRunsThroughTheMenu) {
     std::string file;
     std::vector<std::string> first_shown;  // each task in the order first put up
     for (const auto& [attempt, task] : shown)
-        if (attempt != 8) first_shown.push_back(task);
+        if (attempt != again) first_shown.push_back(task);
     for (const std::string& t : first_shown) file += task_line(t, "  2.50");
     file += "\r\n";
     file += line(" Gelöste Aufgaben:             20 / 20");

@@ -5,12 +5,13 @@
 # - zolm --ueben shows "< 3 >   Üben" on row 16 of the main menu; key 3
 #   starts a round of 20 facts, each once, 7 x 8 and 6 x 7 (hartnäckig by
 #   now) among them; 7 x 8 answered wrong shows the way to it from 7 x 7
-#   on row 18 and comes back after three other tasks;
+#   on row 18 and comes back after six other tasks;
 # - every place answered right ends in the run summary of 20 / 20; the
 #   round's ZOLM.TXT lists its 20 tasks (20 / 20, N + 6 lines), and the
 #   history grows by 21 lines of reihe U;
 # - with --no-history as well, the round is built from the history and
-#   nothing is appended to it; --runde=10 makes a round of 10;
+#   nothing is appended to it; --runde=10 makes a round of 10; --reihen and
+#   --nur-malnehmen narrow it to rows and to multiplication;
 # - without --ueben the main menu is as ever, and bad sizes are usage errors.
 #
 # Usage: practice_test.sh <path-to-zolm>
@@ -61,7 +62,7 @@ fact_of() {
 # Answer the $1 places of the round, checking that every fact comes once;
 # with $2 "miss", 7 x 8 and 6 x 7 must be among them and the first showing
 # of 7 x 8 is answered wrong: the way to it stands on row 18, and it comes
-# back after three other tasks.
+# back after six other tasks.
 answer_round() {
     local places=$1 miss=${2:-} solved=0 shown=0 missed_at=0 fact
     local -A seen=()
@@ -70,7 +71,7 @@ answer_round() {
         ((++shown))
         fact=$(fact_of "$task")
         if [[ -n ${seen[$fact]:-} ]]; then
-            [[ $fact == 7x8 && $miss == miss && $shown == $((missed_at + 4)) ]] ||
+            [[ $fact == 7x8 && $miss == miss && $shown == $((missed_at + 7)) ]] ||
                 e2e_fail "task $shown: $task was put up before"
         fi
         seen[$fact]=1
@@ -132,6 +133,24 @@ e2e_wait_cells 25 25 30 "  0/10"
 answer_round 10
 cmp -s "$pupil/ZOLM-VERLAUF.CSV" "$work/kept.csv" || e2e_fail "--no-history appended to the history"
 
+# --- --reihen=8-9 --nur-malnehmen: only facts of the rows of 8 and 9
+start --ueben --no-history --runde=10 --reihen=8-9 --nur-malnehmen
+tmux_ send-keys -t "$pane" 3
+for ((place = 1; place <= 10; ++place)); do
+    e2e_read_task
+    [[ $task == *x* && ($task == *8* || $task == *9*) ]] || e2e_fail "task $task is not of the rows of 8 and 9"
+    tmux_ send-keys -t "$pane" -l "$answer"
+    if ((place < 10)); then
+        e2e_wait_cells 24 46 55 "weiter mit"
+        tmux_ send-keys -t "$pane" Enter
+    fi
+done
+e2e_wait_text "Gelöste Aufgaben:             10 / 10"
+tmux_ send-keys -t "$pane" Escape
+e2e_wait_cells 16 14 25 "< 3 >   Üben"
+tmux_ send-keys -t "$pane" Escape
+e2e_expect_end 0
+
 # --- without --ueben: the main menu as ever, key 3 ignored
 start
 tmux_ send-keys -t "$pane" 3
@@ -143,7 +162,8 @@ e2e_expect_end 0
 
 # --- bad sizes and --runde alone: usage errors before the terminal is touched
 for args in "--ueben --runde=9" "--ueben --runde=41" "--ueben --runde=" "--ueben --runde=zwanzig" \
-    "--runde=20" "--ueben --ueben"; do
+    "--runde=20" "--ueben --ueben" "--reihen=6-9" "--ueben --reihen=1" "--ueben --reihen=9-6" \
+    "--nur-malnehmen" "--ueben --nur-malnehmen --nur-malnehmen"; do
     status=0
     # shellcheck disable=SC2086
     "$bin" $args </dev/null >"$work/out" 2>"$work/err" || status=$?

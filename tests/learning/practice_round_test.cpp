@@ -52,6 +52,17 @@ HistoryScript table_known() {
     return s;
 }
 
+// The same, each fact once a day, as set 4 asks it: 36 answers a day.
+HistoryScript table_known_once() {
+    HistoryScript s;
+    for (int day = 0; day < 3; ++day) {
+        script_run(s, day, 800, 'M', 4);
+        for (int a = 2; a <= 9; ++a)
+            for (int b = a; b <= 9; ++b) script_right(s, b, a, 1200);
+    }
+    return s;
+}
+
 TEST(RoundSizes, AsAskedFrom10To40ButNeverAFileThatScrollsItsFirstPage) {
     const std::pair<int, int> cases[] = {{5, 10},  {10, 10}, {14, 14}, {15, 17}, {16, 17},
                                          {17, 17}, {20, 20}, {40, 40}, {90, 40}};
@@ -103,9 +114,9 @@ TEST(RoundNewPupil, DrawsDifferFromRoundToRoundAndOneDrawGivesOneRound) {
     EXPECT_NE(order(1), order(2));
     EXPECT_NE(order(2), order(3));
     int swapped = 0;
-    for (const RoundTask& t : compose(m, 10, 40, 5).tasks)
+    for (const RoundTask& t : compose(model_of({}), 0, 40, 5).tasks)
         if (t.fact.operation == Operation::times) swapped += t.first > t.second ? 1 : 0;
-    EXPECT_GT(swapped, 3);
+    EXPECT_GT(swapped, 6);
     EXPECT_LT(swapped, 30);
 }
 
@@ -113,7 +124,7 @@ TEST(RoundNewPupil, DrawsDifferFromRoundToRoundAndOneDrawGivesOneRound) {
 // 0), due on time, not due: the untried facts first, then the missed ones,
 // then those overdue for their interval, then the rest by how soon due.
 TEST(RoundNeed, UntriedThenOverdueForTheirIntervalThenTheRest) {
-    HistoryScript s = table_known();  // every fact box 3, due on day 9
+    HistoryScript s = table_known_once();  // every fact box 3, due on day 9
     script_run(s, 8, 800, 'M', 3);
     script_wrong(s, 7, 8, 1500);
     script_wrong(s, 6, 9, 1500);
@@ -121,17 +132,21 @@ TEST(RoundNeed, UntriedThenOverdueForTheirIntervalThenTheRest) {
     for (const auto& [a, b] : {std::pair{2, 2}, {2, 3}, {2, 4}}) script_right(s, a, b, 1000);
     const PupilModel m = model_of(s.answers);
 
-    const std::vector<Fact> needed = round_needed(m, kDay0 + 9, 30);
-    ASSERT_EQ(needed.size(), 30U);
-    // Two facts of the set open: room for ten more, whole families.
+    const std::vector<Fact> needed = round_needed(m, kDay0 + 9, 40);
+    ASSERT_EQ(needed.size(), 40U);
+    // Room for as many facts as a day and a half of answers, whole families;
+    // a round of 40 reaches past the divisions.
+    const auto room = static_cast<std::size_t>(
+        static_cast<float>(model_daily_answers(m, kDay0 + 9)) * kRules.working_set_days);
+    ASSERT_LT(room - kTimesFacts, 36U);
     std::size_t fresh = 0;
     while (fresh < needed.size() &&
            round_place_of(m, kDay0 + 9, needed[fresh]) == RoundPlace::untried) {
         EXPECT_EQ(needed[fresh].operation, Operation::divide);
         ++fresh;
     }
-    EXPECT_GE(fresh, static_cast<std::size_t>(kRules.working_set_open - 2));
-    EXPECT_LE(fresh, static_cast<std::size_t>(kRules.working_set_open - 1));
+    EXPECT_GE(fresh, room - kTimesFacts);
+    EXPECT_LE(fresh, room - kTimesFacts + 1);
     EXPECT_EQ(fact_name(needed[fresh]), "6 x 9");  // box 0: due since day 8, easier first
     EXPECT_EQ(fact_name(needed[fresh + 1]), "7 x 8");
     for (std::size_t i = fresh + 2; i < needed.size(); ++i) {
@@ -140,13 +155,13 @@ TEST(RoundNeed, UntriedThenOverdueForTheirIntervalThenTheRest) {
     }
     // The round takes the same untried and missed facts, the rest of its
     // places from the facts due on time.
-    const std::set<int> round = facts_of(compose(m, 9, 30));
+    const std::set<int> round = facts_of(compose(m, 9, 40));
     for (std::size_t i = 0; i < fresh + 2; ++i) EXPECT_EQ(round.count(fact_id(needed[i])), 1U);
     EXPECT_EQ(round.count(fact_id(Fact{Operation::times, 2, 2})), 0U);  // not due
 }
 
 TEST(RoundNeed, ADaysRoundsMeetEveryFactDue) {
-    HistoryScript s = table_known();
+    HistoryScript s = table_known_once();
     const PupilModel before = model_of(s.answers);
     ASSERT_EQ(model_due(before, kDay0 + 9).size(), static_cast<std::size_t>(kTimesFacts));
     std::set<int> met;
@@ -159,10 +174,11 @@ TEST(RoundNeed, ADaysRoundsMeetEveryFactDue) {
     EXPECT_EQ(met.size(), static_cast<std::size_t>(kTimesFacts));
 }
 
-// Division comes in as multiplication becomes secure: the families of
-// gesichert products, both divisions together, while few facts of the set
-// are still open; a pupil who only ever presses 3 learns to divide.
-TEST(RoundWorkingSet, DivisionComesInFamilyByFamilyAsMultiplicationIsSecure) {
+// Division comes in family by family (both divisions of a product
+// together) for products answered fast, as much as the pupil's days have
+// room for: none for a new pupil, a few after short days, all of it after
+// long ones. A pupil who only ever presses 3 learns to divide.
+TEST(RoundWorkingSet, DivisionComesInFamilyByFamilyAsTheDaysHaveRoom) {
     const PupilModel none = model_of({});
     for (const RoundTask& t : compose(none, 0, 20).tasks)
         EXPECT_EQ(t.fact.operation, Operation::times);
@@ -171,29 +187,84 @@ TEST(RoundWorkingSet, DivisionComesInFamilyByFamilyAsMultiplicationIsSecure) {
                             [](const RoundTask& t) { return t.place == RoundPlace::ahead; }),
               40 - kTimesFacts);
 
-    const PupilModel known = model_of(table_known().answers);
-    const PracticeRound r = compose(known, 3, 20);
-    ASSERT_EQ(facts_of(r).size(), 20U);
-    int divisions = 0;
-    std::set<int> families;
+    const auto divisions_in = [](const HistoryScript& s, int today) {
+        const PupilModel m = model_of(s.answers);
+        int count = 0;
+        for (int id = kTimesFacts; id < kFacts; ++id)
+            count +=
+                round_place_of(m, kDay0 + today, fact_of_id(id)) == RoundPlace::untried ? 1 : 0;
+        return count;
+    };
+    HistoryScript s = table_known();  // 64 answers a day
+    const int room = static_cast<int>(64 * kRules.working_set_days);
+    const int some = divisions_in(s, 3);
+    EXPECT_GE(some, room - kTimesFacts);
+    EXPECT_LE(some, room - kTimesFacts + 1);  // the last family whole
+
+    const PracticeRound r = compose(model_of(s.answers), 3, 20);
     for (const RoundTask& t : r.tasks) {
         if (t.fact.operation != Operation::divide) continue;
-        ++divisions;
         EXPECT_EQ(t.place, RoundPlace::untried);
-        families.insert(fact_id(fact_pair(t.fact)));
+        const Fact f = fact_pair(t.fact);
+        const Fact other{Operation::divide, t.fact.b, t.fact.a};
+        if (f.a != f.b) {
+            EXPECT_EQ(round_place_of(model_of(s.answers), kDay0 + 3, other), RoundPlace::untried)
+                << fact_name(t.fact) << ": its family comes in whole";
+        }
     }
-    // Whole families until the set is full: one more where the last
-    // family has two divisions.
-    EXPECT_GE(divisions, kRules.working_set_open);
-    EXPECT_LE(divisions, kRules.working_set_open + 1);
-    for (const int pair : families) {
-        const Fact f = fact_of_id(pair);
-        const int members = f.a == f.b ? 1 : 2;
-        int in_round = 0;
-        for (const RoundTask& t : r.tasks)
-            in_round += t.fact.operation == Operation::divide && fact_id(fact_pair(t.fact)) == pair;
-        EXPECT_EQ(in_round, members) << fact_name(f);
+
+    for (int day = 3; day < 6; ++day) {  // long days: two more passes over the table
+        for (int pass = 0; pass < 2; ++pass) {
+            script_run(s, day, 800 + pass, 'M', 3);
+            script_all_times(s, 1200);
+        }
     }
+    EXPECT_EQ(divisions_in(s, 6), kDivideFacts);
+}
+
+TEST(RoundWorkingSet, TheDaysAnswersAreTodaysOrTheMeanOfTheLatestDays) {
+    HistoryScript s;
+    for (const auto& [day, answers] : {std::pair{0, 10}, {1, 30}, {3, 20}}) {
+        script_run(s, day, 800, 'M', 1);
+        for (int i = 0; i < answers; ++i) script_right(s, 2, 2 + i % 8, 1500);
+    }
+    const PupilModel m = model_of(s.answers);
+    EXPECT_EQ(model_daily_answers(m, kDay0 + 3), 20U);  // today's 20 against a mean of 20
+    EXPECT_EQ(model_daily_answers(m, kDay0 + 4), 20U);  // (10 + 30 + 20) / 3
+    EXPECT_EQ(model_daily_answers(model_of({}), kDay0), 0U);
+    script_run(s, 4, 800, 'M', 1);
+    for (int i = 0; i < 50; ++i) script_right(s, 2, 3, 1500);
+    EXPECT_EQ(model_daily_answers(model_of(s.answers), kDay0 + 4), 50U);
+}
+
+// A teacher's rows: only facts with a factor of those rows, and their
+// divisions unless left out; the round keeps its size while there are
+// enough such facts.
+TEST(RoundScope, ATeachersRowsAndOperationsNarrowWhatRoundsTake) {
+    HistoryScript s = table_known();
+    for (int day = 3; day < 6; ++day) {
+        script_run(s, day, 800, 'M', 3);
+        script_all_times(s, 1200);
+    }
+    const PupilModel m = model_of(s.answers);
+    const RoundScope late{static_cast<std::uint16_t>((1U << 8) | (1U << 9)), true};
+    const RoundScope times_only{kAllRows, false};
+    for (std::uint32_t seed = 1; seed < 10; ++seed) {
+        Random a{seed};
+        const PracticeRound rows = round_compose(m, kDay0 + 6, 20, a, late);
+        EXPECT_EQ(rows.tasks.size(), 20U);
+        for (const RoundTask& t : rows.tasks) {
+            const Fact f = fact_pair(t.fact);
+            EXPECT_TRUE(f.a >= 8 || f.b >= 8) << fact_name(t.fact);
+        }
+        Random b{seed};
+        for (const RoundTask& t : round_compose(m, kDay0 + 6, 40, b, times_only).tasks)
+            EXPECT_EQ(t.fact.operation, Operation::times) << fact_name(t.fact);
+    }
+    EXPECT_TRUE(round_scope_has({}, {Operation::divide, 7, 8}));
+    EXPECT_FALSE(round_scope_has(times_only, {Operation::divide, 7, 8}));
+    EXPECT_TRUE(round_scope_has(late, {Operation::divide, 7, 8}));  // 56 : 7 is of the row of 8
+    EXPECT_FALSE(round_scope_has(late, {Operation::times, 3, 7}));
 }
 
 TEST(RoundWorkingSet, AFactNotMetForWeeksIsDueNotSecure) {

@@ -190,6 +190,9 @@ JobResult job_run(const Job& job, const std::vector<ClassSetting>& settings, std
         History history;
         h.program->history = &history;
         h.program->practice.offered = job.condition == Condition::rounds;
+        // A class that learns multiplication only: its teacher starts the
+        // rounds with --nur-malnehmen.
+        h.program->practice.scope.divide = job.scope == Scope::both;
 
         const double session_start = memory.now;
         const auto now = [&] { return static_cast<double>(platform.elapsed) / 100.0; };
