@@ -159,13 +159,7 @@ var zolmPage = (function () {
       if (message.pupils && pupilStorage.onListChanged) pupilStorage.onListChanged();
       return;
     }
-    if (message.removed === pupil) {
-      // Nothing of the pupil may be stored again, not even what this tab has.
-      store.refused = true;
-      pageLeave(pageChooserAddress());
-      return;
-    }
-    store.heard(message);
+    if (store.heard(message)) pageLeave(pageChooserAddress());
   }
 
   // Show whose files the page holds, outside the grid.

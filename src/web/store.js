@@ -293,6 +293,8 @@ var zolmStore = (function () {
     // A history read whole of many pieces is joined into one afterwards.
     function storeSyncHistory() {
       historyQueued = false;
+      // Refused since it was queued: the pupil was removed, say.
+      if (store.refused) return Promise.resolve();
       var pupil = store.pupil;
       var history = texts.history;
       var header = texts.header;
@@ -476,6 +478,20 @@ var zolmStore = (function () {
       });
     }
 
+    // This tab's pupil was removed in another tab: nothing of it is stored
+    // from now on, and what this tab stored of it after the removal (a
+    // save under way when it came) is removed too, after it.
+    function storeForget() {
+      var pupil = store.pupil;
+      store.refused = true;
+      return storeQueue(function () {
+        return storeTransact('readwrite', function (files, outcome, pupils) {
+          if (pupil !== '') pupils.delete(pupil);
+          files.delete(storeFilesOf(pupil));
+        });
+      }).catch(function () {});
+    }
+
     // The stored results file and history of pupil `name` (bytes or null).
     function storeStoredFiles(name) {
       return Promise.all([storeStoredFile(name, texts.results), storeStoredFile(name, texts.history)])
@@ -523,6 +539,7 @@ var zolmStore = (function () {
     function storeSave(name, bytes) {
       if (store.refused) return Promise.resolve(2);
       return storeQueue(function () {
+        if (store.refused) return Promise.reject(new DOMException('refused', 'InvalidStateError'));
         return storeTransact('readwrite', function (files) {
           files.delete(storeRecordsOf(store.pupil, name, -Infinity));
           files.put(storeBuffer(bytes), [store.pupil, name]);
@@ -554,15 +571,21 @@ var zolmStore = (function () {
       storeChanges();
     }
 
-    // What another tab tells of this pupil: a record changed. The history
-    // is taken over, another file read anew.
+    // What another tab tells of this pupil: a record changed (the history
+    // is taken over, another file read anew), or the pupil was removed
+    // (true: nothing of it is stored again, see storeForget).
     function storeHeard(message) {
-      if (store.refused || store.pupil === null || message.pupil !== store.pupil) return;
+      if (store.pupil !== null && message.removed === store.pupil) {
+        storeForget();
+        return true;
+      }
+      if (store.refused || store.pupil === null || message.pupil !== store.pupil) return false;
       if (message.file === texts.history) {
         storeChanges(true);
       } else if (typeof message.file === 'string') {
         storeQueue(function () { return storeLoad([message.file]); }).catch(function () {});
       }
+      return false;
     }
 
     // Resolves once the storage steps under way are done.

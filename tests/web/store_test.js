@@ -354,3 +354,44 @@ test('the files of the version before pupils become the pupil without a name', a
   assert.deepEqual(standIn.records('files').map(([key]) => key),
                    [['', HISTORY, encode(HEADER + answer(1)).length], ['', RESULTS]]);
 });
+
+test('nothing queued is stored once the storage is refused, as for a pupil removed meanwhile',
+     async () => {
+  const standIn = new IndexedDBStandIn();
+  const tab = openTab(standIn);
+  await tab.store.open('Anna');
+  tab.append(answer(1));
+  await settled(tab);
+  tab.append(answer(2));                              // a store under way
+  const saving = tab.store.save(RESULTS, encode('run\r\n'));   // queued behind it
+  tab.append(answer(3));                              // queued behind both
+  tab.store.refused = true;                           // the removal heard
+  assert.equal(await saving, 2);
+  await settled(tab);
+  assert.equal(stored(standIn, 'Anna', RESULTS), null);
+  assert.ok(!stored(standIn, 'Anna', HISTORY).includes(answer(3)));
+});
+
+test('a pupil removed in another tab while this tab saves is gone for good', async () => {
+  const standIn = new IndexedDBStandIn();
+  const tabs = [];
+  const anna = openTab(standIn, tabs);
+  const chooser = openTab(standIn, tabs);
+  await anna.store.open('Anna');
+  anna.append(answer(1));
+  await settled(anna);
+  assert.deepEqual(await chooser.store.list(), ['Anna']);
+  // The removal commits first; Anna's save, begun before she heard of it, after.
+  const removing = chooser.store.remove('Anna');
+  const saving = anna.store.save(RESULTS, encode('run\r\n'));
+  await removing;
+  await saving;
+  await settled(anna, chooser);
+  assert.equal(anna.store.refused, true);
+  assert.deepEqual(standIn.records('files'), []);
+  assert.deepEqual(await chooser.store.list(), []);
+  anna.append(answer(2));
+  assert.equal(await anna.store.save(RESULTS, encode('later\r\n')), 2);
+  await settled(anna);
+  assert.deepEqual(standIn.records('files'), []);
+});
