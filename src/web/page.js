@@ -107,7 +107,9 @@ var zolmPage = (function () {
   function pageChoosePupil() {
     var address = new URL(location.href);
     var asked = address.searchParams.get('kind');
-    return store.list().catch(function () { return null; }).then(function (known) {
+    var listed = pupilsListed || store.list();
+    pupilsListed = null;
+    return listed.catch(function () { return null; }).then(function (known) {
       if (asked === '') return '';
       var name = asked === null ? null : zolmPupils.cleanName(asked);
       if (name !== null) return zolmPupils.sameAs(name, known || []);
@@ -211,6 +213,9 @@ var zolmPage = (function () {
                 now.getMinutes(), now.getSeconds(), Math.floor(now.getMilliseconds() / 10)], at);
   }
 
+  // The pupils as listed at the start, until the program asks for them.
+  var pupilsListed = null;
+
   function pageStart() {
     canvas = document.getElementById('screen');
     if (typeof BroadcastChannel !== 'undefined') {
@@ -243,6 +248,13 @@ var zolmPage = (function () {
     window.addEventListener('pagehide', pageGoing);
     canvas.focus();
     zolmDraw.start(canvas);
+    // The storage opens and lists the pupils while the program is still
+    // being compiled (from the end of this script on); the pupil is chosen
+    // from that list once the program runs.
+    if (!new URL(location.href).searchParams.has('bericht')) {
+      pupilsListed = Promise.resolve().then(function () { return store.list(); });
+    }
+    if (Module.zolmPageStarted) Module.zolmPageStarted();
   }
 
   Module.zolmSetLook = zolmDraw.setLook;
