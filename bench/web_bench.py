@@ -1,13 +1,16 @@
 #!/usr/bin/python3
 """Figures of the browser page in headless chromium, printed as a table:
 
-- page open as a pupil (zolm.html?kind=Anna from disk) to the whole main
-  menu on the canvas, on a device that knows 30 pupils with their files,
+- page open as a pupil (zolm.html?kind=Anna from disk) to the first frame
+  after the whole main menu is on the canvas, on a device that knows 30
+  pupils with their files, against a bare canvas page that draws the menu,
+  loaded in turn with it,
 - key to screen: from the key event to the canvas drawn, and to the
   browser's next frame (zolm-test.html, which notes when it draws),
 - the report page (zolm.html?bericht) to the class report shown, for 30
   pupils with a school year each: 156 runs of 64 answers (four runs a
   week for 39 weeks, 9984 answers, about 330 KB of history a pupil),
+  against the same report opened as a page of its own,
 - the size of zolm.html,
 - the main thread's busy time while the program waits for a key,
 - answers given over a large stored history (12.5 MB, as a pupil's after
@@ -18,18 +21,69 @@ Usage: web_bench.py --page build-web/zolm.html --test-page build-web/zolm-test.h
 """
 import argparse
 import os
+import shutil
 import statistics
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 import web_test  # noqa: E402  (the browser set-up and key events of the tests)
 
 
+# Notes, in every page the browser opens, the first frame after the page
+# marked its first screen drawn ('zolm-first-screen').
+FIRST_FRAME = """
+new PerformanceObserver(function (list, observer) {
+  if (list.getEntriesByName('zolm-first-screen').length === 0) return;
+  observer.disconnect();
+  requestAnimationFrame(function () { performance.mark('zolm-first-frame'); });
+}).observe({type: 'mark'});
+"""
+
+# The floor the page is measured against: a bare page that draws the main
+# menu on a canvas of the same size from a script in the page, no more.
+BARE_MENU_PAGE = """<!DOCTYPE html>
+<html lang="de"><head><meta charset="utf-8"><title>ZOLM</title></head>
+<body style="margin:0;background:#000">
+<canvas id="screen" width="720" height="400"></canvas>
+<script>
+var lines = [[4, 8, "ZOLM"], [5, 8, "Rechnen im Zahlenraum bis 100"], [8, 14, "Auswahl:"],
+             [10, 14, "< 0 >   Info"], [11, 14, "< 1 >   Malnehmen"], [12, 14, "< 2 >   Teilen"],
+             [14, 14, "< E >   Ergebnis ansehen"], [19, 14, "<ESC>   Ende"]];
+var context = document.getElementById("screen").getContext("2d");
+context.fillStyle = "#aaa";
+context.fillRect(0, 0, 720, 400);
+context.font = "16px monospace";
+context.textBaseline = "top";
+lines.forEach(function (line) {
+  context.fillStyle = "#000";
+  context.fillText(line[2], (line[1] - 1) * 9, (line[0] - 1) * 16);
+});
+performance.mark("zolm-first-screen");
+</script>
+</body></html>
+"""
+
+
+def first_frame(driver, url):
+    """Milliseconds from the start of navigation to the first frame after
+    the first screen of `url`."""
+    driver.get("about:blank")
+    driver.get(url)
+    web_test.WebDriverWait(driver, 20).until(lambda d: d.execute_script(
+        "return performance.getEntriesByName('zolm-first-frame').length > 0"))
+    return driver.execute_script(
+        "return performance.getEntriesByName('zolm-first-frame')[0].startTime")
+
+
 def bench_open(driver, page, runs):
-    """Milliseconds from the start of navigation to the first screen drawn,
-    opened as one of 30 pupils that each have a results file and a history."""
+    """Milliseconds from the start of navigation to the first frame after
+    the first screen, opened as one of 30 pupils that each have a results
+    file and a history, and the same for the bare menu page, one load after
+    the other."""
     url = "file://" + os.path.abspath(page) + "?kind=Anna"
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FIRST_FRAME})
     driver.get(url)
     web_test.WebDriverWait(driver, 20).until(lambda d: d.execute_script(
         "return performance.getEntriesByName('zolm-first-screen').length > 0"))
@@ -47,15 +101,15 @@ def bench_open(driver, page, runs):
             }
             t.oncomplete = () => { db.close(); done(); };
         };""")
-    times = []
+    bare = os.path.join(tempfile.mkdtemp(prefix="zolm-bench-"), "bare.html")
+    with open(bare, "w", encoding="utf-8") as f:
+        f.write(BARE_MENU_PAGE)
+    times, floor = [], []
     for _ in range(runs):
-        driver.get("about:blank")
-        driver.get(url)
-        web_test.WebDriverWait(driver, 20).until(lambda d: d.execute_script(
-            "return performance.getEntriesByName('zolm-first-screen').length > 0"))
-        times.append(driver.execute_script(
-            "return performance.getEntriesByName('zolm-first-screen')[0].startTime"))
-    return times
+        times.append(first_frame(driver, url))
+        floor.append(first_frame(driver, "file://" + bare))
+    shutil.rmtree(os.path.dirname(bare), ignore_errors=True)
+    return times, floor
 
 
 def bench_report(driver, page, runs):
@@ -101,7 +155,9 @@ def bench_report(driver, page, runs):
             }
             t.oncomplete = () => { db.close(); done(bytes / 30 / 1024); };
         };""")
-    times = []
+    times, static = [], []
+    folder = tempfile.mkdtemp(prefix="zolm-bench-")
+    report = os.path.join(folder, "bericht.html")
     for _ in range(runs):
         driver.get("about:blank")
         driver.get(url + "?bericht")
@@ -112,7 +168,17 @@ def bench_report(driver, page, runs):
         shown = driver.execute_script("return document.getElementById('report-frame').srcdoc")
         if shown.count('<section class="pupil">') != 30:
             raise RuntimeError("the report does not show the 30 pupils")
-    return times, history_kb
+        # The same report as a page of its own, opened to its load.
+        with open(report, "w", encoding="utf-8") as f:
+            f.write(shown)
+        driver.get("about:blank")
+        driver.get("file://" + report)
+        web_test.WebDriverWait(driver, 60).until(lambda d: d.execute_script(
+            "return performance.getEntriesByType('navigation')[0].loadEventStart > 0"))
+        static.append(driver.execute_script(
+            "return performance.getEntriesByType('navigation')[0].loadEventStart"))
+    shutil.rmtree(folder, ignore_errors=True)
+    return times, static, history_kb
 
 
 def bench_keys(driver, test_page, rounds):
@@ -219,8 +285,8 @@ def main():
 
     driver = web_test.browser()
     try:
-        opened = bench_open(driver, args.page, args.runs)
-        reported, history_kb = bench_report(driver, args.page, max(3, args.runs // 4))
+        opened, bare = bench_open(driver, args.page, args.runs)
+        reported, static, history_kb = bench_report(driver, args.page, max(3, args.runs // 4))
         drawn, framed = bench_keys(driver, args.test_page, args.runs)
         task, script = bench_idle(driver, args.page, 5)
         blank_task, blank_script = bench_idle(driver, None, 5)
@@ -232,12 +298,19 @@ def main():
     size = os.path.getsize(args.page)
     print("| Figure | Goal | Measured |")
     print("|---|---|---|")
-    print("| page open as a pupil to the whole main menu (median / max of %d) | < 200 ms | "
-          "%.0f / %.0f ms |"
-          % (len(opened), statistics.median(opened), max(opened)))
+    print("| page open as a pupil to the first frame of the main menu (median / max of %d) | "
+          "< 200 ms | %.0f / %.0f ms |" % (len(opened), statistics.median(opened), max(opened)))
+    print("| a bare canvas page drawing the same menu, to its first frame, loaded in turn "
+          "with the page | | %.0f / %.0f ms |" % (statistics.median(bare), max(bare)))
+    print("| the page against the bare one (medians) | at most 2 x | %.1f x |"
+          % (statistics.median(opened) / statistics.median(bare)))
     print("| report page of 30 pupils with a school year each (%.0f KB of history a pupil), "
           "open to the report shown (median / max of %d) | < 1 s | %.0f / %.0f ms |"
           % (history_kb, len(reported), statistics.median(reported), max(reported)))
+    print("| the same report as a page of its own, open to its load, in turn with the page "
+          "| | %.0f / %.0f ms |" % (statistics.median(static), max(static)))
+    print("| the report page against the report alone (medians) | at most 1.3 x | %.1f x |"
+          % (statistics.median(reported) / statistics.median(static)))
     print("| key to screen drawn (median / max of %d) | < 16 ms | %.1f / %.1f ms |"
           % (len(drawn), statistics.median(drawn), max(drawn)))
     print("| key to the next frame (median / max) | < 16 ms | %.1f / %.1f ms |"
