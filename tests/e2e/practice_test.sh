@@ -12,6 +12,8 @@
 # - with --no-history as well, the round is built from the history and
 #   nothing is appended to it; --runde=10 makes a round of 10; --reihen and
 #   --nur-malnehmen narrow it to rows and to multiplication;
+# - zeros that a power loss left before the three days are passed over:
+#   the round is the same, and zolm says at its end where they are;
 # - without --ueben the main menu is as ever, and bad sizes are usage errors.
 #
 # Usage: practice_test.sh <path-to-zolm>
@@ -150,6 +152,25 @@ tmux_ send-keys -t "$pane" Escape
 e2e_wait_cells 16 14 25 "< 3 >   Üben"
 tmux_ send-keys -t "$pane" Escape
 e2e_expect_end 0
+
+# --- a power loss left zeros over an answer before the three days
+{
+    history | head -n 1
+    printf '2026-01-04T08:00:00;M3;1;2x'
+    head -c 4096 /dev/zero
+    printf '\n'
+    history | tail -n +2
+} >"$pupil/ZOLM-VERLAUF.CSV"
+start --ueben
+tmux_ send-keys -t "$pane" 3
+e2e_wait_cells 25 25 30 "  0/20"
+answer_round 20
+for fact in "7x8|8x7" "6x7|7x6"; do
+    grep -Eq ";U;[0-9]+;($fact);" "$pupil/ZOLM-VERLAUF.CSV" ||
+        e2e_fail "the round did not ask $fact, which the answers after the zeros get wrong"
+done
+expected="zolm: Der Verlauf ZOLM-VERLAUF.CSV enthält eine beschädigte Stelle in Zeile 2: 4124 Bytes ab Byte 41 sind keine Zeilen eines Verlaufs (Nullbytes oder Binärdaten, etwa nach einem Stromausfall), übersprungen; die Antworten danach sind gelesen"
+[[ $(tr '\n' ' ' <"$work/stderr") == "$expected " ]] || e2e_fail "the note at the end reads '$(<"$work/stderr")'"
 
 # --- without --ueben: the main menu as ever, key 3 ignored
 start

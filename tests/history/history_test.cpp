@@ -183,6 +183,37 @@ const std::string kLine = "2026-12-23T14:05:07;M1;1;2x2;4;1;1500\n";
 
 class HistoryFile : public FileTest {};
 
+// The note at the program's end: answers lost, a damaged stretch a
+// practice round's reading met, or both in one line.
+TEST(History, TheNoteAtTheEndTellsLostAnswersAndADamagedStretch) {
+    const std::string damage = "in Zeile 7: 4097 Bytes ab Byte 300 sind keine Zeilen";
+    struct Case {
+        long lost;
+        std::string damage;
+        std::string note;
+    };
+    const Case cases[] = {
+        {0, "", ""},
+        {1, "",
+         "zolm: Der Verlauf h.csv konnte nicht geschrieben werden: es ist voll (1 Antwort fehlt "
+         "darin)"},
+        {0, damage, "zolm: Der Verlauf h.csv enthält eine beschädigte Stelle " + damage},
+        {2, damage,
+         "zolm: Der Verlauf h.csv konnte nicht geschrieben werden: es ist voll (2 Antworten fehlen "
+         "darin). Er enthält eine beschädigte Stelle " +
+             damage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        History h;
+        h.path = "h.csv";
+        h.lost = c.lost;
+        h.failure = c.lost != 0 ? "es ist voll" : "";
+        h.damage = c.damage;
+        EXPECT_EQ(history_report(h), c.note);
+    }
+}
+
 TEST_F(HistoryFile, ExistingHistoriesAreAppendedTo) {
     struct Case {
         const char* name;
