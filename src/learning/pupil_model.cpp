@@ -352,23 +352,26 @@ std::vector<FactView> model_weakest(const PupilModel& m) {
     return weak;
 }
 
-std::vector<ClassFact> class_weakest(std::span<const PupilModel> pupils) {
-    std::vector<ClassFact> facts;
+void class_add(ClassTotals& c, const PupilModel& m) {
     for (int id = 0; id < kFacts; ++id) {
-        ClassFact c{fact_of_id(id)};
-        for (const PupilModel& p : pupils) {
-            const FactRecord& r = p.facts[static_cast<std::size_t>(id)];
-            const Band band = fact_band(r);
-            const bool slow = band == Band::slow || band == Band::very_slow;
-            if (band == Band::unsure) {
-                ++c.unsure;
-                c.persistence += r.persistence;
-            }
-            if (slow) ++c.slow;
-            if (slow || band == Band::unsure) c.weak_ms += fact_median(r);
+        ClassFact& sum = c.facts[static_cast<std::size_t>(id)];
+        sum.fact = fact_of_id(id);
+        const FactRecord& r = m.facts[static_cast<std::size_t>(id)];
+        const Band band = fact_band(r);
+        const bool slow = band == Band::slow || band == Band::very_slow;
+        if (band == Band::unsure) {
+            ++sum.unsure;
+            sum.persistence += r.persistence;
         }
-        if (c.unsure > 0 || c.slow > 0) facts.push_back(c);
+        if (slow) ++sum.slow;
+        if (slow || band == Band::unsure) sum.weak_ms += fact_median(r);
     }
+}
+
+std::vector<ClassFact> class_weakest(const ClassTotals& c) {
+    std::vector<ClassFact> facts;
+    for (const ClassFact& f : c.facts)
+        if (f.unsure > 0 || f.slow > 0) facts.push_back(f);
     std::sort(facts.begin(), facts.end(), [](const ClassFact& x, const ClassFact& y) {
         if (x.persistence != y.persistence) return x.persistence > y.persistence;
         if (x.unsure != y.unsure) return x.unsure > y.unsure;
@@ -377,6 +380,12 @@ std::vector<ClassFact> class_weakest(std::span<const PupilModel> pupils) {
         return fact_easier(x.fact, y.fact);
     });
     return facts;
+}
+
+std::vector<ClassFact> class_weakest(std::span<const PupilModel> pupils) {
+    ClassTotals c;
+    for (const PupilModel& p : pupils) class_add(c, p);
+    return class_weakest(c);
 }
 
 }  // namespace zolm::learning

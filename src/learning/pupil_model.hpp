@@ -221,9 +221,19 @@ struct ClassFact {
     std::uint64_t weak_ms = 0;  // summed medians of the pupils of both counts
 };
 
+// The class's facts summed pupil by pupil, so that a class need not be
+// held in memory at once.
+struct ClassTotals {
+    std::array<ClassFact, kFacts> facts{};
+};
+
+// Add the pupil of `m` to the class's sums.
+void class_add(ClassTotals& c, const PupilModel& m);
+
 // The class's weakest facts: by summed persistence of "unsicher", then by
 // the pupils for whom it is "unsicher", then slow, then their summed
 // times; facts that are neither for any pupil are left out.
+std::vector<ClassFact> class_weakest(const ClassTotals& c);
 std::vector<ClassFact> class_weakest(std::span<const PupilModel> pupils);
 
 }  // namespace zolm::learning
