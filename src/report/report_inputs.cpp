@@ -222,6 +222,7 @@ void read_pupil(Reading& r, const std::vector<const Source*>& group) {
     pupil_look_back(p, r.today);
     p.name = group.front()->name;
     p.source = group.front()->file;
+    for (const Source* s : group) p.sources.push_back(s->file);
     bool whole = true;
     long answers = 0;
     std::vector<HistoryAnswer> gathered;

@@ -52,9 +52,10 @@ struct ModelBack {
 };
 
 struct Pupil {
-    std::string name;           // the folder that holds the pupil's files
-    std::string source;         // the file read
-    bool results_only = false;  // only the last run of a results file
+    std::string name;                  // the folder that holds the pupil's files
+    std::string source;                // the file read
+    std::vector<std::string> sources;  // every file found for the pupil, in the order found
+    bool results_only = false;         // only the last run of a results file
     learning::PupilModel model;
     std::deque<Run> runs;
     std::uint64_t runs_dropped = 0;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "control/practice.hpp"
@@ -72,6 +73,21 @@ std::string web_report_words(std::string_view text) {
     return place + std::string(text.substr(end));
 }
 
+// Every place the pupil `p`'s files came from, in the teacher's words,
+// each once: "dieses Gerät, hinzugefügt: ZOLM-VERLAUF-Anna (1).CSV".
+std::string web_report_sources(const zolm::report::Pupil& p) {
+    std::vector<std::string> places;
+    for (const std::string& file : p.sources) {
+        std::string place = web_report_words(file);
+        if (std::find(places.begin(), places.end(), place) == places.end())
+            places.push_back(std::move(place));
+    }
+    if (places.empty()) return web_report_words(p.source);
+    std::string joined = places.front();
+    for (std::size_t i = 1; i < places.size(); ++i) joined += ", " + places[i];
+    return joined;
+}
+
 // The practice round as the page's address asks for it: page.js turns
 // ?ueben and ?runde=N into the arguments --ueben and --runde=N; a size
 // out of range keeps the usual one, as there is no command line to tell.
@@ -111,7 +127,7 @@ void web_report() {
         if (!folders.empty())
             zolm::report::report_read(zolm::posix_file_layer(), folders, at.today, pupils,
                                       messages);
-        for (zolm::report::Pupil& pupil : pupils) pupil.source = web_report_words(pupil.source);
+        for (zolm::report::Pupil& pupil : pupils) pupil.source = web_report_sources(pupil);
         const std::string html = pupils.empty() ? "" : zolm::report::report_html(pupils, at);
         std::string told;
         for (const std::string& m : messages)

@@ -595,6 +595,17 @@ TEST_F(ReportFiles, OnePupilsFilesFromSeveralDevicesAreOnePupil) {
         }
     }
     EXPECT_EQ(learning::fact_view(want.model, times(7, 8)).box, 3);
+    // Each of the pupil's files is one of its sources, in the order found.
+    const Read sources = read_paths({path("stick/tablet1/ZOLM-VERLAUF-Anna (1).CSV"),
+                                     path("stick/tablet2"), path("stick/Anna/ZOLM-VERLAUF.CSV")});
+    ASSERT_EQ(sources.pupils.size(), 2U);
+    EXPECT_EQ(sources.pupils[0].sources,
+              (std::vector<std::string>{path("stick/tablet1/ZOLM-VERLAUF-Anna (1).CSV"),
+                                        path("stick/tablet2/ZOLM-VERLAUF-anna.CSV"),
+                                        path("stick/Anna/ZOLM-VERLAUF.CSV")}));
+    EXPECT_EQ(sources.pupils[0].source, sources.pupils[0].sources.front());
+    EXPECT_EQ(sources.pupils[1].sources,
+              std::vector<std::string>{path("stick/tablet2/ZOLM-VERLAUF-Ben.CSV")});
     // Two pupils' answers that happen to be alike stay each pupil's own.
     EXPECT_EQ(answers_of(read_paths({path("stick/tablet2/ZOLM-VERLAUF-Ben.CSV"),
                                      path("stick/tablet1/ZOLM-VERLAUF-Anna.CSV")})

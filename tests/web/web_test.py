@@ -1718,7 +1718,10 @@ class ReportTest(unittest.TestCase):
         self.put("bericht/dateien/+1/ZOLM-VERLAUF-anna (1).CSV", b"".join(elsewhere))
         self.put("bericht/dateien/+2/ZOLM-VERLAUF-Cem.CSV", history_of(3, 3))
         self.put("bericht/dateien/+3/ZOLM-VERLAUF-Dora <b>.CSV", history_of(2, 4))
-        self.assertEqual(html, self.zolm_report(os.path.join(self.folder, "bericht")))
+        # zolm-report names a merged pupil's first file; the page names every place.
+        want = self.zolm_report(os.path.join(self.folder, "bericht")).replace(
+            "Quelle: dieses Gerät", "Quelle: dieses Gerät, hinzugefügt: ZOLM-VERLAUF-anna (1).CSV", 1)
+        self.assertEqual(html, want)
         self.assertEqual(self.driver.execute_script(
             "return performance.getEntriesByType('resource').map(e => e.name)"), [])
         # A title makes the report anew.
@@ -1730,15 +1733,21 @@ class ReportTest(unittest.TestCase):
         screenshot(self.driver, "report.png")
 
     def test_sources_and_messages_name_the_device_and_the_files_added(self):
-        self.device_with({("Anna", FILES[1]): history_of(2, 1)})
+        header = history_of(0, 0)                  # Ben's history here: no answer yet
+        self.device_with({("Anna", FILES[1]): history_of(2, 1), ("Ben", FILES[1]): header})
         open_report(self.driver)
         added = [self.put("tablet2/ZOLM-VERLAUF-Cem.CSV", history_of(1, 3)),
-                 self.put("tablet2/alt: Ben.csv", b"kein Verlauf\r\n")]
+                 self.put("tablet2/alt: Ben.csv", b"kein Verlauf\r\n"),
+                 self.put("tablet2/ZOLM-VERLAUF-anna (1).CSV", history_of(3, 15)),
+                 self.put("tablet3/ZOLM-VERLAUF-Ben.CSV", history_of(21, 16))]
         self.driver.find_element("id", "report-files").send_keys("\n".join(added))
         wait_for_reports(self.driver, 2)
         html = report_html(self.driver)
         self.assertEqual(re.findall(r"Quelle: ([^<]*)", html),
-                         ["dieses Gerät", "hinzugefügt: ZOLM-VERLAUF-Cem.CSV"])
+                         ["dieses Gerät, hinzugefügt: ZOLM-VERLAUF-anna (1).CSV",
+                          "dieses Gerät, hinzugefügt: ZOLM-VERLAUF-Ben.CSV",
+                          "hinzugefügt: ZOLM-VERLAUF-Cem.CSV"])
+        self.assertIn('<td>Ben</td><td class="n">21</td>', html)  # his runs, all from the file added
         notes = self.driver.execute_script(
             "return [...document.querySelectorAll('#report-notes li')].map(li => li.textContent)")
         self.assertEqual(len(notes), 1, notes)
