@@ -508,6 +508,7 @@ Summary summarise(const std::vector<JobResult>& results, const std::vector<Class
     Summary s;
     std::ostringstream t;
     std::ostringstream head;
+    std::map<std::array<int, 3>, std::string> brief;  // the difference by setting, scope, minutes
     for (const Scope scope : {Scope::times, Scope::both}) {
         const auto si = static_cast<std::size_t>(scope);
         const Condition fixed_c = scope == Scope::times ? Condition::set4 : Condition::set4_div3;
@@ -529,6 +530,8 @@ Summary summarise(const std::vector<JobResult>& results, const std::vector<Class
                 const std::string diff = signed_fixed(d.stat.mean) + " ± " + fixed(d.stat.se, 2) +
                                          " (" + std::to_string(d.worse) + " of " +
                                          std::to_string(d.pupils) + " pupils worse)";
+                brief[{setting, sc, minutes}] =
+                    signed_fixed(d.stat.mean) + " ± " + fixed(d.stat.se, 2);
                 head << name << ", " << scope_facts(scope) << " facts, " << minutes
                      << " min a day, a week later: rounds "
                      << fixed(cell_figures(round_rs).delayed.mean) << ", fixed set "
@@ -567,7 +570,25 @@ Summary summarise(const std::vector<JobResult>& results, const std::vector<Class
     if (silent > 0)
         intro << "Key 3 put up no round on " << silent
               << " of the pupils' days; the pupil left then.\n";
-    s.tables = intro.str() + t.str();
+    // The yardstick at a glance: rounds against the fixed set a week later.
+    std::ostringstream glance;
+    glance << "\n| Rounds against the fixed set, fluent facts a week later |";
+    for (const int minutes : kMinutes) glance << " " << minutes << " min a day |";
+    glance << "\n|---|";
+    for (std::size_t i = 0; i < kMinutes.size(); ++i) glance << "---|";
+    glance << "\n";
+    for (const Scope scope : {Scope::times, Scope::both}) {
+        for (int setting = 0; setting < static_cast<int>(settings.size()); ++setting) {
+            glance << "| " << settings[static_cast<std::size_t>(setting)].name << ", "
+                   << (scope == Scope::times ? "36 facts, against set 4"
+                                             : "100 facts, against set 4 and then division set 3")
+                   << " |";
+            for (const int minutes : kMinutes)
+                glance << " " << brief[{setting, static_cast<int>(scope), minutes}] << " |";
+            glance << "\n";
+        }
+    }
+    s.tables = intro.str() + glance.str() + t.str();
     s.headline = head.str();
     return s;
 }
