@@ -71,15 +71,29 @@ constexpr int kDelayDays = 7;
 constexpr std::array<int, 3> kMinutes = {2, 4, 6};
 
 enum class Scope { times, both };
-enum class Condition { set4, set4_div3, rounds };
+// The ways of practising; rounds_times are rounds that a teacher narrowed
+// to multiplication (--nur-malnehmen).
+enum class Condition { set4, set4_div3, rounds, rounds_times };
 
 const char* condition_name(Condition c) {
     switch (c) {
     case Condition::set4: return "set 4 (`1` `4`) again and again";
     case Condition::set4_div3: return "set 4, then division set 3 (`2` `3`)";
     case Condition::rounds: return "practice rounds (`3`)";
+    case Condition::rounds_times: return "practice rounds (`3`), `--nur-malnehmen`";
     }
     return "";
+}
+
+bool is_round(Condition c) { return c == Condition::rounds || c == Condition::rounds_times; }
+
+// The fixed set of a scope: the best schedule a teacher would plan.
+Condition fixed_of(Scope s) { return s == Scope::times ? Condition::set4 : Condition::set4_div3; }
+
+// The rounds measured against it.
+std::vector<Condition> rounds_of(Scope s) {
+    if (s == Scope::times) return {Condition::rounds, Condition::rounds_times};
+    return {Condition::rounds};
 }
 
 // The class settings of the tables: the base class and one that forgets
@@ -156,7 +170,7 @@ Keys answer_keys(const DrillState& d, const SimAnswer& a, double digit_seconds) 
 // The name of a job's history kept with --keep: setting, operations,
 // minutes, way of practising, pupil.
 std::string job_file_name(const Job& j) {
-    static const char* const kConditions[] = {"set4", "set4-div3", "rounds"};
+    static const char* const kConditions[] = {"set4", "set4-div3", "rounds", "rounds-times"};
     return "setting" + std::to_string(j.setting) +
            (j.scope == Scope::times ? "-times-" : "-both-") + std::to_string(j.minutes) + "min-" +
            kConditions[static_cast<int>(j.condition)] + "-pupil" + std::to_string(j.pupil) + ".csv";
@@ -189,10 +203,10 @@ JobResult job_run(const Job& job, const std::vector<ClassSetting>& settings, std
         h.program = std::make_unique<Program>(platform, posix_file_layer());
         History history;
         h.program->history = &history;
-        h.program->practice.offered = job.condition == Condition::rounds;
-        // A class that learns multiplication only: its teacher starts the
+        h.program->practice.offered = is_round(job.condition);
+        // A class that learns multiplication only: its teacher may start the
         // rounds with --nur-malnehmen.
-        h.program->practice.scope.divide = job.scope == Scope::both;
+        h.program->practice.scope.divide = job.condition != Condition::rounds_times;
 
         const double session_start = memory.now;
         const auto now = [&] { return static_cast<double>(platform.elapsed) / 100.0; };
@@ -231,7 +245,7 @@ JobResult job_run(const Job& job, const std::vector<ClassSetting>& settings, std
         p.elsewhere = [&](const DrillState&) {
             // Key 3 that put up no task ends the day: there is nothing the
             // pupil could do but leave.
-            if (job.condition == Condition::rounds && !day_over && answers_at_menu == out.answers) {
+            if (is_round(job.condition) && !day_over && answers_at_menu == out.answers) {
                 ++out.silent_days;
                 day_over = true;
             }
@@ -241,7 +255,8 @@ JobResult job_run(const Job& job, const std::vector<ClassSetting>& settings, std
             switch (job.condition) {
             case Condition::set4: return test::typed("14");
             case Condition::set4_div3: return test::typed(run % 2 == 0 ? "14" : "23");
-            case Condition::rounds: return test::typed("3");
+            case Condition::rounds:
+            case Condition::rounds_times: return test::typed("3");
             }
             return Keys{{kKeyEsc}};
         };
@@ -288,11 +303,11 @@ std::vector<Job> jobs_all(int settings, int pupils) {
     for (int setting = 0; setting < settings; ++setting)
         for (const Scope scope : {Scope::times, Scope::both})
             for (const int minutes : kMinutes)
-                for (const Condition c :
-                     {scope == Scope::times ? Condition::set4 : Condition::set4_div3,
-                      Condition::rounds})
-                    for (int pupil = 0; pupil < pupils; ++pupil)
+                for (int pupil = 0; pupil < pupils; ++pupil) {
+                    jobs.push_back({setting, scope, minutes, fixed_of(scope), pupil});
+                    for (const Condition c : rounds_of(scope))
                         jobs.push_back({setting, scope, minutes, c, pupil});
+                }
     return jobs;
 }
 
@@ -508,10 +523,11 @@ Summary summarise(const std::vector<JobResult>& results, const std::vector<Class
     Summary s;
     std::ostringstream t;
     std::ostringstream head;
-    std::map<std::array<int, 3>, std::string> brief;  // the difference by setting, scope, minutes
+    // The difference by setting, scope, minutes and rounds.
+    std::map<std::array<int, 4>, std::string> brief;
     for (const Scope scope : {Scope::times, Scope::both}) {
         const auto si = static_cast<std::size_t>(scope);
-        const Condition fixed_c = scope == Scope::times ? Condition::set4 : Condition::set4_div3;
+        const Condition fixed_c = fixed_of(scope);
         t << "\n**"
           << (scope == Scope::times ? "Multiplication only: 36 facts"
                                     : "Both operations: 100 facts")
@@ -523,21 +539,27 @@ Summary summarise(const std::vector<JobResult>& results, const std::vector<Class
                 const int sc = static_cast<int>(scope);
                 const std::vector<JobResult>& fixed_rs =
                     cells[{setting, sc, minutes, static_cast<int>(fixed_c)}];
-                const std::vector<JobResult>& round_rs =
-                    cells[{setting, sc, minutes, static_cast<int>(Condition::rounds)}];
-                const Difference d = difference_of(round_rs, fixed_rs);
-                s.max_diff_se_of[si] = std::max(s.max_diff_se_of[si], d.stat.se);
-                const std::string diff = signed_fixed(d.stat.mean) + " ± " + fixed(d.stat.se, 2) +
-                                         " (" + std::to_string(d.worse) + " of " +
-                                         std::to_string(d.pupils) + " pupils worse)";
-                brief[{setting, sc, minutes}] =
-                    signed_fixed(d.stat.mean) + " ± " + fixed(d.stat.se, 2);
-                head << name << ", " << scope_facts(scope) << " facts, " << minutes
-                     << " min a day, a week later: rounds "
-                     << fixed(cell_figures(round_rs).delayed.mean) << ", fixed set "
-                     << fixed(cell_figures(fixed_rs).delayed.mean) << ", " << diff << "\n";
-                for (const Condition c : {fixed_c, Condition::rounds}) {
-                    const CellFigures f = cell_figures(c == fixed_c ? fixed_rs : round_rs);
+                std::map<Condition, std::string> diffs;
+                for (const Condition rc : rounds_of(scope)) {
+                    const std::vector<JobResult>& round_rs =
+                        cells[{setting, sc, minutes, static_cast<int>(rc)}];
+                    const Difference d = difference_of(round_rs, fixed_rs);
+                    s.max_diff_se_of[si] = std::max(s.max_diff_se_of[si], d.stat.se);
+                    diffs[rc] = signed_fixed(d.stat.mean) + " ± " + fixed(d.stat.se, 2) + " (" +
+                                std::to_string(d.worse) + " of " + std::to_string(d.pupils) +
+                                " pupils worse)";
+                    brief[{setting, sc, minutes, static_cast<int>(rc)}] =
+                        signed_fixed(d.stat.mean) + " ± " + fixed(d.stat.se, 2);
+                    head << name << ", " << scope_facts(scope) << " facts, " << minutes
+                         << " min a day, a week later: " << condition_name(rc) << " "
+                         << fixed(cell_figures(round_rs).delayed.mean) << ", fixed set "
+                         << fixed(cell_figures(fixed_rs).delayed.mean) << ", " << diffs[rc] << "\n";
+                }
+                std::vector<Condition> rows = {fixed_c};
+                for (const Condition rc : rounds_of(scope)) rows.push_back(rc);
+                for (const Condition c : rows) {
+                    const CellFigures f =
+                        cell_figures(cells[{setting, sc, minutes, static_cast<int>(c)}]);
                     s.max_se_of[si] = std::max(s.max_se_of[si], f.delayed.se);
                     t << "| " << name << " | " << minutes << " | " << condition_name(c) << " | "
                       << fixed(f.start.mean) << " | " << fixed(f.end.mean) << " / "
@@ -546,10 +568,9 @@ Summary summarise(const std::vector<JobResult>& results, const std::vector<Class
                         t << " | " << fixed(f.kind_end[k].mean) << " / "
                           << fixed(f.kind_delayed[k].mean);
                     if (scope == Scope::both) t << " | " << fixed(f.delayed_divide.mean);
-                    t << " | " << (c == Condition::rounds ? diff : "") << " | "
-                      << percent(f.weak_share) << " | " << percent(f.first_right) << " ("
-                      << percent(f.weak_first_right) << ") | " << percent(f.divide) << " | "
-                      << fixed(f.minutes, 2) << " min |\n";
+                    t << " | " << (is_round(c) ? diffs[c] : "") << " | " << percent(f.weak_share)
+                      << " | " << percent(f.first_right) << " (" << percent(f.weak_first_right)
+                      << ") | " << percent(f.divide) << " | " << fixed(f.minutes, 2) << " min |\n";
                 }
             }
         }
@@ -578,14 +599,21 @@ Summary summarise(const std::vector<JobResult>& results, const std::vector<Class
     for (std::size_t i = 0; i < kMinutes.size(); ++i) glance << "---|";
     glance << "\n";
     for (const Scope scope : {Scope::times, Scope::both}) {
-        for (int setting = 0; setting < static_cast<int>(settings.size()); ++setting) {
-            glance << "| " << settings[static_cast<std::size_t>(setting)].name << ", "
-                   << (scope == Scope::times ? "36 facts, against set 4"
-                                             : "100 facts, against set 4 and then division set 3")
-                   << " |";
-            for (const int minutes : kMinutes)
-                glance << " " << brief[{setting, static_cast<int>(scope), minutes}] << " |";
-            glance << "\n";
+        for (const Condition rc : rounds_of(scope)) {
+            for (int setting = 0; setting < static_cast<int>(settings.size()); ++setting) {
+                glance << "| " << settings[static_cast<std::size_t>(setting)].name << ", "
+                       << (scope == Scope::times ? "36 facts, " : "100 facts, ")
+                       << (rc == Condition::rounds_times ? "rounds with `--nur-malnehmen`, " : "")
+                       << (scope == Scope::times ? "against set 4"
+                                                 : "against set 4 and then division set 3")
+                       << " |";
+                for (const int minutes : kMinutes)
+                    glance
+                        << " "
+                        << brief[{setting, static_cast<int>(scope), minutes, static_cast<int>(rc)}]
+                        << " |";
+                glance << "\n";
+            }
         }
     }
     s.tables = intro.str() + glance.str() + t.str();
