@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "grid/cp437.hpp"
+#include "learning/practice_round.hpp"
 #include "text/locale_text.hpp"
 
 namespace zolm::report {
@@ -150,6 +151,26 @@ std::vector<const Run*> pupil_runs_listed(const Pupil& p, Day today, bool& older
     std::stable_sort(listed.begin(), listed.end(),
                      [](const Run* a, const Run* b) { return a->start < b->start; });
     return listed;
+}
+
+std::vector<std::string> pupil_next(const Pupil& p, Day today) {
+    std::vector<std::string> next;
+    for (const Fact& f : learning::round_needed(p.model, today, learning::kRules.round_tasks)) {
+        if (learning::fact_hartnaeckig(learning::model_fact(p.model, f))) continue;
+        const FactView v = learning::fact_view(p.model, f);
+        next.push_back(v.band == Band::not_practised ? learning::fact_name(f) + " (neu)"
+                                                     : format_weak(v));
+    }
+    return next;
+}
+
+std::vector<std::string> pupil_stubborn(const Pupil& p) {
+    std::vector<std::string> stubborn;
+    for (const Fact& f : learning::model_hartnaeckig(p.model))
+        stubborn.push_back(
+            learning::fact_way(p.model, f)
+                .value_or(learning::fact_name(f) + " (noch kein bekannter Nachbar)"));
+    return stubborn;
 }
 
 std::vector<std::string> fact_names(const std::vector<Fact>& facts, std::size_t shown) {

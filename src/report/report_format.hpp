@@ -71,6 +71,16 @@ std::vector<const Run*> pupil_runs_listed(const Pupil& p, Day today, bool& older
 // The days of the runs listed.
 inline constexpr int kRunsListedDays = 28;
 
+// What the next practice round (of the usual size) would practise on
+// `today`, most needed first, without the hartnäckig facts, which are
+// listed apart: "7 x 8 (unsicher)", "6 x 9 (neu)" for a fact not yet tried.
+std::vector<std::string> pupil_next(const Pupil& p, Day today);
+
+// The hartnäckig facts of `p`, each with a way to it from a neighbouring
+// fact the pupil knows: "7 x 8 = 7 x 7 + 7", or "6 x 9 (noch kein
+// bekannter Nachbar)".
+std::vector<std::string> pupil_stubborn(const Pupil& p);
+
 // The names of the first `shown` of `facts` ("7 x 8"), and "und N weitere"
 // for the rest.
 std::vector<std::string> fact_names(const std::vector<Fact>& facts, std::size_t shown);

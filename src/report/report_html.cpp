@@ -57,7 +57,7 @@ svg { max-width: 100%; height: auto; }
   svg { max-height: 34mm; }
   h2 { margin: .6em 0 .25em; }
   .runs { gap: 0 .8em; }
-  table.grid td, table.grid th { height: 2em; }
+  table.grid td, table.grid th { height: 1.95em; }
   .runs table.list td, .runs table.list th { padding: .05em .4em; font-size: 8pt; }
   .runs table.list { break-inside: auto; page-break-inside: auto; }
 }
@@ -260,26 +260,38 @@ std::string pupil_section(const Pupil& p, const ReportContext& at) {
     out += list_line("Gesichert:", secured);
     out += "<div class=\"grids\">\n" + grid(p, Operation::times) + grid(p, Operation::divide) +
            "</div>\n";
-    out +=
-        "<p class=\"note\">Jedes Feld zeigt den Median der letzten drei richtigen Antworten in "
-        "Sekunden, auf Zehntel aufgerundet.</p>\n" +
-        report_legend_html(learning::kBands);
+    // The legend, then what a cell's time is, on the legend's last line.
+    std::string legend = report_legend_html(learning::kBands);
+    legend.insert(legend.rfind("</p>"),
+                  " <span class=\"note\">Jedes Feld zeigt den Median der letzten drei richtigen "
+                  "Antworten in Sekunden, auf Zehntel aufgerundet.</span>");
+    out += legend;
 
     out += "<h2>Als Nächstes üben</h2>\n";
-    const std::vector<FactView> weak = learning::model_weakest(p.model);
-    if (weak.empty()) {
+    const std::vector<std::string> next = pupil_next(p, today);
+    if (next.empty()) {
         out += "<p class=\"line\">" +
                std::string(pupil_run_count(p) == 0 ? "Noch keine Antworten."
-                                                   : "Alles Geübte ist sicher.") +
+                                                   : "Nichts, alles Geübte ist gesichert.") +
                "</p>\n";
     } else {
         out += "<p class=\"line\">";
-        for (std::size_t i = 0; i < weak.size() && i < kWeakListed; ++i)
-            out += (i > 0 ? ", " : "") + fig(std::to_string(i + 1) + ". " + format_weak(weak[i]));
+        for (std::size_t i = 0; i < next.size() && i < kWeakListed; ++i)
+            out += (i > 0 ? ", " : "") + fig(std::to_string(i + 1) + ". " + next[i]);
+        if (next.size() > kWeakListed)
+            out += ", " + fig("und " + std::to_string(next.size() - kWeakListed) + " weitere");
         out += "</p>\n";
     }
-    out += list_line("Hartnäckig (erklären statt üben):",
-                     fact_names(learning::model_hartnaeckig(p.model), kWeakListed));
+    const std::vector<std::string> stubborn = pupil_stubborn(p);
+    if (!stubborn.empty()) {
+        // Ways hold commas of their own ("56 : 8 = 7, denn 7 x 8 = 56").
+        out +=
+            "<p class=\"line ways\"><strong>Hartnäckig (erklären statt üben), mit einem Weg "
+            "vom Nachbarn:</strong> ";
+        for (std::size_t i = 0; i < stubborn.size(); ++i)
+            out += (i > 0 ? "; " : "") + fig(stubborn[i]);
+        out += "</p>\n";
+    }
     std::vector<std::string> typed;
     const std::vector<TypedWrong> wrong = pupil_typed_wrong(p);
     for (std::size_t i = 0; i < wrong.size() && i < kTypedListed; ++i)

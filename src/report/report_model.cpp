@@ -93,13 +93,7 @@ bool model_met(const learning::PupilModel& m, Operation op) {
 }
 
 int model_secured(const learning::PupilModel& m, Day day, Operation op) {
-    (void)day;
-    int secured = 0;
-    for (int id = 0; id < learning::kFacts; ++id) {
-        const learning::Fact f = learning::fact_of_id(id);
-        if (f.operation == op && learning::fact_gesichert(learning::model_fact(m, f))) ++secured;
-    }
-    return secured;
+    return learning::model_gesichert_count(m, day, op);
 }
 
 int operation_facts(Operation op) {

@@ -130,21 +130,26 @@ std::size_t plain_columns(const std::string& part) {
     return plain;
 }
 
-// The lists of what to do next: the weakest facts, the hartnäckig ones,
+// The lists of what to do next: what the next round would practise, the
+// hartnäckig facts with a way to each,
 // the wrong answers typed most, the slips and what is due for review.
 void pupil_lists(Writer& w, const Pupil& p, Day today) {
-    const std::vector<FactView> weak = learning::model_weakest(p.model);
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < weak.size() && i < kWeakShown; ++i)
-        names.push_back(format_weak(weak[i]));
-    if (names.empty())
-        names.emplace_back(pupil_run_count(p) == 0 ? "noch keine Antworten"
-                                                   : "nichts, alles Geübte ist sicher");
-    wrap(w.out, "Als Nächstes üben:", names, 2);
+    std::vector<std::string> next = pupil_next(p, today);
+    if (next.size() > kWeakShown) {
+        const std::size_t more = next.size() - kWeakShown;
+        next.resize(kWeakShown + 1);
+        next.back() = "und " + std::to_string(more) + " weitere";
+    }
+    if (next.empty())
+        next.emplace_back(pupil_run_count(p) == 0 ? "noch keine Antworten"
+                                                  : "nichts, alles Geübte ist gesichert");
+    wrap(w.out, "Als Nächstes üben:", next, 2);
 
-    const std::vector<Fact> stubborn = learning::model_hartnaeckig(p.model);
-    if (!stubborn.empty())
-        wrap(w.out, "Hartnäckig (erklären statt üben):", fact_names(stubborn, kWeakShown), 2);
+    const std::vector<std::string> stubborn = pupil_stubborn(p);
+    if (!stubborn.empty()) {
+        w.out += "Hartnäckig (erklären statt üben), mit einem Weg vom Nachbarn:\n";
+        for (const std::string& way : stubborn) w.out += "  " + way + "\n";
+    }
     std::vector<std::string> typed;
     const std::vector<TypedWrong> wrong = pupil_typed_wrong(p);
     for (std::size_t i = 0; i < wrong.size() && i < kTypedShown; ++i)

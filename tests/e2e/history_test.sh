@@ -125,10 +125,12 @@ grep -q $'\x1b' "$work/report.txt" && e2e_fail "the piped report holds escape se
 while IFS= read -r line; do
     ((${#line} <= 80)) || e2e_fail "a report line is wider than 80 columns: $line"
 done <"$work/report.txt"
-# anna's first task was answered wrong, so it is "unsicher" in her grid.
+# anna's first task was answered wrong, so it is "unsicher" in her grid:
+# the mark "!" in row a, column b of the first grid (anna's Malnehmen),
+# whose cells are six columns wide after the row's four.
 a=${first%x*} b=${first#*x}
-((a > b)) && { t=$a a=$b b=$t; }
-grep -qF -- "$a x $b (unsicher)" "$work/report.txt" || e2e_fail "anna's $first is not listed as unsicher"
+row=$(grep -m1 -E "^  $a  " "$work/report.txt")
+[[ ${row:4+(b-2)*6+1:1} == '!' ]] || e2e_fail "anna's $first is not unsicher in her grid: '$row'"
 
 # --- zolm-report on a terminal: the same, in colour
 pane=report

@@ -757,7 +757,7 @@ TEST(ReportText, GridsAndListsFitEightyColumnsAndReadWithoutColour) {
              "\n  6  .     .     + 1,3 .     .     .     .     .\n",
              "\n  7  .     .     !     .     .     .     + 1,5 .\n",
              "\n :6  .     .     ~ 4,0 .     .     .     .     .\n",
-             "\nAls Nächstes üben: 4 x 7 (unsicher), 24 : 6 (langsam, 4,0 s)\n",
+             "\nAls Nächstes üben: 2 x 2 (neu), 2 x 3 (neu), 2 x 4 (neu), 2 x 5 (neu),",
              "\nZur Wiederholung fällig (3): 4 x 7, 24 : 6, 7 x 8\n",
              "\n  02.11.2026 09:00  Malnehmen 3  2 Antworten, 1 richtig      MI   8,50\n",
              "\n  09.11.2026 09:00  Teilen 1     1 Antwort, 1 richtig        MI   4,00\n",
@@ -878,7 +878,9 @@ TEST_F(ReportClass, ThePersistentGapsComeFirstAndASlipIsCountedApart) {
          })
         EXPECT_NE(class_part.find(line), std::string::npos) << line << "\n" << class_part;
     for (const char* line : {
-             "\nAls Nächstes üben: 7 x 8 (unsicher), 6 x 7 (unsicher), 21 : 7 (unsicher),\n",
+             "\nAls Nächstes üben: 2 x 2 (neu), 2 x 3 (neu), 2 x 4 (neu), 2 x 5 (neu),",
+             ("\nHartnäckig (erklären statt üben), mit einem Weg vom Nachbarn:\n"
+              "  6 x 7 (noch kein bekannter Nachbar)\n  7 x 8 (noch kein bekannter Nachbar)\n"),
              "\nHäufigste falsche Antworten: 7 x 8: 5-mal 64, 6 x 7: 5-mal 48\n",
          })
         EXPECT_NE(weak_part.find(line), std::string::npos) << line << "\n" << weak_part;
@@ -886,7 +888,7 @@ TEST_F(ReportClass, ThePersistentGapsComeFirstAndASlipIsCountedApart) {
              "\nGesichert: 35 von 36 Malnehmen (vor 7 Tagen 36, vor 28 Tagen 0)\n",
              "\n  7  + 1,2 + 1,2 + 1,2 + 1,2 + 1,2 + 1,2 +*1,2 + 1,2\n",
              "\n  8  + 1,2 + 1,2 + 1,2 + 1,2 + 1,2 +*1,2 + 1,2 + 1,2\n",
-             "\nAls Nächstes üben: nichts, alles Geübte ist sicher\n",
+             "\nAls Nächstes üben: 4 : 2 (neu), 6 : 2 (neu), 6 : 3 (neu), 8 : 2 (neu),",
              "\nFlüchtigkeitsfehler (1): 7 x 8\n",
              "\nZur Wiederholung fällig (1): 7 x 8\n",
          })
@@ -894,15 +896,27 @@ TEST_F(ReportClass, ThePersistentGapsComeFirstAndASlipIsCountedApart) {
     EXPECT_EQ(strong_part.find("unsicher ("), std::string::npos);
     EXPECT_EQ(strong_part.find("Häufigste falsche"), std::string::npos) << "one typo is no pattern";
     EXPECT_EQ(weak_part.find("Flüchtigkeitsfehler ("), std::string::npos);
-    EXPECT_NE(stubborn_part.find("\nHartnäckig (erklären statt üben): 3 x 4\n"), std::string::npos)
+    EXPECT_NE(stubborn_part.find("\nHartnäckig (erklären statt üben), mit einem Weg vom Nachbarn:\n"
+                                 "  3 x 4 (noch kein bekannter Nachbar)\n"),
+              std::string::npos)
         << stubborn_part;
+    // A hartnäckig fact is not also among what to practise next.
+    const std::string next =
+        weak_part.substr(weak_part.find("\nAls Nächstes üben:"),
+                         weak_part.find("\nHartnäckig") - weak_part.find("\nAls Nächstes üben:"));
+    EXPECT_EQ(next.find("7 x 8"), std::string::npos) << next;
+    EXPECT_EQ(next.find("6 x 7"), std::string::npos) << next;
     EXPECT_NE(stubborn_part.find("  Üben         1 Antwort, 1 richtig"), std::string::npos)
         << stubborn_part;
 
     const std::string page = report_html(r.pupils, {kDay0 + 10, ""});
     EXPECT_NE(page.find("<span class=\"mark\">+*</span>1,2</td>"), std::string::npos);
-    EXPECT_NE(page.find("<span class=\"fig\">1. 7 x 8 (unsicher)</span>, <span "
-                        "class=\"fig\">2. 6 x 7 (unsicher)</span>"),
+    EXPECT_NE(page.find("<span class=\"fig\">1. 2 x 2 (neu)</span>, <span "
+                        "class=\"fig\">2. 2 x 3 (neu)</span>"),
+              std::string::npos);
+    EXPECT_NE(page.find("Nachbarn:</strong> <span class=\"fig\">6 x 7 (noch kein bekannter "
+                        "Nachbar)</span>; <span class=\"fig\">7 x 8 (noch kein bekannter "
+                        "Nachbar)</span></p>"),
               std::string::npos);
     EXPECT_NE(page.find("<strong>Häufigste falsche Antworten:</strong> <span class=\"fig\">7 x "
                         "8: 5-mal 64</span>"),
@@ -921,38 +935,48 @@ void script_secure(HistoryScript& s, const std::vector<int>& days,
 
 class ReportCounts : public ReportFiles {};
 
-// The report is made on day 40. Facts of multiplication become gesichert
-// before the 28 days back, on that very day, after it, on the day 7 days
-// back and after; one slips back; a pupil of division alone.
+// The report is made on day 40. A fact counts as gesichert while its
+// review is overdue by no more than its interval: facts made gesichert
+// (box 3, a week's interval) on day 7 count 28 days back but are long
+// overdue by day 33; facts made so on day 12 count 28 days back, those on
+// day 13 not yet; facts made so on day 33 count 7 days back, those on day
+// 34 not yet; one of them slips back on day 39. A fact answered right and
+// fast on four days within a week (box 4, two weeks) and then not for five
+// weeks is due, not secure. A pupil of division alone, and one with no
+// answer.
 TEST_F(ReportCounts, GesichertPerOperationMetNowAndSevenAndTwentyEightDaysBack) {
     const Day today = kDay0 + 40;
     HistoryScript both;
     script_secure(both, {5, 6, 7},
                   {{2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6}, {2, 7}, {2, 8}, {2, 9}});
-    script_secure(both, {10, 11, 12}, {{5, 5}});  // gesichert on day 12, 28 days back
+    script_secure(both, {10, 11, 12}, {{5, 5}});
     script_secure(both, {11, 12, 13}, {{5, 6}});
     script_secure(both, {31, 32, 33}, {{3, 3}, {3, 4}, {3, 5}, {3, 6}, {3, 7}, {3, 8}, {3, 9}});
     script_secure(both, {32, 33, 34}, {{4, 4}, {4, 5}, {4, 6}, {4, 7}, {4, 8}, {4, 9}});
     script_run(both, 39, 1000, 'M', 1);
-    script_wrong(both, 2, 2, 1500);
+    script_wrong(both, 3, 3, 1500);
     script_secure(both, {37, 38, 39}, {{24, 6}, {30, 6}}, 'T');
     HistoryScript divide;
     script_secure(divide, {37, 38, 39}, {{24, 6}, {30, 6}, {81, 9}}, 'T');
+    HistoryScript forgotten;
+    script_secure(forgotten, {0, 1, 2, 3}, {{6, 6}});
     put("klasse/Mia/ZOLM-VERLAUF.CSV", history_text(both.answers));
+    put("klasse/Ole/ZOLM-VERLAUF.CSV", history_text(forgotten.answers));
     put("klasse/Tom/ZOLM-VERLAUF.CSV", history_text(divide.answers));
     put("klasse/Uli/ZOLM-VERLAUF.CSV", kHeader);
     const Read r = read_paths({path("klasse")}, posix_file_layer(), today);
     ASSERT_TRUE(r.all);
-    ASSERT_EQ(r.names(), (std::vector<std::string>{"Mia", "Tom", "Uli"}));
+    ASSERT_EQ(r.names(), (std::vector<std::string>{"Mia", "Ole", "Tom", "Uli"}));
     const struct {
         const Pupil& pupil;
         std::vector<std::string> parts;
     } cases[] = {
         {r.pupils[0],
-         {"22 von 36 Malnehmen (vor 7 Tagen 17, vor 28 Tagen 9)",
+         {"12 von 36 Malnehmen (vor 7 Tagen 7, vor 28 Tagen 9)",
           "2 von 64 Teilen (vor 7 Tagen 0, vor 28 Tagen 0)"}},
-        {r.pupils[1], {"3 von 64 Teilen (vor 7 Tagen 0, vor 28 Tagen 0)"}},
-        {r.pupils[2], {}},
+        {r.pupils[1], {"0 von 36 Malnehmen (vor 7 Tagen 0, vor 28 Tagen 1)"}},
+        {r.pupils[2], {"3 von 64 Teilen (vor 7 Tagen 0, vor 28 Tagen 0)"}},
+        {r.pupils[3], {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pupil.name);
@@ -960,10 +984,11 @@ TEST_F(ReportCounts, GesichertPerOperationMetNowAndSevenAndTwentyEightDaysBack) 
     }
     const std::string text = report_text(r.pupils, false, {today, ""});
     for (const char* line : {
-             "\nMia                 19        1,20      22/36    2/64",
+             "\nMia                 19        1,20      12/36    2/64",
+             "\nOle                  4        1,20       0/36       –",
              "\nTom                  3        1,20          –    3/64",
              "\nUli                  0           –          –       –\n",
-             ("\nGesichert: 22 von 36 Malnehmen (vor 7 Tagen 17, vor 28 Tagen 9),\n"
+             ("\nGesichert: 12 von 36 Malnehmen (vor 7 Tagen 7, vor 28 Tagen 9),\n"
               "  2 von 64 Teilen (vor 7 Tagen 0, vor 28 Tagen 0)\n"),
              "\nGesichert: 3 von 64 Teilen (vor 7 Tagen 0, vor 28 Tagen 0)\n",
              "\nGesichert: noch keine Antworten\n",
@@ -973,8 +998,58 @@ TEST_F(ReportCounts, GesichertPerOperationMetNowAndSevenAndTwentyEightDaysBack) 
     EXPECT_NE(page.find("<strong>Gesichert:</strong> <span class=\"fig\">3 von 64 Teilen (vor 7 "
                         "Tagen 0, vor 28 Tagen 0)</span></p>"),
               std::string::npos);
-    EXPECT_NE(page.find("<td class=\"n\">22/36</td><td class=\"n\">2/64</td>"), std::string::npos);
+    EXPECT_NE(text.find("\nZur Wiederholung fällig (1): 6 x 6\n"), std::string::npos) << text;
+    EXPECT_NE(page.find("<td class=\"n\">12/36</td><td class=\"n\">2/64</td>"), std::string::npos);
     EXPECT_NE(page.find("<td class=\"n\">–</td><td class=\"n\">3/64</td>"), std::string::npos);
+}
+
+// What to practise next is what the next round would practise, most
+// needed first; a hartnäckig fact is listed apart with a way to it from a
+// neighbour the pupil has gesichert, and not among the next.
+TEST_F(ReportCounts, TheNextAreTheNextRoundsAndAHartnaeckigFactComesWithItsWay) {
+    const Day today = kDay0 + 40;
+    HistoryScript s;
+    script_secure(s, {31, 32, 33}, {{7, 7}, {2, 2}});
+    for (const int day : {30, 32, 34, 36}) {
+        script_run(s, day, 1200, 'M', 3);
+        script_wrong(s, 7, 8, 4000);
+        script_right(s, 7, 8, 4000);
+        script_right(s, 6, 9, 7000);
+    }
+    put("Ada/ZOLM-VERLAUF.CSV", history_text(s.answers));
+    const Read r = read_paths({path("Ada")}, posix_file_layer(), today);
+    ASSERT_EQ(r.pupils.size(), 1U);
+    const Pupil& p = r.pupils[0];
+    ASSERT_TRUE(learning::fact_hartnaeckig(learning::model_fact(p.model, times(7, 8))));
+    EXPECT_EQ(pupil_stubborn(p), std::vector<std::string>{"7 x 8 = 7 x 7 + 7"});
+    // The round's facts in its order, the hartnäckig one left out.
+    std::vector<std::string> expected;
+    for (const Fact& f : learning::round_needed(p.model, today, learning::kRules.round_tasks)) {
+        if (f.operation == Operation::times && f.a == 7 && f.b == 8) continue;
+        const FactView v = learning::fact_view(p.model, f);
+        expected.push_back(v.band == Band::not_practised ? learning::fact_name(f) + " (neu)"
+                                                         : format_weak(v));
+    }
+    const std::vector<std::string> next = pupil_next(p, today);
+    EXPECT_EQ(next, expected);
+    EXPECT_EQ(next.size(), static_cast<std::size_t>(learning::kRules.round_tasks) - 1)
+        << "a round of 20 places, one of them the hartnäckig fact";
+    // 33 facts of multiplication were never tried: they come first.
+    for (const std::string& n : next) {
+        EXPECT_TRUE(n.ends_with(" (neu)")) << n;
+        EXPECT_EQ(n.find("7 x 8"), std::string::npos) << n;
+    }
+
+    const std::string text = report_text(r.pupils, false, {today, ""});
+    EXPECT_NE(text.find("\nHartnäckig (erklären statt üben), mit einem Weg vom Nachbarn:\n"
+                        "  7 x 8 = 7 x 7 + 7\n"),
+              std::string::npos)
+        << text;
+    const std::string page = report_html(r.pupils, {today, ""});
+    EXPECT_NE(page.find("<p class=\"line ways\"><strong>Hartnäckig (erklären statt üben), mit "
+                        "einem Weg vom Nachbarn:</strong> <span class=\"fig\">7 x 8 = 7 x 7 + "
+                        "7</span></p>"),
+              std::string::npos);
 }
 
 // Runs on the days 28 and 27 back, today, and written out of order; a
