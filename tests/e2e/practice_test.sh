@@ -55,8 +55,9 @@ start() {
 }
 session=0
 
-# The fact of the task "6x4" as "4x6".
+# The fact of the task "6x4" as "4x6"; a division as it is.
 fact_of() {
+    [[ $1 == *x* ]] || { echo "$1"; return; }
     local a=${1%x*} b=${1#*x}
     ((a <= b)) && echo "${a}x$b" || echo "${b}x$a"
 }
@@ -66,19 +67,22 @@ fact_of() {
 # of 7 x 8 is answered wrong: the way to it stands on row 18, and it comes
 # back after six other tasks.
 answer_round() {
-    local places=$1 miss=${2:-} solved=0 shown=0 missed_at=0 fact
+    local places=$1 miss=${2:-} solved=0 shown=0 missed_at=0 back_at=0 fact
     local -A seen=()
     while ((solved < places)); do
         e2e_read_task
         ((++shown))
         fact=$(fact_of "$task")
         if [[ -n ${seen[$fact]:-} ]]; then
-            [[ $fact == 7x8 && $miss == miss && $shown == $((missed_at + 7)) ]] ||
+            [[ $fact == 7x8 && $miss == miss && $shown == "$back_at" ]] ||
                 e2e_fail "task $shown: $task was put up before"
         fi
         seen[$fact]=1
         if [[ $miss == miss && $fact == 7x8 && $missed_at == 0 ]]; then
             missed_at=$shown
+            # After six other tasks, or after all that are left.
+            local left=$((places - solved - 1))
+            back_at=$((shown + (left < 6 ? left : 6) + 1))
             tmux_ send-keys -t "$pane" -l "57"
             e2e_wait_cells 18 32 54 "Tipp: 7 x 8 = 7 x 7 + 7"
         else
