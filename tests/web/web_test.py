@@ -1041,7 +1041,11 @@ class WebTest(TerminalMatch, unittest.TestCase):
                 page.press("ENTER", 50)
                 spoken += said(page)
         page.keys("ESC", "E", "x", "UP", "x", "ESC")  # the viewer: page 2, page 1 again, back
-        page.keys("0", "x", "x", "x", "x")         # the four info pages
+        page.press("0")                            # the four info pages
+        live = live_and_other_texts(self.driver)[0]  # as the accessibility tree holds them
+        self.assertTrue({"Zahlen", "Ohne", "Lange", "Mühe"} <= set(live), live)
+        self.assertNotIn("Z ahlen", live)
+        page.keys("x", "x", "x", "x")
         spoken += said(page)
         self.assertTrue(re.search(r"^Gesamtdauer: \d+,\d\d Sekunden$", "\n".join(spoken), re.M))
         self.assertTrue(re.search(r"^Durchschnittliche Lösungsdauer: \d+,\d\d Sekunden = "
@@ -1814,6 +1818,17 @@ class ReportTest(unittest.TestCase):
         self.assertEqual(self.driver.execute_script(listed), both)
         self.assertIn("bleiben auf diesem Gerät gespeichert, bis sie hier entfernt werden",
                       self.driver.find_element("id", "report-kept").text)
+        # Every control of the report's tools, reached by Tab, shows its ring.
+        self.driver.execute_script("document.activeElement.blur()")
+        reached = []
+        while "Zurück zu „Wer übt?“" not in reached and len(reached) < 12:
+            tab_key(self.driver)
+            reached.append(focused(self.driver))
+            style, width, contrast, inside = focus_ring(self.driver)
+            self.assertTrue(style == "solid" and width >= 3 and contrast >= 3 and inside,
+                            (reached, style, width, contrast, inside))
+        self.assertEqual(reached[:3], ["report-title", "Verläufe anderer Geräte hinzufügen …",
+                                       "Drucken"])
         heads = lambda: re.findall(r"<h1>([^<]*)</h1>", report_html(self.driver))
         open_report(self.driver)                   # the next visit: still there
         self.assertEqual(self.driver.execute_script(listed), both)
