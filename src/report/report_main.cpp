@@ -1,6 +1,6 @@
 // zolm-report: the teacher's view of the answer histories.
 //
-//   zolm-report [--html FILE] [--titel TEXT] PATH...
+//   zolm-report [--html FILE | --uebungsblatt FILE] [--titel TEXT] PATH...
 //
 // Exit status 0 when every input was read, 1 when some could not be or the
 // report could not be written (each told on stderr), 2 for a usage error.
@@ -22,6 +22,7 @@
 #include "report/report_format.hpp"
 #include "report/report_inputs.hpp"
 #include "report/report_output.hpp"
+#include "report/report_sheet.hpp"
 #include "text/error_reason.hpp"
 #include "text/locale_text.hpp"
 
@@ -30,7 +31,7 @@ namespace {
 constexpr std::string_view kVersion = "zolm-report (ZOLM V 1.0a)";
 
 constexpr std::string_view kUsage =
-    "Aufruf: zolm-report [--html DATEI] [--titel TEXT] PFAD...\n"
+    "Aufruf: zolm-report [--html DATEI | --uebungsblatt DATEI] [--titel TEXT] PFAD...\n"
     "        zolm-report [-h | --help | -V | --version]\n"
     "\n"
     "Zeigt, welche Aufgaben des kleinen Einmaleins ein Kind sicher kann,\n"
@@ -45,6 +46,9 @@ constexpr std::string_view kUsage =
     "Klassenübersicht vorn.\n"
     "\n"
     "  --html DATEI  den Bericht als eine HTML-Seite in DATEI schreiben\n"
+    "  --uebungsblatt DATEI\n"
+    "                je Kind ein Übungsblatt für zu Hause (eine A4-Seite) als\n"
+    "                HTML-Seite in DATEI schreiben, zum Drucken im Browser\n"
     "  --titel TEXT  die Überschrift des Berichts, etwa \"Klasse 3b\"\n"
     "  -h, --help    diese Hilfe zeigen\n"
     "  -V, --version die Version zeigen\n"
@@ -108,6 +112,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> paths;
     std::string html;
     std::string title;
+    bool sheet = false;  // the page `html` is the practice sheets
     bool options = true;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -117,6 +122,8 @@ int main(int argc, char** argv) {
             print(stdout, help ? std::string(kUsage) : std::string(kVersion) + "\n");
             return finish(0);
         }
+        if (options && (arg == "--html" || arg.starts_with("--html=")) && sheet)
+            return usage_error("--html und --uebungsblatt gehen nicht zusammen");
         if (options && arg == "--html") {
             if (i + 1 >= argc) return usage_error("--html braucht einen Dateinamen");
             html = argv[++i];
@@ -124,6 +131,13 @@ int main(int argc, char** argv) {
         } else if (options && arg.substr(0, 7) == "--html=") {
             html = std::string(arg.substr(7));
             if (html.empty()) return usage_error("--html braucht einen Dateinamen");
+        } else if (options && (arg == "--uebungsblatt" || arg.starts_with("--uebungsblatt="))) {
+            if (!html.empty()) return usage_error("--html und --uebungsblatt gehen nicht zusammen");
+            if (arg == "--uebungsblatt" && i + 1 >= argc)
+                return usage_error("--uebungsblatt braucht einen Dateinamen");
+            html = arg == "--uebungsblatt" ? argv[++i] : std::string(arg.substr(15));
+            if (html.empty()) return usage_error("--uebungsblatt braucht einen Dateinamen");
+            sheet = true;
         } else if (options && arg == "--titel") {
             if (i + 1 >= argc) return usage_error("--titel braucht einen Text");
             title = argv[++i];
@@ -176,14 +190,14 @@ int main(int argc, char** argv) {
     zolm::report::ReportFile page;
     std::string failed;
     bool started = false;
-    made = zolm::report::report_make(
-        files, paths, zolm::report::ReportForm::html, at,
-        [&](std::string_view piece) {
-            if (!started) failed = zolm::report::report_file_start(files, html, page);
-            started = true;
-            if (failed.empty()) zolm::report::report_file_add(page, piece);
-        },
-        messages);
+    const auto write = [&](std::string_view piece) {
+        if (!started) failed = zolm::report::report_file_start(files, html, page);
+        started = true;
+        if (failed.empty()) zolm::report::report_file_add(page, piece);
+    };
+    made = sheet ? zolm::report::sheet_make(files, paths, at, write, messages)
+                 : zolm::report::report_make(files, paths, zolm::report::ReportForm::html, at,
+                                             write, messages);
     for (const std::string& m : messages) tell(m);
     if (made.pupils == 0) {
         tell("zolm-report: nichts zu berichten");
@@ -196,7 +210,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string count = made.pupils == 1 ? "1 Kind" : std::to_string(made.pupils) + " Kinder";
-    print(stdout, "Bericht über " + count + " in " + zolm::report::report_printable(html) +
-                      " geschrieben.\n");
+    print(stdout, (sheet ? "Übungsblätter für " : "Bericht über ") + count + " in " +
+                      zolm::report::report_printable(html) + " geschrieben.\n");
     return finish(made.all ? 0 : 1);
 }
