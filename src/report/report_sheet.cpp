@@ -162,7 +162,7 @@ std::string sheet_html_pupil(const Pupil& p, const ReportContext& at) {
         out += "</ol>\n";
     }
     if (!sheet.ways.empty()) {
-        out += "<h2>So kommst du hin</h2>\n<ul class=\"ways\">\n";
+        out += "<h2>Schwierige Aufgaben: so kommst du hin</h2>\n<ul class=\"ways\">\n";
         for (const std::string& way : sheet.ways) out += "<li>" + sheet_escape(way) + "</li>\n";
         out += "</ul>\n";
     }
