@@ -35,6 +35,7 @@ var zolmReport = (function () {
   var asked = new URL(location.href).searchParams.has('bericht');
   var waiter = null;     // the C++ side waiting for the next report: [resolve, folder, title, size]
   var wanted = false;    // a report is to be made once the C++ side waits
+  var sheets = false;    // the practice sheets are to be made once it waits
   var device = null;     // [[name, files]] the pupils of this device, once read
   var added = [];        // [[file name, bytes, key]] the files the teacher added (key: stored as)
   var kept = null;       // the open database of the files added, or null when refused
@@ -125,9 +126,22 @@ var zolmReport = (function () {
   // pupils are read.
   function reportWanted() {
     wanted = true;
-    if (!waiter || device === null) return;
+    reportNext();
+  }
+
+  // Hand the C++ side what is to be made next: the report first, then the
+  // practice sheets (2) of the same folders.
+  function reportNext() {
+    if (!waiter || device === null || !(wanted || sheets)) return;
     var w = waiter;
     waiter = null;
+    if (!wanted) {
+      sheets = false;
+      filled = reportFill(w[1]);
+      stringToUTF8(reportTitle(), w[2], w[3]);
+      w[0](2);
+      return;
+    }
     wanted = false;
     reportElement('report-status').textContent = 'Der Bericht wird erstellt \u2026';
     filled = reportFill(w[1]);
@@ -161,6 +175,23 @@ var zolmReport = (function () {
     if (!reportElement('report-print').disabled) reportElement('report-frame').contentWindow.print();
   }
 
+  // "Übungsblatt drucken": the sheets of the pupils the report shows,
+  // printed from a frame of their own once made.
+  function reportSheets() {
+    sheets = true;
+    reportNext();
+  }
+
+  function reportSheetsShow(html) {
+    var frame = reportElement('report-sheets');
+    frame.onload = function () {
+      frame.onload = null;
+      performance.mark('zolm-sheets-shown');
+      if (html !== '') frame.contentWindow.print();
+    };
+    frame.srcdoc = html;
+  }
+
   // Show the lines of `messages` and the page's own notes, as text.
   function reportShowNotes(messages) {
     var list = reportElement('report-notes');
@@ -181,6 +212,7 @@ var zolmReport = (function () {
     reportShowNotes(filled ? messages : '');
     reportElement('report-empty').hidden = html !== '';
     reportElement('report-print').disabled = html === '';
+    reportElement('report-sheets-print').disabled = html === '';
     frame.hidden = html === '';
     var title = making;
     making = null;
@@ -380,6 +412,7 @@ var zolmReport = (function () {
       typing = setTimeout(reportTitleChanged, TYPING_MS);
     });
     reportElement('report-print').addEventListener('click', reportPrint);
+    reportElement('report-sheets-print').addEventListener('click', reportSheets);
     reportElement('report-downloads').addEventListener('click', reportDownloadAll);
     var practice = reportElement('report-practice');
     practice.checked = zolmPage.practice.on();
@@ -458,10 +491,11 @@ var zolmReport = (function () {
   Module.zolmReportWait = function (folder, title, size) {
     return new Promise(function (resolve) {
       waiter = [resolve, folder, title, size];
-      if (wanted) reportWanted();
+      reportNext();
     });
   };
   Module.zolmReportShow = reportShow;
+  Module.zolmSheetsShow = reportSheetsShow;
   if (asked) Module.arguments = ['--bericht'];
 
   var start = function () {

@@ -23,6 +23,7 @@
 #include "report/report_format.hpp"
 #include "report/report_inputs.hpp"
 #include "report/report_output.hpp"
+#include "report/report_sheet.hpp"
 #include "text/name_fold.hpp"
 #include "web/web.hpp"
 
@@ -32,11 +33,13 @@ namespace {
 EM_JS(void, web_js_end, (int status, const char* report, const unsigned char* cells),
       { Module.zolmEnd(status, UTF8ToString(report), cells); });
 // The next report to make: the page fills `folder` and writes the report's
-// title into `title` (at most `size` bytes); 0 once the page is done.
+// title into `title` (at most `size` bytes); 1 for the report, 2 for the
+// practice sheets of the same pupils, 0 once the page is done.
 EM_ASYNC_JS(int, web_js_report_wait, (const char* folder, char* title, int size),
             { return await Module.zolmReportWait(UTF8ToString(folder), title, size); });
 EM_JS(void, web_js_report_show, (const char* html, const char* messages),
       { Module.zolmReportShow(UTF8ToString(html), UTF8ToString(messages)); });
+EM_JS(void, web_js_sheets_show, (const char* html), { Module.zolmSheetsShow(UTF8ToString(html)); });
 // clang-format on
 
 // The name that the page asks to fold.
@@ -111,7 +114,9 @@ zolm::PracticeOption web_practice(int argc, char** argv) {
 void web_report() {
     zolm::WebPlatform platform;
     std::array<char, 256> title{};
-    while (web_js_report_wait(kReportFolder, title.data(), static_cast<int>(title.size())) != 0) {
+    int asked = 0;
+    while ((asked = web_js_report_wait(kReportFolder, title.data(),
+                                       static_cast<int>(title.size()))) != 0) {
         std::vector<zolm::report::Pupil> pupils;
         std::vector<std::string> messages;
         std::vector<std::string> folders;
@@ -128,6 +133,10 @@ void web_report() {
             zolm::report::report_read(zolm::posix_file_layer(), folders, at.today, pupils,
                                       messages);
         for (zolm::report::Pupil& pupil : pupils) pupil.source = web_report_sources(pupil);
+        if (asked == 2) {
+            web_js_sheets_show(pupils.empty() ? "" : zolm::report::sheet_html(pupils, at).c_str());
+            continue;
+        }
         const std::string html = pupils.empty() ? "" : zolm::report::report_html(pupils, at);
         std::string told;
         for (const std::string& m : messages)

@@ -1932,6 +1932,45 @@ class ReportTest(unittest.TestCase):
         wait_for_reports(self.driver, 1)
 
 
+    def test_practice_sheets_print_as_zolm_report_writes_them_one_page_a_pupil(self):
+        for tool in ["pdfinfo", "pdftotext"]:
+            if not shutil.which(tool):
+                self.skipTest(tool + " is missing (make test installs poppler-utils)")
+        anna, ben = history_of(6, 1), history_of(4, 2)
+        self.device_with({("Anna", FILES[1]): anna, ("Ben", FILES[1]): ben})
+        open_report(self.driver)
+        self.driver.execute_script("document.getElementById('report-sheets-print').click()")
+        WebDriverWait(self.driver, WAIT_SECONDS).until(lambda d: d.execute_script(
+            "return performance.getEntriesByName('zolm-sheets-shown').length") >= 1)
+        sheets = self.driver.execute_script(
+            "return document.getElementById('report-sheets').srcdoc")
+        # The same sheets as zolm-report --uebungsblatt of the same files on
+        # the same day.
+        binary = os.path.join(os.path.dirname(os.path.abspath(ARGS.reference)), "zolm-report")
+        if not shutil.which("faketime") or not os.path.exists(binary):
+            self.skipTest("faketime or zolm-report is missing (make test installs them)")
+        self.put("klasse/Anna/" + FILES[1], anna)
+        self.put("klasse/Ben/" + FILES[1], ben)
+        out = os.path.join(self.folder, "blatt.html")
+        subprocess.run(["faketime", START.strftime("%Y-%m-%d %H:%M:%S"), binary, "--uebungsblatt",
+                        out, os.path.join(self.folder, "klasse")], check=True, capture_output=True)
+        with open(out, encoding="utf-8") as page:
+            self.assertEqual(sheets, page.read())
+        # Printed with the dialog's defaults: a page each, its own pupil only.
+        self.driver.get("file://" + out)
+        options = PrintOptions()
+        options.page_width, options.page_height = 21.0, 29.7
+        options.background = False
+        pdf = self.put("blatt.pdf", base64.b64decode(self.driver.print_page(options)))
+        self.assertIn("Pages:           2", subprocess.run(["pdfinfo", pdf], capture_output=True,
+                                                             text=True).stdout)
+        pages = [subprocess.run(["pdftotext", "-f", str(n), "-l", str(n), pdf, "-"],
+                                capture_output=True, text=True).stdout for n in (1, 2)]
+        self.assertEqual([p.split("\n")[0] for p in pages],
+                         ["Übungsblatt für Anna", "Übungsblatt für Ben"])
+        self.assertNotIn("Ben", pages[0])
+        self.assertNotIn("Anna", pages[1])
+
     def test_practice_turned_on_for_the_device_offers_key_3_to_every_pupil(self):
         box = "document.getElementById('report-practice')"
         open_report(self.driver)
