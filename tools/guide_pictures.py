@@ -2,8 +2,8 @@
 """The pictures of the teachers' guide (doc/anleitung/*.png), taken of the
 real program: the page zolm.html in headless chromium ("Wer übt?", the main
 menu with practice, the report page), zolm-report's page on screen and
-printed with the print dialog's defaults (no background graphics), and
-zolm-report's text on a terminal.
+printed with the print dialog's defaults (no background graphics), a
+practice sheet printed the same way, and zolm-report's text on a terminal.
 
 The class is made up: four pupils' histories over the last two weeks up to
 today, each pupil with facts known, slow and missed, so that every mark of
@@ -227,6 +227,23 @@ def pictures_of_report(args, folder):
     subprocess.run(["pdftoppm", "-png", "-r", "60", "-f", "3", "-l", "3", "-singlefile", pdf_path,
                     os.path.join(args.out, "bericht-druck")], check=True)
     print("wrote", os.path.join(args.out, "bericht-druck.png"))
+    # Ben's practice sheet, printed the same way.
+    subprocess.run([report, "--titel", "Klasse 3b", "--uebungsblatt", "blatt.html", "Klasse3b"],
+                   check=True, cwd=folder, capture_output=True)
+    driver = browser()
+    try:
+        driver.get("file://" + os.path.join(folder, "blatt.html"))
+        pdf = base64.b64decode(driver.execute_cdp_cmd("Page.printToPDF", {
+            "printBackground": False, "paperWidth": 8.27, "paperHeight": 11.69})["data"])
+    finally:
+        driver.quit()
+        shutil.rmtree(driver.guide_profile, ignore_errors=True)
+    pdf_path = os.path.join(folder, "blatt.pdf")
+    with open(pdf_path, "wb") as out:
+        out.write(pdf)
+    subprocess.run(["pdftoppm", "-png", "-r", "60", "-f", "2", "-l", "2", "-singlefile", pdf_path,
+                    os.path.join(args.out, "uebungsblatt")], check=True)
+    print("wrote", os.path.join(args.out, "uebungsblatt.png"))
 
 
 def main():

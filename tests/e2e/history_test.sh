@@ -154,6 +154,6 @@ grep -qiE '<script|<link|src=|href=|@import|url\(' "$html" && e2e_fail "the page
 
 # The short options are those of zolm.
 [[ $("$report" -V) == "zolm-report (ZOLM V 1.0a)" ]] || e2e_fail "zolm-report -V printed '$("$report" -V)'"
-"$report" -h | grep -qF "zolm-report [--html DATEI] [--titel TEXT] PFAD..." || e2e_fail "zolm-report -h prints no usage"
+"$report" -h | grep -qF "zolm-report [--html DATEI | --uebungsblatt DATEI] [--titel TEXT] PFAD..." || e2e_fail "zolm-report -h prints no usage"
 
 echo "PASS: the history of a run, --no-history, a history that cannot be kept, and zolm-report"

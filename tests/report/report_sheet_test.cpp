@@ -5,10 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
+
+#include "harness/scratch_folder.hpp"
 
 #include "learning/history_script.hpp"
 #include "learning/practice_round.hpp"
@@ -181,6 +188,69 @@ TEST(ReportSheet, ASheetHoldsOnlyItsPupilAndItsListsFitOnePage) {
     EXPECT_NE(page.find("<title>Übungsblatt – Klasse 3b – 14.03.2026</title>"), std::string::npos);
     EXPECT_NE(page.find("@page{size:A4;"), std::string::npos);
     EXPECT_EQ(page.find("http"), std::string::npos);  // nothing loaded from anywhere
+}
+
+// zolm-report run in `dir` with `args` (quoted by the caller), its
+// standard output and status.
+std::pair<int, std::string> run_in(const std::filesystem::path& dir, const std::string& args) {
+    const std::string command =
+        "cd '" + dir.string() + "' && '" + ZOLM_REPORT_BINARY + "' " + args + " 2>/dev/null";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return {-1, "popen failed"};
+    std::string out;
+    char block[4096];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, pipe)) > 0;) out.append(block, n);
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(ReportSheetProgram, WritesThePageOfSheetsAndRefusesWhatTheReportRefuses) {
+    test::ScratchFolder dir;
+    ASSERT_FALSE(dir.path.empty());
+    std::filesystem::create_directories(dir.path / "klasse" / "Anna");
+    const std::string history =
+        "lauf;reihe;nr;aufgabe;antwort;richtig;ms\n"
+        "2026-03-02T09:00:00;M3;1;7x8;54;0;3000\n"
+        "2026-03-02T09:00:00;M3;2;8x7;56;1;2000\n"
+        "2026-03-03T09:00:00;M3;1;8x7;54;0;3000\n";
+    std::ofstream(dir.path / "klasse" / "Anna" / "ZOLM-VERLAUF.CSV") << history;
+    const auto [status, out] =
+        run_in(dir.path, "--titel 'Klasse 3b' --uebungsblatt blatt.html klasse");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "Übungsblätter für 1 Kind in blatt.html geschrieben.\n");
+    const std::string page = file_text(dir.path / "blatt.html");
+    EXPECT_NE(page.find("<h1>Übungsblatt für Anna</h1>"), std::string::npos);
+    EXPECT_NE(page.find("<li>Achtung: 7 x 8 ist nicht 54</li>"), std::string::npos);
+    // The option's other spelling, the same day: the same page.
+    EXPECT_EQ(run_in(dir.path, "--titel 'Klasse 3b' --uebungsblatt=blatt2.html klasse").first, 0);
+    EXPECT_EQ(file_text(dir.path / "blatt2.html"), page);
+
+    struct Case {
+        const char* name;
+        const char* args;
+    };
+    const Case refused[] = {
+        {"with_html", "--html a.html --uebungsblatt b.html klasse"},
+        {"html_after", "--uebungsblatt b.html --html a.html klasse"},
+        {"no_file", "klasse --uebungsblatt"},
+        {"empty_file", "--uebungsblatt= klasse"},
+        {"a_pupils_history", "--uebungsblatt klasse/Anna/ZOLM-VERLAUF.CSV klasse"},
+        {"no_path", "--uebungsblatt c.html"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run_in(dir.path, c.args).first, 2);
+    }
+    EXPECT_EQ(file_text(dir.path / "klasse" / "Anna" / "ZOLM-VERLAUF.CSV"), history);
+    for (const char* name : {"a.html", "b.html", "c.html"})
+        EXPECT_FALSE(std::filesystem::exists(dir.path / name)) << name;
 }
 
 }  // namespace

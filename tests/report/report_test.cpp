@@ -1472,7 +1472,10 @@ TEST_F(ReportProgram, TheHelpComesOnce) {
         if (line.empty()) continue;
         EXPECT_TRUE(seen.insert(line).second) << "twice: " << line;
     }
-    EXPECT_EQ(seen.count("Aufruf: zolm-report [--html DATEI] [--titel TEXT] PFAD..."), 1U)
+    EXPECT_EQ(
+        seen.count(
+            "Aufruf: zolm-report [--html DATEI | --uebungsblatt DATEI] [--titel TEXT] PFAD..."),
+        1U)
         << help.out;
     EXPECT_EQ(help.err, "");
 }
