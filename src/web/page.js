@@ -32,7 +32,9 @@ var zolmPage = (function () {
     folder: { read: pageReadFile, write: pageWriteFile },
     post: function (message) { if (channel) channel.postMessage(message); },
     changed: pageShowStatus,
-    later: function (work, ms) { return setTimeout(work, ms); }
+    later: function (work, ms) { return setTimeout(work, ms); },
+    // A name as the page stores it (pupils.js has the rules for new ones).
+    isName: function (name) { return name.length <= 60 && !/[\u0000-\u001f\u007f]/.test(name); }
   });
 
   // Whether the storage folder holds `name`.
@@ -84,9 +86,26 @@ var zolmPage = (function () {
   // The status line: whether the program has ended, and the terminal's
   // note on the history when answers are not stored.
   function pageShowStatus() {
-    var note = store.note();
-    document.getElementById('status').textContent = endText + (endText && note ? ' ' : '') + note;
+    var notes = [endText, store.note(), pageDamagedText(pupil)].filter(function (t) { return t; });
+    document.getElementById('status').textContent = notes.join(' ');
     pageUpdateDownloads();
+  }
+
+  // The damaged records left out, those of pupil `only` when given: '' or
+  // a sentence naming each, its pupil and its file.
+  function pageDamagedText(only) {
+    var named = store.damaged.filter(function (d) {
+      return only === undefined || only === null || d.pupil === only;
+    }).map(function (d) {
+      return d.file === null ? 'der Name \u201e' + d.pupil + '\u201c' :
+        d.file + ' von ' + zolmPupils.label(d.pupil);
+    });
+    return named.length ? 'Beschädigt gespeichert und ausgelassen: ' + named.join(', ') + '.' : '';
+  }
+
+  // Under "Wer übt?": what the storage has to say.
+  function pageShowStorageNote() {
+    document.getElementById('pupils-storage').textContent = pageDamagedText();
   }
 
   // The storage of every pupil, for "Wer übt?" and the report: used once
@@ -94,8 +113,17 @@ var zolmPage = (function () {
   var afterNamed = function (step) {
     return function (name) { return named.then(function () { return step(name); }); };
   };
+  // The pupils known on this device; what was left out is told under "Wer übt?".
+  function pageListPupils() {
+    return store.list().then(function (names) {
+      pageShowStorageNote();
+      return names;
+    });
+  }
+
   var pupilStorage = {
-    list: afterNamed(store.list), add: afterNamed(store.add), remove: afterNamed(store.remove),
+    list: afterNamed(pageListPupils),
+    add: afterNamed(store.add), remove: afterNamed(store.remove),
     files: afterNamed(store.files),
     offers: zolmDownloads.offers, offer: zolmDownloads.offer, onListChanged: null
   };
@@ -107,7 +135,7 @@ var zolmPage = (function () {
   function pageChoosePupil() {
     var address = new URL(location.href);
     var asked = address.searchParams.get('kind');
-    var listed = pupilsListed || store.list();
+    var listed = pupilsListed || pageListPupils();
     pupilsListed = null;
     return listed.catch(function () { return null; }).then(function (known) {
       if (asked === '') return '';
@@ -252,7 +280,7 @@ var zolmPage = (function () {
     // being compiled (from the end of this script on); the pupil is chosen
     // from that list once the program runs.
     if (!new URL(location.href).searchParams.has('bericht')) {
-      pupilsListed = Promise.resolve().then(function () { return store.list(); });
+      pupilsListed = Promise.resolve().then(pageListPupils);
     }
     if (Module.zolmPageStarted) Module.zolmPageStarted();
   }

@@ -25,6 +25,12 @@
 //   again; history lines that still cannot be stored stay in memory and
 //   are tried again every few seconds and whenever the page asks, and
 //   `note` says how many are missing meanwhile.
+// - Every record is checked before it is used: its key's shape, its value
+//   bytes (an ArrayBuffer) of no more than a file of its kind can have.
+//   One that fails is left out and told in `damaged` ({pupil, file}, the
+//   file null for a pupil's name that is none); a history with such a
+//   record is stored anew from the rest, as one piece, so that its pieces
+//   line up again. A damaged record never stops another pupil or the list.
 'use strict';
 
 var zolmStore = (function () {
@@ -33,6 +39,29 @@ var zolmStore = (function () {
   var VERSION = 2;         // 1 had the files of one pupil, keyed by file name
   var RETRY_MS = 2000;     // until history lines that could not be stored are tried again
   var JOIN_PIECES = 100;   // a history of more pieces is joined into one
+  // The most bytes a stored file may have: a results file is about 1.5 KB,
+  // a history of a million answers about 50 MB.
+  var RESULTS_MOST = 1 << 20;
+  var HISTORY_MOST = 1 << 28;
+
+  // Whether `key` is one the page stores: [pupil, file] or [pupil, file,
+  // end], names as strings, `end` a length a history may have.
+  function storeKeyValid(key) {
+    if (!Array.isArray(key) || typeof key[0] !== 'string' || typeof key[1] !== 'string') return false;
+    if (key.length === 2) return true;
+    return key.length === 3 && Number.isInteger(key[2]) && key[2] > 0 && key[2] <= HISTORY_MOST;
+  }
+
+  // `key` as a short text for a note.
+  function storeKeyText(key) {
+    var text;
+    try {
+      text = typeof key === 'string' ? key : JSON.stringify(key);
+    } catch (e) {
+      text = '?';
+    }
+    return String(text).substring(0, 40);
+  }
 
   // 1 for storage that is full, 2 for any other refusal.
   function storeFailure(error) {
@@ -65,6 +94,7 @@ var zolmStore = (function () {
   //   post(message)           tells the page's other tabs, or null
   //   changed()               the files in memory or the note changed
   //   later(work, ms)         runs `work` after `ms` (setTimeout)
+  //   isName(name)            whether a stored string is a pupil's name
   function storeCreate(env) {
     var IDBKeyRange = env.IDBKeyRange;
     var database = null;     // the open IndexedDB connection, or null
@@ -79,8 +109,19 @@ var zolmStore = (function () {
     var store = {
       pupil: null,   // whose files the folder holds, once chosen
       refused: false,  // nothing may be stored: the browser refused, or the pupil is gone
-      failure: 0       // why the history could not be stored: 0, 1 full, 2 refused
+      failure: 0,      // why the history could not be stored: 0, 1 full, 2 refused
+      damaged: []      // the damaged records left out: {pupil, file}
     };
+
+    // Tell that a record of `pupil`'s `file` (null: the name) was left out.
+    function storeDamaged(pupil, file) {
+      var known = store.damaged.some(function (d) { return d.pupil === pupil && d.file === file; });
+      if (!known) store.damaged.push({ pupil: pupil, file: file });
+    }
+
+    function storeIsName(name) {
+      return typeof name === 'string' && (name === '' || !env.isName || env.isName(name));
+    }
 
     function storeChanged() {
       if (env.changed) env.changed();
@@ -140,9 +181,11 @@ var zolmStore = (function () {
         request.onsuccess = function () {
           var cursor = request.result;
           if (!cursor) return;
-          if (typeof cursor.key === 'string') {
+          // A record that is no file's bytes stays, to be left out as damaged.
+          if (typeof cursor.key === 'string' && cursor.value instanceof ArrayBuffer &&
+              cursor.value.byteLength > 0 && cursor.value.byteLength <= HISTORY_MOST) {
             files.put(cursor.value, cursor.key === texts.history ?
-              ['', texts.history, new Uint8Array(cursor.value).length] : ['', cursor.key]);
+              ['', texts.history, cursor.value.byteLength] : ['', cursor.key]);
             cursor.delete();
           }
           cursor.continue();
@@ -164,14 +207,34 @@ var zolmStore = (function () {
     }
 
     // In the transaction of `files`: the bytes of pupil `name`'s stored
-    // file `file` to `done` (null when there is none), and the number of
-    // its records.
+    // file `file` to `done` (null when there is none), the number of its
+    // records, and whether they must be stored anew (a damaged one left
+    // out, or pieces that do not line up).
     function storeReadStored(files, name, file, done) {
-      files.getAll(storeRecordsOf(name, file)).onsuccess = function (event) {
-        var records = event.target.result;
-        done(records.length ? storeJoinAll(records.map(function (record) {
-          return new Uint8Array(record);
-        })) : null, records.length);
+      var range = storeRecordsOf(name, file);
+      var history = file === texts.history;
+      var most = history ? HISTORY_MOST : RESULTS_MOST;
+      var keys = [];
+      files.getAllKeys(range).onsuccess = function (event) { keys = event.target.result; };
+      files.getAll(range).onsuccess = function (event) {
+        var values = event.target.result;
+        var parts = [];
+        var size = 0;
+        var damaged = false;
+        var lined = true;
+        values.forEach(function (value, i) {
+          var key = keys[i];
+          if (!storeKeyValid(key) || (key.length === 3 && !history) ||
+              !(value instanceof ArrayBuffer) || value.byteLength > most - size) {
+            damaged = true;
+            return;
+          }
+          size += value.byteLength;
+          if (key.length === 3 && key[2] !== size) lined = false;
+          parts.push(new Uint8Array(value));
+        });
+        if (damaged) storeDamaged(name, file);
+        done(parts.length ? storeJoinAll(parts) : null, values.length, damaged || !lined);
       };
     }
 
@@ -268,10 +331,17 @@ var zolmStore = (function () {
         request.onsuccess = function () {
           var cursor = request.result;
           if (!cursor) return;
-          var name = cursor.key[1];
-          if (name !== texts.history && (!names || names.indexOf(name) >= 0)) {
+          var key = cursor.key;
+          if (!storeKeyValid(key)) {
+            storeDamaged(pupil, storeKeyText(key[1]));
+            cursor.continue();
+            return;
+          }
+          // The program's files but the history; another name is no file of the program's.
+          var name = key[1];
+          if (name === texts.results && (!names || names.indexOf(name) >= 0)) {
             storeReadStored(files, pupil, name, function (bytes) {
-              outcome.files.push([name, bytes]);
+              if (bytes) outcome.files.push([name, bytes]);
             });
           }
           // On to the next file's records.
@@ -311,12 +381,18 @@ var zolmStore = (function () {
         };
         // The stored history whole: it replaces what memory holds of it.
         var readWhole = function () {
-          storeReadStored(files, pupil, history, function (stored, records) {
+          storeReadStored(files, pupil, history, function (stored, records, anew) {
+            stored = stored || new Uint8Array(0);
+            if (anew) {
+              // What is left of it, as one piece.
+              files.delete(storeRecordsOf(pupil, history));
+              if (stored.length) files.put(storeBuffer(stored), [pupil, history, stored.length]);
+            }
             if (mark === 0 && stored.length && storeStartsWithHeader(fresh)) {
               outcome.adding = fresh.subarray(header.length);
             }
             outcome.replace = stored;
-            outcome.join = records > JOIN_PIECES;
+            outcome.join = !anew && records > JOIN_PIECES;
             add(stored.length);
           });
         };
@@ -328,6 +404,10 @@ var zolmStore = (function () {
           request.onsuccess = function () {
             var cursor = request.result;
             if (cursor) {
+              if (!storeKeyValid(cursor.key) || !(cursor.value instanceof ArrayBuffer)) {
+                readWhole();
+                return;
+              }
               var piece = new Uint8Array(cursor.value);
               var begins = cursor.key[2] - piece.length;
               // A piece may hold bytes before the mark when pieces were joined.
@@ -349,7 +429,7 @@ var zolmStore = (function () {
         var request = files.openKeyCursor(storeRecordsOf(pupil, history), 'prev');
         request.onsuccess = function () {
           var key = request.result ? request.result.key : null;
-          var piece = key && key.length === 3;
+          var piece = key && storeKeyValid(key) && key.length === 3;
           if (!key) {
             // Nothing stored: all of this tab's history is.
             if (mark) outcome.adding = env.folder.read(history, 0, mark + fresh.length) || fresh;
@@ -434,6 +514,10 @@ var zolmStore = (function () {
         var seen = {};
         outcome.names = [];
         var add = function (name) {
+          if (!storeIsName(name)) {
+            storeDamaged(storeKeyText(name), null);
+            return;
+          }
           if (Object.prototype.hasOwnProperty.call(seen, '=' + name)) return;
           seen['=' + name] = true;
           outcome.names.push(name);
@@ -443,9 +527,17 @@ var zolmStore = (function () {
         request.onsuccess = function () {
           var cursor = request.result;
           if (!cursor) return;
-          add(cursor.key[0]);
+          var key = cursor.key;
+          if (!storeKeyValid(key)) {
+            var named = Array.isArray(key) && typeof key[1] === 'string';
+            storeDamaged(Array.isArray(key) ? storeKeyText(key[0]) : '?',
+                         named ? key[1] : storeKeyText(key));
+            cursor.continue();
+            return;
+          }
+          add(key[0]);
           // On to the next pupil's records.
-          cursor.continue([cursor.key[0], []]);
+          cursor.continue([key[0], []]);
         };
       }, 0).then(function (outcome) {
         var order = new Intl.Collator('de');

@@ -54,7 +54,8 @@ function openTab(standIn, tabs) {
     later(work) {
       tab.timers.push(work);
       return tab.timers.length;
-    }
+    },
+    isName: (name) => /^[\p{L}\p{Nd}]+$/u.test(name)
   });
   tab.store.names({ history: HISTORY, results: RESULTS });
   tab.store.texts({ header: HEADER, full: FULL, refused: REFUSED });
@@ -394,4 +395,68 @@ test('a pupil removed in another tab while this tab saves is gone for good', asy
   assert.equal(await anna.store.save(RESULTS, encode('later\r\n')), 2);
   await settled(anna);
   assert.deepEqual(standIn.records('files'), []);
+});
+
+test('a damaged record is left out with a note, and stops neither its pupil nor another nor the list',
+     async (t) => {
+  const big = new ArrayBuffer((1 << 20) + 1);
+  // Each: the store, the record's key and value, the note it gives, and
+  // what is left of Anna's files (null: as stored).
+  const cases = [
+    ['a pupil\'s name that is a number', 'pupils', 42, 42, { pupil: '42', file: null }, null],
+    ['a pupil\'s name that is an array', 'pupils', ['x'], 'x', { pupil: '["x"]', file: null }, null],
+    ['a pupil\'s name that is no name', 'pupils', '<b>', '<b>', { pupil: '<b>', file: null }, null],
+    ['a file of a pupil whose name is a number', 'files', [7, RESULTS], encode('x').buffer,
+     { pupil: '7', file: RESULTS }, null],
+    ['a file keyed by its name alone', 'files', 'stray', encode('x').buffer,
+     { pupil: '?', file: 'stray' }, null],
+    ['a history piece that claims two billion bytes', 'files', ['Anna', HISTORY, 2000000000],
+     { length: 2000000000 }, { pupil: 'Anna', file: HISTORY }, 'history'],
+    ['a history piece that is a string', 'files', ['Anna', HISTORY, 1000000000], '1000000000',
+     { pupil: 'Anna', file: HISTORY }, 'history'],
+    ['a history piece whose end is no length', 'files', ['Anna', HISTORY, -1],
+     encode(answer(9)).buffer, { pupil: 'Anna', file: HISTORY }, 'history'],
+    ['a results file that claims two billion bytes', 'files', ['Anna', RESULTS],
+     { length: 2000000000 }, { pupil: 'Anna', file: RESULTS }, 'results'],
+    ['a results file larger than any', 'files', ['Anna', RESULTS], big,
+     { pupil: 'Anna', file: RESULTS }, 'results'],
+    ['a results file in pieces', 'files', ['Anna', RESULTS, 5], encode('piece').buffer,
+     { pupil: 'Anna', file: RESULTS }, null],
+  ];
+  for (const [what, storeName, key, value, note, lost] of cases) {
+    await t.test(what, async () => {
+      const standIn = new IndexedDBStandIn();
+      const setUp = openTab(standIn);
+      for (const [pupil, run] of [['Anna', 'a run\r\n'], ['Ben', 'b run\r\n']]) {
+        await setUp.store.open(pupil);
+        setUp.append(answer(1, pupil === 'Anna' ? undefined : '1993-06-15T11:00:00'));
+        await settled(setUp);
+        await setUp.store.save(RESULTS, encode(run));
+        setUp.files.clear();
+      }
+      standIn.putRecord(storeName, key, value);
+      const chooser = openTab(standIn);
+      assert.deepEqual(await chooser.store.list(), ['Anna', 'Ben']);
+      const anna = openTab(standIn);
+      assert.equal(await anna.store.open('Anna'), 0);
+      await settled(anna);
+      // Told where it was met: in the list, in Anna's files, or both.
+      const damaged = new Set(chooser.store.damaged.concat(anna.store.damaged).map((d) => JSON.stringify(d)));
+      assert.deepEqual([...damaged], [JSON.stringify(note)]);
+      assert.equal(decode(anna.files.get(RESULTS) || null), lost === 'results' ? null : 'a run\r\n');
+      const history = HEADER + answer(1);
+      assert.equal(anna.history(), history);
+      // The history lines up again: the next answer after what is left.
+      anna.append(answer(2));
+      await settled(anna);
+      assert.equal(stored(standIn, 'Anna', HISTORY), history + answer(2));
+      if (lost === 'history') assert.equal(historyKeys(standIn, 'Anna').length, 2);
+      const ben = openTab(standIn);
+      assert.equal(await ben.store.open('Ben'), 0);
+      assert.equal(decode(ben.files.get(RESULTS)), 'b run\r\n');
+      assert.deepEqual(ben.store.damaged, []);
+      assert.deepEqual(await ben.store.files('Ben'),
+                       { results: encode('b run\r\n'), history: encode(HEADER + answer(1, '1993-06-15T11:00:00')) });
+    });
+  }
 });

@@ -1340,6 +1340,60 @@ class PupilTest(TerminalMatch, unittest.TestCase):
                 return saved.read().hex()
         return downloaded(page, folder, name)
 
+    def put_raw_records(self, records):
+        """Write `records` ([store, key, value]: the value a JavaScript
+        expression) into the page's storage as a damaged disk or another
+        program might have left them."""
+        self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            indexedDB.open('zolm').onsuccess = e => {
+                const db = e.target.result;
+                const t = db.transaction(['files', 'pupils'], 'readwrite');
+                for (const [store, key, value] of arguments[0])
+                    t.objectStore(store).put(eval('(' + value + ')'), key);
+                t.oncomplete = () => { db.close(); done(); };
+            };""", records)
+
+    def run_and_store(self, pupil):
+        page = Page(self.driver, pupil=pupil, clear=False)
+        page.keys("1", "1")
+        drill_answer(page)
+        page.press("ESC", 100)
+        page.wait_for(lambda d: all(page.stored(name) == page.file(name) for name in FILES))
+        return {name: page.file(name) for name in FILES}
+
+    def test_damaged_records_are_left_out_with_a_note_and_lock_no_pupil_out(self):
+        self.driver.get(page_url(ARGS.page, "Anna"))   # empty storage to begin with
+        self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const r = indexedDB.deleteDatabase('zolm');
+            r.onsuccess = r.onerror = r.onblocked = () => done();""")
+        anna = self.run_and_store("Anna")
+        self.run_and_store("Ben")
+        self.put_raw_records([["pupils", 42, "42"], ["pupils", ["x"], "'x'"],
+                              ["files", ["Anna", FILES[1], 2000000000], "{length: 2000000000}"],
+                              ["files", ["Ben", "ZOLM.TXT"], "'1000000000'"]])
+        chooser(self.driver, clear=False)
+        self.assertEqual(chooser_names(self.driver), ["Anna", "Ben"])
+        self.assertEqual(self.driver.execute_script(
+            "return document.getElementById('pupils-storage').textContent"),
+            "Beschädigt gespeichert und ausgelassen: der Name \u201e42\u201c, "
+            "der Name \u201e[\"x\"]\u201c.")
+        screenshot(self.driver, "damaged-records.png")
+        page = Page(self.driver, pupil="Anna", clear=False)
+        self.assertEqual({name: page.file(name) for name in FILES}, anna)
+        self.assertEqual(page.status(), "Beschädigt gespeichert und ausgelassen: "
+                         "ZOLM-VERLAUF.CSV von Anna.")
+        page.keys("1", "1")
+        drill_answer(page)                         # the history goes on after what is left
+        page.wait_for(lambda d: page.stored(FILES[1]) == page.file(FILES[1]))
+        self.assertEqual(history_lines(page.file(FILES[1]))[:-1], history_lines(anna[FILES[1]]))
+        page = Page(self.driver, pupil="Ben", clear=False)
+        self.assertIsNone(page.file("ZOLM.TXT"))
+        self.assertEqual(page.status(), "Beschädigt gespeichert und ausgelassen: ZOLM.TXT von Ben.")
+        page.press("E")                            # no results file, as on a disk without one
+        self.assertEqual(page.screens(), reference_run(page.script)[0])
+
     def test_two_pupils_on_one_page_keep_their_runs_and_downloads_apart(self):
         chooser(self.driver)
         self.assertEqual(self.driver.find_element("tag name", "h1").text, "Wer übt?")
