@@ -581,7 +581,10 @@ var zolmStore = (function () {
           if (pupil !== '') pupils.delete(pupil);
           files.delete(storeFilesOf(pupil));
         });
-      }).catch(function () {});
+      }).then(function () {
+        // A list shown meanwhile may have had the pupil again.
+        storePost({ pupils: true });
+      }, function () {});
     }
 
     // The stored results file and history of pupil `name` (bytes or null).
