@@ -282,18 +282,23 @@ std::vector<Fact> model_hartnaeckig(const PupilModel& m) {
 
 namespace {
 
-// A fact the pupil can lean on: gesichert on the model's latest day, or
-// answered right and fast of late without a slip.
-bool fact_known(const PupilModel& m, const Fact& f) {
+// How well the pupil can lean on a fact: 2 gesichert on the model's latest
+// day, or answered right and fast of late without a slip; 1 answered right
+// within 3 s of late without a slip; 0 not at all.
+int fact_known(const PupilModel& m, const Fact& f) {
     const FactRecord& r = model_fact(m, f);
-    return fact_gesichert_on(r, m.last_day) || (fact_band(r) == Band::secure && !fact_slip(r));
+    const Band band = fact_band(r);
+    if (fact_gesichert_on(r, m.last_day) || (band == Band::secure && !fact_slip(r))) return 2;
+    return band == Band::almost_secure && !fact_slip(r) ? 1 : 0;
 }
 
 // "a x b" for a way's terms, the factors in the order given.
 std::string times_text(int a, int b) { return std::to_string(a) + " x " + std::to_string(b); }
 
-// A way to the multiplication fact a x b (a <= b) from a known neighbour:
-// one row or one column nearer, the larger factor changed first.
+// A way to the multiplication fact a x b (a <= b) from a neighbour: one row
+// or one column nearer, the larger factor changed first; from a neighbour
+// the pupil knows well, else from ten times the factor (every child of
+// this age knows the row of ten), else from one the pupil nearly knows.
 std::optional<std::string> times_way(const PupilModel& m, int a, int b) {
     struct Neighbour {
         int x, y;   // the neighbour x * y, as written
@@ -302,14 +307,20 @@ std::optional<std::string> times_way(const PupilModel& m, int a, int b) {
     };
     const Neighbour neighbours[] = {
         {a, b - 1, '+', a}, {a - 1, b, '+', b}, {a, b + 1, '-', a}, {a + 1, b, '-', b}};
-    for (const Neighbour& n : neighbours) {
-        if (n.x < 2 || n.y < 2 || n.x > 9 || n.y > 9) continue;
-        const Fact f{Operation::times, static_cast<std::uint8_t>(std::min(n.x, n.y)),
-                     static_cast<std::uint8_t>(std::max(n.x, n.y))};
-        if (!fact_known(m, f)) continue;
+    const auto way = [a, b](const Neighbour& n) {
         return times_text(a, b) + " = " + times_text(n.x, n.y) + " " + n.sign + " " +
                std::to_string(n.step);
-    }
+    };
+    const auto known = [&m](const Neighbour& n) {
+        if (n.x < 2 || n.y < 2 || n.x > 9 || n.y > 9) return 0;
+        return fact_known(m, {Operation::times, static_cast<std::uint8_t>(std::min(n.x, n.y)),
+                              static_cast<std::uint8_t>(std::max(n.x, n.y))});
+    };
+    for (const Neighbour& n : neighbours)
+        if (known(n) == 2) return way(n);
+    if (b == 9) return way({a, 10, '-', a});
+    for (const Neighbour& n : neighbours)
+        if (known(n) == 1) return way(n);
     return std::nullopt;
 }
 
@@ -318,9 +329,7 @@ std::optional<std::string> times_way(const PupilModel& m, int a, int b) {
 std::optional<std::string> fact_way(const PupilModel& m, const Fact& f) {
     if (f.operation == Operation::times) return times_way(m, f.a, f.b);
     // A division through its multiplication: the divisor's row.
-    const Fact pair = fact_pair(f);
     const std::string product = std::to_string(f.a * f.b);
-    if (!fact_known(m, pair)) return std::nullopt;
     return product + " : " + std::to_string(f.a) + " = " + std::to_string(f.b) + ", denn " +
            times_text(f.b, f.a) + " = " + product;
 }

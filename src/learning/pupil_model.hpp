@@ -185,10 +185,12 @@ std::vector<Fact> model_due(const PupilModel& m, Day today);
 // The hartnäckig facts, in fact order.
 std::vector<Fact> model_hartnaeckig(const PupilModel& m);
 
-// A way to fact `f` from a neighbouring fact the pupil has gesichert
-// or answers fast (on the model's latest day): "7 x 8 = 7 x 7 + 7", for a
-// division its multiplication, "56 : 8 = 7, denn 7 x 8 = 56"; none when no
-// such neighbour is known.
+// A way to fact `f` from a neighbouring fact: for a multiplication from a
+// neighbour the pupil has gesichert or answers fast (on the model's latest
+// day), "7 x 8 = 7 x 7 + 7", else for a nine from ten times the other
+// factor, "8 x 9 = 8 x 10 - 8", else from a neighbour the pupil nearly
+// knows; none when there is no such neighbour. A division goes through its
+// multiplication: "56 : 8 = 7, denn 7 x 8 = 56".
 std::optional<std::string> fact_way(const PupilModel& m, const Fact& f);
 
 // A fact with what lists show and rank it by.

@@ -326,8 +326,11 @@ TEST(RoundHartnaeckig, ScatteredSlipsOverALongHistoryMakeNoFactHartnaeckig) {
     EXPECT_EQ(compose(m, 200).tasks.size(), 20U);
 }
 
-TEST(FactWay, FromANeighbourThePupilKnowsOrNone) {
-    EXPECT_EQ(fact_way(model_of({}), {Operation::times, 7, 8}), std::nullopt);
+TEST(FactWay, FromANeighbourThePupilKnowsOrFromTenOrNone) {
+    const PupilModel none = model_of({});
+    EXPECT_EQ(fact_way(none, {Operation::times, 7, 8}), std::nullopt);
+    EXPECT_EQ(fact_way(none, {Operation::times, 8, 9}), "8 x 9 = 8 x 10 - 8");
+    EXPECT_EQ(fact_way(none, {Operation::divide, 9, 8}), "72 : 9 = 8, denn 8 x 9 = 72");
     const PupilModel known = model_of(table_known().answers);
     EXPECT_EQ(fact_way(known, {Operation::times, 7, 8}), "7 x 8 = 7 x 7 + 7");
     EXPECT_EQ(fact_way(known, {Operation::times, 2, 2}), "2 x 2 = 2 x 3 - 2");
@@ -337,6 +340,11 @@ TEST(FactWay, FromANeighbourThePupilKnowsOrNone) {
     script_run(s, 3, 800, 'M', 1);
     script_wrong(s, 7, 7, 1500);
     EXPECT_EQ(fact_way(model_of(s.answers), {Operation::times, 7, 8}), "7 x 8 = 6 x 8 + 8");
+
+    HistoryScript near;  // 7 x 7 right in 2.5 s: nearly known, the way of the last resort
+    script_run(near, 0, 800, 'M', 1);
+    script_right(near, 7, 7, 2500);
+    EXPECT_EQ(fact_way(model_of(near.answers), {Operation::times, 7, 8}), "7 x 8 = 7 x 7 + 7");
 }
 
 }  // namespace
