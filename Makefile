@@ -64,7 +64,8 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 
 SOURCES = $(shell find src tests fuzz bench tools -name '*.cpp' -o -name '*.hpp' | sort)
 
-.PHONY: all deps deps-build deps-package deps-duckdb build run test test-unit test-plain test-asan test-fuzz lint tidy cppcheck shellcheck \
+.PHONY: all deps deps-build deps-package deps-duckdb build run test test-chain-plain test-chain-asan \
+        test-chain-fuzz test-chain-lint test-unit test-plain test-asan test-fuzz lint tidy cppcheck shellcheck \
         format format-check install package fuzz bench-table sim-table clean deps-web web test-web \
         bench-web tidy-web
 
@@ -136,15 +137,33 @@ run: build
 	mkdir -p $(BUILD)/run
 	cd $(BUILD)/run && ../zolm $(ARGS)
 
-# The steps run one after another, also under make -j; the first that fails
-# stops make, so the closing line shows only when every step passed.
+# The steps in four chains side by side; within a chain one after another,
+# as its steps share a build folder: the normal build with the end-to-end,
+# package and browser tests and clang-tidy over the web backend; the
+# sanitizer build, its tests and clang-tidy over its compile commands; the
+# fuzz build and its short runs; the linters that need no build. Each
+# chain's output is shown whole when the chain ends, every chain runs to
+# its end also when another failed, and the closing line shows only when
+# all of them passed.
+TEST_CHAINS := test-chain-plain test-chain-asan test-chain-fuzz test-chain-lint
 test: deps
+	@$(MAKE) --no-print-directory --keep-going -j 4 --output-sync=target $(TEST_CHAINS)
+	@echo "make test: all passed (unit, end-to-end, package and browser tests, sanitizers, lint, fuzz)"
+
+test-chain-plain:
 	$(MAKE) --no-print-directory test-plain
 	$(MAKE) --no-print-directory test-web
+	$(MAKE) --no-print-directory tidy-web
+
+test-chain-asan:
 	$(MAKE) --no-print-directory test-asan
-	$(MAKE) --no-print-directory lint
+	$(MAKE) --no-print-directory tidy
+
+test-chain-fuzz:
 	$(MAKE) --no-print-directory test-fuzz
-	@echo "make test: all passed (unit, end-to-end, package and browser tests, sanitizers, lint, fuzz)"
+
+test-chain-lint:
+	$(MAKE) --no-print-directory cppcheck shellcheck format-check
 
 # Every test in the normal build.
 test-unit: $(BUILD)/CMakeCache.txt
