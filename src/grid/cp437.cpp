@@ -86,13 +86,6 @@ std::string cp437(std::string_view utf8) {
     return out;
 }
 
-std::string cp437_to_utf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (char ch : bytes) append_utf8(out, cp437_glyph(static_cast<unsigned char>(ch)));
-    return out;
-}
-
 std::size_t utf8_sequence(std::string_view text, char32_t& code) {
     if (text.empty()) return 0;
     const auto lead = static_cast<unsigned char>(text[0]);

@@ -14,9 +14,6 @@ char32_t cp437_glyph(unsigned char byte);
 // UTF-8 text to code page 437 bytes; a character without a byte becomes '?'.
 std::string cp437(std::string_view utf8);
 
-// Code page 437 bytes to UTF-8, each byte as its glyph.
-std::string cp437_to_utf8(std::string_view bytes);
-
 // The length of the valid UTF-8 sequence at the start of `text` and its
 // code point in `code`, or 0 when it does not start with one (an empty
 // text included).

@@ -98,10 +98,4 @@ void screen_line_end(Screen& s) {
     }
 }
 
-std::string screen_row_bytes(const Screen& s, int row) {
-    std::string out;
-    for (const Cell& c : s.cells[row - 1]) out.push_back(static_cast<char>(c.ch));
-    return out;
-}
-
 }  // namespace zolm

@@ -92,7 +92,4 @@ void screen_print_label(Screen& s, std::string_view before, std::string_view key
 // Move to column 1 of the next row, scrolling on the window's bottom row.
 void screen_line_end(Screen& s);
 
-// The bytes of one row (80 of them).
-std::string screen_row_bytes(const Screen& s, int row);
-
 }  // namespace zolm

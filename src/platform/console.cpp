@@ -1,8 +1,6 @@
 #include "platform/console.hpp"
 
-#include "grid/cp437.hpp"
 #include "text/clock.hpp"
-#include "text/numbers.hpp"
 
 namespace zolm {
 

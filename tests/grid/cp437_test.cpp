@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "grid/cp437.hpp"
+#include "harness/grid_text.hpp"
 
 namespace zolm {
 namespace {

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "grid/screen.hpp"
+#include "harness/grid_text.hpp"
 
 namespace zolm {
 namespace {

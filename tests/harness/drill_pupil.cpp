@@ -5,6 +5,7 @@
 
 #include "drill/drill_run.hpp"
 #include "drill/task_catalogue.hpp"
+#include "harness/grid_text.hpp"
 #include "platform/console.hpp"
 
 namespace zolm::test {

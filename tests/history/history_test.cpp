@@ -20,6 +20,7 @@
 #include "harness/drill_pupil.hpp"
 #include "harness/fault_file_layer.hpp"
 #include "harness/file_test.hpp"
+#include "harness/grid_text.hpp"
 #include "harness/private_medium.hpp"
 #include "harness/scripted_platform.hpp"
 #include "history/history.hpp"

@@ -21,6 +21,7 @@
 #include "harness/drill_pupil.hpp"
 #include "harness/fault_file_layer.hpp"
 #include "harness/golden.hpp"
+#include "harness/grid_text.hpp"
 #include "harness/private_medium.hpp"
 #include "results/write_protected.hpp"
 

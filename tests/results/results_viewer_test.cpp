@@ -11,6 +11,7 @@
 #include "harness/drill_pupil.hpp"
 #include "harness/fault_file_layer.hpp"
 #include "harness/golden.hpp"
+#include "harness/grid_text.hpp"
 #include "harness/scripted_platform.hpp"
 #include "platform/interrupt.hpp"
 
