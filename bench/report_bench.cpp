@@ -22,8 +22,8 @@
 #include "files/file_layer.hpp"
 #include "harness/scratch_folder.hpp"
 #include "history/history.hpp"
-#include "report/report_inputs.hpp"
 #include "report/report_output.hpp"
+#include "report/report_paths.hpp"
 
 namespace {
 

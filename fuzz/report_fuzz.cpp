@@ -14,8 +14,8 @@
 #include "harness/fault_file_layer.hpp"
 #include "history/history_read.hpp"
 #include "report/report_format.hpp"
-#include "report/report_input.hpp"
 #include "report/report_output.hpp"
+#include "report/report_pupil_files.hpp"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "files/file_layer.hpp"
 #include "learning/fact.hpp"
 #include "learning/pupil_model.hpp"
-#include "report/report_inputs.hpp"
 #include "report/report_model.hpp"
+#include "report/report_paths.hpp"
 
 namespace {
 

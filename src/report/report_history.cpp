@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "history/history_read.hpp"
-#include "report/report_input.hpp"
+#include "report/report_pupil_files.hpp"
 
 namespace zolm::report {
 

@@ -20,8 +20,8 @@
 
 #include "files/file_layer.hpp"
 #include "report/report_format.hpp"
-#include "report/report_inputs.hpp"
 #include "report/report_output.hpp"
+#include "report/report_paths.hpp"
 #include "report/report_sheet.hpp"
 #include "text/error_reason.hpp"
 #include "text/locale_text.hpp"

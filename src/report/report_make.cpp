@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "report/report_inputs.hpp"
 #include "report/report_output.hpp"
+#include "report/report_paths.hpp"
 
 namespace zolm::report {
 

@@ -9,7 +9,7 @@
 // by pupil, the files of names that are one pupil (`name_fold`) together:
 // their answers are gathered, put in time order and each kept once, which
 // holds only that one pupil's answers in memory at a time.
-#include "report/report_inputs.hpp"
+#include "report/report_paths.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -23,7 +23,7 @@
 #include "files/file_layer.hpp"
 #include "history/history.hpp"
 #include "report/report_format.hpp"
-#include "report/report_input.hpp"
+#include "report/report_pupil_files.hpp"
 #include "text/error_reason.hpp"
 #include "text/name_fold.hpp"
 

@@ -7,7 +7,7 @@
 #include "files/channel.hpp"
 #include "files/file_layer.hpp"
 #include "platform/error.hpp"
-#include "report/report_input.hpp"
+#include "report/report_pupil_files.hpp"
 #include "results/results_read.hpp"
 #include "text/error_reason.hpp"
 

@@ -10,7 +10,7 @@
 #include "learning/fact.hpp"
 #include "learning/practice_round.hpp"
 #include "report/report_format.hpp"
-#include "report/report_inputs.hpp"
+#include "report/report_paths.hpp"
 #include "text/name_fold.hpp"
 #include "text/random.hpp"
 

@@ -9,7 +9,7 @@
 #include "grid/cp437.hpp"
 #include "harness/fault_file_layer.hpp"
 #include "report/report_format.hpp"
-#include "report/report_input.hpp"
+#include "report/report_pupil_files.hpp"
 
 namespace zolm::report {
 namespace {

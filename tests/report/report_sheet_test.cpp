@@ -19,7 +19,7 @@
 
 #include "learning/history_script.hpp"
 #include "learning/practice_round.hpp"
-#include "report/report_input.hpp"
+#include "report/report_pupil_files.hpp"
 
 namespace zolm::report {
 namespace {
