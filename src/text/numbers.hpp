@@ -13,10 +13,9 @@
 
 namespace zolm {
 
-// The plain text of a whole number, without the sign character: "42",
-// "0". What the program prints in the plain form (a right answer, an error
-// number) is a whole number, so the fraction and exponent forms of the
-// plain form have no caller.
+// The digits of a whole number, without its sign: "42", "0", "3" for -3.
+// The program prints only whole numbers in this form (a right answer, an
+// error number); numbers with places go through a picture.
 std::string number_plain(int value);
 
 // What printing a whole number writes: sign character (blank or "-"), the
