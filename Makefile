@@ -16,7 +16,7 @@
 #   make format         reformat the sources with clang-format
 #   make format-check   report sources that clang-format would change
 #   make fuzz           run every fuzz target for $(FUZZ_SECONDS) seconds
-#   make bench-table    run the benchmarks and write their table into README.md
+#   make bench-table    run the benchmarks, the page's too, and write their tables into README.md
 #   make sim-table      run the simulated class and write its tables into README.md
 #   make web            build the browser page $(WEB_BUILD)/zolm.html
 #   make test-web       the storage tests (node) and the browser tests (headless chromium)
@@ -142,28 +142,29 @@ run: build
 # package and browser tests and clang-tidy over the web backend; the
 # sanitizer build, its tests and clang-tidy over its compile commands; the
 # fuzz build and its short runs; the linters that need no build. Each
-# chain's output is shown whole when the chain ends, every chain runs to
-# its end also when another failed, and the closing line shows only when
-# all of them passed.
+# chain's output is shown whole when the chain ends, every step runs also
+# when one before it failed, and the closing line shows only when all of
+# them passed.
 TEST_CHAINS := test-chain-plain test-chain-asan test-chain-fuzz test-chain-lint
 test: deps
 	@$(MAKE) --no-print-directory --keep-going -j 4 --output-sync=target $(TEST_CHAINS)
 	@echo "make test: all passed (unit, end-to-end, package and browser tests, sanitizers, lint, fuzz)"
 
+# run_chain STEPS: each step in turn; fails at the end when any step failed.
+run_chain = failed=""; for step in $(1); do $(MAKE) --no-print-directory $$step || failed="$$failed $$step"; done; \
+  if [ -n "$$failed" ]; then echo "make test: failed:$$failed"; exit 1; fi
+
 test-chain-plain:
-	$(MAKE) --no-print-directory test-plain
-	$(MAKE) --no-print-directory test-web
-	$(MAKE) --no-print-directory tidy-web
+	@$(call run_chain,test-plain test-web tidy-web)
 
 test-chain-asan:
-	$(MAKE) --no-print-directory test-asan
-	$(MAKE) --no-print-directory tidy
+	@$(call run_chain,test-asan tidy)
 
 test-chain-fuzz:
-	$(MAKE) --no-print-directory test-fuzz
+	@$(call run_chain,test-fuzz)
 
 test-chain-lint:
-	$(MAKE) --no-print-directory cppcheck shellcheck format-check
+	@$(call run_chain,cppcheck shellcheck format-check)
 
 # Every test in the normal build.
 test-unit: $(BUILD)/CMakeCache.txt
@@ -285,9 +286,11 @@ format-check:
 	exit 1
 
 # Run the benchmarks and write their figures into the README's table.
-bench-table: build
+bench-table: build web
 	cmake --build $(BUILD) -j $(JOBS) --target zolm_bench
 	python3 tools/bench_table.py --bench $(BUILD)/zolm_bench --readme README.md
+	$(PYTHON) bench/web_bench.py --page $(WEB_BUILD)/zolm.html --test-page $(WEB_BUILD)/zolm-test.html \
+	  --readme README.md
 
 # The simulated class: pupils of a memory model driven through the program,
 # fixed task sets against practice rounds; its tables go into README.md.
