@@ -18,6 +18,9 @@
   time per answer and the keys' way to the next frame.
 
 Usage: web_bench.py --page build-web/zolm.html --test-page build-web/zolm-test.html
+                    [--readme README.md]
+
+With --readme the table goes between the README's web-bench-table markers.
 """
 import argparse
 import os
@@ -75,6 +78,10 @@ def first_frame(driver, url):
         "return performance.getEntriesByName('zolm-first-frame').length > 0"))
     return driver.execute_script(
         "return performance.getEntriesByName('zolm-first-frame')[0].startTime")
+
+
+README_BEGIN = "<!-- web-bench-table:begin -->"
+README_END = "<!-- web-bench-table:end -->"
 
 
 def bench_open(driver, page, runs):
@@ -281,9 +288,11 @@ def main():
     parser.add_argument("--page", required=True)
     parser.add_argument("--test-page", required=True)
     parser.add_argument("--runs", type=int, default=20)
+    parser.add_argument("--readme", help="write the table into this README instead of printing it")
     args = parser.parse_args()
 
     driver = web_test.browser()
+    driver_version = driver.capabilities.get("browserVersion", "?")
     try:
         opened, bare = bench_open(driver, args.page, args.runs)
         reported, static, history_kb = bench_report(driver, args.page, max(3, args.runs // 4))
@@ -296,35 +305,55 @@ def main():
         web_test.browser_quit(driver)
 
     size = os.path.getsize(args.page)
-    print("| Figure | Goal | Measured |")
-    print("|---|---|---|")
-    print("| page open as a pupil to the first frame of the main menu (median / max of %d) | "
-          "< 200 ms | %.0f / %.0f ms |" % (len(opened), statistics.median(opened), max(opened)))
-    print("| a bare canvas page drawing the same menu, to its first frame, loaded in turn "
-          "with the page | | %.0f / %.0f ms |" % (statistics.median(bare), max(bare)))
-    print("| the page against the bare one (medians) | at most 2 x | %.1f x |"
-          % (statistics.median(opened) / statistics.median(bare)))
-    print("| report page of 30 pupils with a school year each (%.0f KB of history a pupil), "
-          "open to the report shown (median / max of %d) | < 1 s | %.0f / %.0f ms |"
-          % (history_kb, len(reported), statistics.median(reported), max(reported)))
-    print("| the same report as a page of its own, open to its load, in turn with the page "
-          "| | %.0f / %.0f ms |" % (statistics.median(static), max(static)))
-    print("| the report page against the report alone (medians) | at most 1.3 x | %.1f x |"
-          % (statistics.median(reported) / statistics.median(static)))
-    print("| key to screen drawn (median / max of %d) | < 16 ms | %.1f / %.1f ms |"
-          % (len(drawn), statistics.median(drawn), max(drawn)))
-    print("| key to the next frame (median / max) | < 16 ms | %.1f / %.1f ms |"
-          % (statistics.median(framed), max(framed)))
-    print("| size of zolm.html | < 520 KB | %.0f KB |" % (size / 1024))
-    print("| main thread busy while waiting for a key (tasks / script) | none | "
-          "%.2f / %.2f ms per s |" % (task, script))
-    print("| the same on an empty page (about:blank), for comparison | | %.2f / %.2f ms per s |"
-          % (blank_task, blank_script))
-    print("| main thread busy per answer, 4 KB / 12.5 MB history (%d answers) | the same | "
-          "%.1f / %.1f ms |" % (args.runs, small_spent, large_spent))
-    print("| key to the next frame while answering, 12.5 MB history (median / max of %d) | "
-          "< 16 ms | %.1f / %.1f ms |"
-          % (len(large_keys), statistics.median(large_keys), max(large_keys)))
+    rows = []  # the table's rows, printed or written into the README
+    rows.append("| Figure | Goal | Measured |")
+    rows.append("|---|---|---|")
+    rows.append("| page open as a pupil to the first frame of the main menu (median / max of %d) | "
+                "< 200 ms | %.0f / %.0f ms |" % (len(opened), statistics.median(opened), max(opened)))
+    rows.append("| a bare canvas page drawing the same menu, to its first frame, loaded in turn "
+                "with the page | | %.0f / %.0f ms |" % (statistics.median(bare), max(bare)))
+    rows.append("| the page against the bare one (medians) | at most 2 x | %.1f x |"
+                % (statistics.median(opened) / statistics.median(bare)))
+    rows.append("| report page of 30 pupils with a school year each (%.0f KB of history a pupil), "
+                "open to the report shown (median / max of %d) | < 1 s | %.0f / %.0f ms |"
+                % (history_kb, len(reported), statistics.median(reported), max(reported)))
+    rows.append("| the same report as a page of its own, open to its load, in turn with the page "
+                "| | %.0f / %.0f ms |" % (statistics.median(static), max(static)))
+    rows.append("| the report page against the report alone (medians) | at most 1.3 x | %.1f x |"
+                % (statistics.median(reported) / statistics.median(static)))
+    rows.append("| key to screen drawn (median / max of %d) | < 16 ms | %.1f / %.1f ms |"
+                % (len(drawn), statistics.median(drawn), max(drawn)))
+    rows.append("| key to the next frame (median / max) | < 16 ms | %.1f / %.1f ms |"
+                % (statistics.median(framed), max(framed)))
+    rows.append("| size of zolm.html | < 520 KB | %.0f KB |" % (size / 1024))
+    rows.append("| main thread busy while waiting for a key (tasks / script) | none | "
+                "%.2f / %.2f ms per s |" % (task, script))
+    rows.append("| the same on an empty page (about:blank), for comparison | | %.2f / %.2f ms per s |"
+                % (blank_task, blank_script))
+    rows.append("| main thread busy per answer, 4 KB / 12.5 MB history (%d answers) | the same | "
+                "%.1f / %.1f ms |" % (args.runs, small_spent, large_spent))
+    rows.append("| key to the next frame while answering, 12.5 MB history (median / max of %d) | "
+                "< 16 ms | %.1f / %.1f ms |"
+                % (len(large_keys), statistics.median(large_keys), max(large_keys)))
+    if args.readme:
+        readme_write(args.readme, rows, driver_version)
+    else:
+        sys.stdout.write("\n".join(rows) + "\n")
+
+
+def readme_write(path, rows, browser):
+    """Put the table between the web-bench-table markers of the README."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    begin, end = text.find(README_BEGIN), text.find(README_END)
+    if begin < 0 or end < begin:
+        sys.exit("web_bench.py: %s has no %s ... %s" % (path, README_BEGIN, README_END))
+    table = ("%s\nMeasured with headless chromium %s on %d cores (load average %.0f) on %s, "
+             "written by `bench/web_bench.py`.\n\n%s\n"
+             % (README_BEGIN, browser, os.cpu_count() or 1, os.getloadavg()[0],
+                time.strftime("%Y-%m-%d"), "\n".join(rows)))
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text[:begin] + table + text[end:])
 
 
 if __name__ == "__main__":
