@@ -155,16 +155,16 @@ run_chain = failed=""; for step in $(1); do $(MAKE) --no-print-directory $$step 
   if [ -n "$$failed" ]; then echo "make test: failed:$$failed"; exit 1; fi
 
 test-chain-plain:
-	@$(call run_chain,test-plain test-web tidy-web)
+	+@$(call run_chain,test-plain test-web tidy-web)
 
 test-chain-asan:
-	@$(call run_chain,test-asan tidy)
+	+@$(call run_chain,test-asan tidy)
 
 test-chain-fuzz:
-	@$(call run_chain,test-fuzz)
+	+@$(call run_chain,test-fuzz)
 
 test-chain-lint:
-	@$(call run_chain,cppcheck shellcheck format-check)
+	+@$(call run_chain,cppcheck shellcheck format-check)
 
 # Every test in the normal build.
 test-unit: $(BUILD)/CMakeCache.txt
