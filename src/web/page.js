@@ -24,6 +24,14 @@ var zolmPage = (function () {
   var channel = null;      // to the page's other tabs
   var pupil = null;        // whose files the page holds, once chosen
   var names = null;        // the program's names of the files, once handed over
+  var listed;              // the pupils last listed: null when the storage refused
+  var persistence = null;  // whether the browser keeps the storage for good, once it said
+  // What "Wer übt?" and the status line say of a storage that will not last.
+  var NOTHING_KEPT = 'Dieser Browser speichert hier nichts: Ergebnisse gehen beim Schließen verloren.';
+  var MAY_BE_DELETED = 'Der Browser sagt nicht zu, die Ergebnisse dauerhaft zu behalten: ' +
+    'bei knappem Speicherplatz kann er sie löschen.';
+  var NO_PUPILS_HERE = 'Auf diesem Gerät hat noch niemand geübt. ' +
+    'Die Ergebnisse bleiben auf dem Gerät, auf dem geübt wurde.';
   var nameGiven = null;
   var named = new Promise(function (resolve) { nameGiven = resolve; });
   var store = zolmStore.create({
@@ -86,7 +94,8 @@ var zolmPage = (function () {
   // The status line: whether the program has ended, and the terminal's
   // note on the history when answers are not stored.
   function pageShowStatus() {
-    var notes = [endText, store.note(), pageDamagedText(pupil)].filter(function (t) { return t; });
+    var notes = [endText, store.unavailable ? NOTHING_KEPT : '', store.note(), pageDamagedText(pupil)]
+      .filter(function (t) { return t; });
     document.getElementById('status').textContent = notes.join(' ');
     pageUpdateDownloads();
   }
@@ -105,7 +114,26 @@ var zolmPage = (function () {
 
   // Under "Wer übt?": what the storage has to say.
   function pageShowStorageNote() {
-    document.getElementById('pupils-storage').textContent = pageDamagedText();
+    var notes = [];
+    if (listed === null) notes.push(NOTHING_KEPT);
+    if (listed !== null && persistence === false) notes.push(MAY_BE_DELETED);
+    if (listed !== null && listed !== undefined && !listed.length) notes.push(NO_PUPILS_HERE);
+    notes.push(pageDamagedText());
+    document.getElementById('pupils-storage').textContent =
+      notes.filter(function (t) { return t; }).join(' ');
+  }
+
+  // Ask the browser to keep the page's storage for good, and tell under
+  // "Wer übt?" when it will not.
+  function pageAskPersistence() {
+    var storage = navigator.storage;
+    if (!storage || !storage.persist || !storage.persisted) return;
+    storage.persisted().then(function (already) {
+      return already || storage.persist();
+    }).then(function (granted) {
+      persistence = granted === true;
+      pageShowStorageNote();
+    }, function () {});
   }
 
   // The storage of every pupil, for "Wer übt?" and the report: used once
@@ -116,8 +144,13 @@ var zolmPage = (function () {
   // The pupils known on this device; what was left out is told under "Wer übt?".
   function pageListPupils() {
     return store.list().then(function (names) {
+      listed = names;
       pageShowStorageNote();
       return names;
+    }, function (error) {
+      listed = null;
+      pageShowStorageNote();
+      throw error;
     });
   }
 
@@ -282,6 +315,7 @@ var zolmPage = (function () {
     if (!new URL(location.href).searchParams.has('bericht')) {
       pupilsListed = Promise.resolve().then(pageListPupils);
     }
+    pageAskPersistence();
     if (Module.zolmPageStarted) Module.zolmPageStarted();
   }
 

@@ -110,6 +110,7 @@ var zolmStore = (function () {
       pupil: null,   // whose files the folder holds, once chosen
       refused: false,  // nothing may be stored: the browser refused, or the pupil is gone
       failure: 0,      // why the history could not be stored: 0, 1 full, 2 refused
+      unavailable: false,  // the browser refused the storage at the start
       damaged: []      // the damaged records left out: {pupil, file}
     };
 
@@ -622,6 +623,7 @@ var zolmStore = (function () {
         return 0;
       }, function (error) {
         store.refused = storeFailure(error) !== 1;
+        store.unavailable = store.refused;
         return store.refused ? 2 : 0;
       }).then(function (result) {
         storeChanged();

@@ -63,6 +63,14 @@ for digit in "0123456789":
                           "%02x" % ord(digit))
 
 
+# What the page says of a storage that will not last.
+NOTHING_KEPT = "Dieser Browser speichert hier nichts: Ergebnisse gehen beim Schließen verloren."
+MAY_BE_DELETED = ("Der Browser sagt nicht zu, die Ergebnisse dauerhaft zu behalten: "
+                  "bei knappem Speicherplatz kann er sie löschen.")
+NO_PUPILS_HERE = ("Auf diesem Gerät hat noch niemand geübt. "
+                  "Die Ergebnisse bleiben auf dem Gerät, auf dem geübt wurde.")
+
+
 def browser(touch=False, under=None):
     """A fresh headless chromium with a profile of its own (in the folder
     `under` when given). It looks up no host name: the tests use files and
@@ -809,7 +817,7 @@ class WebTest(TerminalMatch, unittest.TestCase):
         self.assertIn("schreibgesch", page.row(24))  # printed on row 25, then scrolled
         page.keys("x", "x", "x")
         self.assert_same_as_terminal(page, fail="create=%d" % errno.EROFS)
-        self.assertEqual(page.status(), "Der Verlauf ZOLM-VERLAUF.CSV konnte "
+        self.assertEqual(page.status(), NOTHING_KEPT + " Der Verlauf ZOLM-VERLAUF.CSV konnte "
                          "nicht geschrieben werden: der Datenträger ist schreibgeschützt "
                          "(1 Antwort fehlt darin)")
 
@@ -1078,8 +1086,9 @@ class WebTest(TerminalMatch, unittest.TestCase):
                       [part for line in said(page) for part in line.split(", ")])
         page.keys("x", "ESC")
         live = live_and_other_texts(self.driver)[0]
-        self.assertIn("ZOLM ist beendet. Der Verlauf ZOLM-VERLAUF.CSV konnte nicht geschrieben "
-                      "werden: der Datenträger ist schreibgeschützt (1 Antwort fehlt darin)", live)
+        self.assertIn("ZOLM ist beendet. " + NOTHING_KEPT + " Der Verlauf ZOLM-VERLAUF.CSV konnte "
+                      "nicht geschrieben werden: der Datenträger ist schreibgeschützt (1 Antwort "
+                      "fehlt darin)", live)
 
     def test_tab_leaves_the_program_for_the_buttons_and_shift_tab_comes_back(self):
         page = Page(self.driver)
@@ -1375,10 +1384,8 @@ class PupilTest(TerminalMatch, unittest.TestCase):
                               ["files", ["Ben", "ZOLM.TXT"], "'1000000000'"]])
         chooser(self.driver, clear=False)
         self.assertEqual(chooser_names(self.driver), ["Anna", "Ben"])
-        self.assertEqual(self.driver.execute_script(
-            "return document.getElementById('pupils-storage').textContent"),
-            "Beschädigt gespeichert und ausgelassen: der Name \u201e42\u201c, "
-            "der Name \u201e[\"x\"]\u201c.")
+        self.assertIn("Beschädigt gespeichert und ausgelassen: der Name \u201e42\u201c, "
+                      "der Name \u201e[\"x\"]\u201c.", self.storage_note())
         screenshot(self.driver, "damaged-records.png")
         page = Page(self.driver, pupil="Anna", clear=False)
         self.assertEqual({name: page.file(name) for name in FILES}, anna)
@@ -1393,6 +1400,60 @@ class PupilTest(TerminalMatch, unittest.TestCase):
         self.assertEqual(page.status(), "Beschädigt gespeichert und ausgelassen: ZOLM.TXT von Ben.")
         page.press("E")                            # no results file, as on a disk without one
         self.assertEqual(page.screens(), reference_run(page.script)[0])
+
+    def storage_note(self):
+        return self.driver.execute_script(
+            "return document.getElementById('pupils-storage').textContent")
+
+    def test_storage_refused_is_said_on_wer_uebt_before_a_run_and_kept_in_the_status_line(self):
+        self.driver.get(page_url(ARGS.page, None, hash_part="&storage-refused"))
+        wait_for_chooser(self.driver)
+        WebDriverWait(self.driver, WAIT_SECONDS).until(lambda d: self.storage_note() != "")
+        self.assertEqual(self.storage_note(), NOTHING_KEPT)
+        screenshot(self.driver, "wer-uebt-nothing-kept.png")
+        field = self.driver.find_element("id", "pupil-name")
+        field.send_keys("Anna")
+        self.driver.find_element("css selector", "#pupil-add button").click()
+        page = Page(self.driver, pupil="Anna", chosen=True)
+        page.wait_for(lambda d: page.status() != "")
+        self.assertEqual(page.status(), NOTHING_KEPT)
+        page.keys("1", "1")
+        drill_answer(page)
+        self.assertTrue(page.status().startswith(NOTHING_KEPT + " Der Verlauf"), page.status())
+        page.screenshot("status-nothing-kept.png")
+
+    def test_a_device_without_pupils_says_where_the_results_are(self):
+        chooser(self.driver)
+        WebDriverWait(self.driver, WAIT_SECONDS).until(
+            lambda d: NO_PUPILS_HERE in self.storage_note())
+        screenshot(self.driver, "wer-uebt-no-pupils-here.png")
+        add_pupil(self.driver, "Anna")
+        WebDriverWait(self.driver, WAIT_SECONDS).until(
+            lambda d: NO_PUPILS_HERE not in self.storage_note())
+        self.assertNotIn(NOTHING_KEPT, self.storage_note())
+
+    def test_storage_the_browser_may_delete_is_said_on_wer_uebt(self):
+        for granted, told in [(False, True), (True, False)]:
+            with self.subTest(granted=granted):
+                driver = browser()
+                try:
+                    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+                        window.zolmPersistAsked = 0;
+                        navigator.storage.persisted = () => Promise.resolve(false);
+                        navigator.storage.persist = () => {
+                            window.zolmPersistAsked += 1;
+                            return Promise.resolve(%s);
+                        };""" % ("true" if granted else "false")})
+                    chooser(driver)
+                    WebDriverWait(driver, WAIT_SECONDS).until(lambda d: d.execute_script(
+                        "return zolmPersistAsked") > 0 and d.execute_script(
+                        "return document.getElementById('pupils-storage').textContent") != "")
+                    note = driver.execute_script(
+                        "return document.getElementById('pupils-storage').textContent")
+                    self.assertEqual(MAY_BE_DELETED in note, told, note)
+                    self.assertIn(NO_PUPILS_HERE, note)
+                finally:
+                    browser_quit(driver)
 
     def test_two_pupils_on_one_page_keep_their_runs_and_downloads_apart(self):
         chooser(self.driver)
