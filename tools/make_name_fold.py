@@ -6,7 +6,8 @@ from the Unicode data files of Debian's unicode-data package.
 
 Tables, each sorted by code point:
 - the canonical decompositions (UnicodeData.txt field 5 without a <tag>),
-  one or two code points each; Hangul syllables are decomposed by rule;
+  one or two code points each, but those of the CJK compatibility
+  ideographs; Hangul syllables are decomposed by rule;
 - the full case foldings (CaseFolding.txt, status C and F): into one code
   point as runs in kFoldings, into two or three in kFoldingsLong;
 - the canonical combining classes other than 0, as runs;
@@ -19,6 +20,11 @@ import os
 import re
 
 BITS = 21  # a code point
+
+# The CJK compatibility ideographs, each canonically one other ideograph:
+# left as they are, as the file systems that decompose names leave them
+# and no input method writes them; they would take half the table.
+CJK_COMPATIBILITY = [(0xF900, 0xFAFF), (0x2F800, 0x2FA1F)]
 
 
 def code_points(field):
@@ -97,6 +103,8 @@ def main():
             continue
         parts = code_points(field)
         assert 1 <= len(parts) <= 2, hex(code)
+        if len(parts) == 1 and any(first <= code <= last for first, last in CJK_COMPATIBILITY):
+            continue
         first, second = parts[0], parts[1] if len(parts) == 2 else 0
         decompositions.append("0x%xull" % (code << (2 * BITS) | first << BITS | second))
 

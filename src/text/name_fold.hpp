@@ -7,7 +7,9 @@
 // CaseFolding, statuses C and F: "ß" and "ẞ" fold to "ss", "İ" to "i" and
 // its dot) and the canonical decomposition again, so that a letter and its
 // mark typed apart ("u" and U+0308) fold as the letter written as one
-// ("ü"), whatever the case. Bytes that are no UTF-8 stay as they are.
+// ("ü"), whatever the case. A CJK compatibility ideograph stays itself, as
+// file systems that decompose names keep it. Bytes that are no UTF-8 stay
+// as they are.
 #pragma once
 
 #include <string>

@@ -49,7 +49,6 @@ TEST(NameFold, NamesThatDifferOnlyInCaseOrInHowTheirMarksAreWrittenAreOne) {
         {"Deseret", "\U00010400", "\U00010428"},
         {"Latin ligature", "\ufb00", "FF"},
         {"Hangul syllable and its jamo", "\ud55c", "\u1112\u1161\u11ab"},
-        {"compatibility ideograph", "\uf900", "\u8c48"},
         {"Angstrom sign", "\u212b", "\u00e5"},
         {"Kelvin sign", "\u212a", "k"},
     };
@@ -67,6 +66,7 @@ TEST(NameFold, NamesThatDifferOtherwiseStayApart) {
         {"a blank", "Anna Lena", "AnnaLena"},
         {"marks of other classes", "a\u0323", "a\u0301"},
         {"a byte that is no UTF-8", "Anna\xff", "Anna\xfe"},
+        {"a compatibility ideograph, kept as file systems keep it", "\uf900", "\u8c48"},
     };
     for (const Same& c : apart) EXPECT_NE(name_fold(c.a), name_fold(c.b)) << c.what;
 }
