@@ -8,7 +8,8 @@
 // - Lines and boxes are drawn with box-drawing and block characters; they
 //   separate the parts of a row and are not read. Words in another colour
 //   after a gap of two blanks or more are a part of their own (a message
-//   written over what is left of the status bar). Two rows whose upright
+//   written over what is left of the status bar), unless they are the
+//   value after a label's colon. Two rows whose upright
 //   lines stand in the same columns are a table (the status bar under
 //   the drill): read column by column, in a part of its own that is not
 //   announced at every change, but can be read.
@@ -46,7 +47,8 @@ var zolmReader = (function () {
       text += glyph === 0 || glyph === 0xa0 ? ' ' : String.fromCodePoint(glyph);
       looks.push(cells[at + 1] * 256 + cells[at + 2]);
     }
-    return text.replace(/(\S)( {2,})(?=\S)/g, function (all, last, gap, at) {
+    // A label (ending in ":") and its value stay together, whatever their colours.
+    return text.replace(/([^\s:])( {2,})(?=\S)/g, function (all, last, gap, at) {
       var before = at, after = at + 1 + gap.length;
       return looks[before] === looks[after] ? all : last + SEPARATE + gap.substring(1);
     });

@@ -649,6 +649,7 @@ class WebTest(TerminalMatch, unittest.TestCase):
 
     def test_practice_round_from_the_address_beside_the_pupil(self):
         page = Page(self.driver, query="ueben&runde=10")
+        page.js(LISTEN)
         self.assertEqual(page.row(16)[13:25], "< 3 >   ?ben")  # Ü is beyond ASCII
         page.press("3", 100)                       # no history yet: ten facts not yet tried
         self.assertIn(" 0/10 ", page.row(25))
@@ -658,6 +659,10 @@ class WebTest(TerminalMatch, unittest.TestCase):
             answered += 1
             done = drill_answer(page)
         self.assertEqual(answered, 10)
+        # The MI in the colour of its goal is read with its label, as one.
+        self.assertTrue(any(re.fullmatch(r"Durchschnittliche Lösungsdauer: \d+,\d\d Sekunden = "
+                                         r"ZOLM-Index \(MI\): \d+,\d\d", line)
+                            for line in said(page)))
         lines = history_lines(page.file("ZOLM-VERLAUF.CSV"))
         self.assertEqual(len(lines), 11)           # the header and ten answers
         self.assertTrue(all(line.split(";")[1] == "U" for line in lines[1:]), lines)
