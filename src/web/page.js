@@ -387,7 +387,43 @@ var zolmPage = (function () {
       } catch (e) {
         return false;
       }
+    },
+    // The rows of the table pupil `name`'s rounds are narrowed to, as
+    // --reihen=LISTE takes them ("6-9", "2,5,9"); '' for every row.
+    rows: function (name) {
+      try {
+        var all = JSON.parse(localStorage.getItem(ROWS_KEY) || '{}');
+        return typeof all[name] === 'string' ? all[name] : '';
+      } catch (e) {
+        return '';
+      }
+    },
+    // Narrow pupil `name`'s rounds to `rows` ('' for every row); false when
+    // `rows` is no list of rows or the browser keeps no such setting.
+    setRows: function (name, rows) {
+      rows = String(rows).replace(/\s+/g, '');
+      if (rows !== '' && !devicePractice.rowsValid(rows)) return false;
+      try {
+        var all = JSON.parse(localStorage.getItem(ROWS_KEY) || '{}');
+        if (rows === '') delete all[name]; else all[name] = rows;
+        localStorage.setItem(ROWS_KEY, JSON.stringify(all));
+        return devicePractice.rows(name) === rows;
+      } catch (e) {
+        return false;
+      }
+    },
+    // Rows from 2 to 9, single or as ranges, separated by commas.
+    rowsValid: function (rows) {
+      return /^[2-9](-[2-9])?(,[2-9](-[2-9])?)*$/.test(rows) &&
+        rows.split(',').every(function (part) { return part.length === 1 || part[0] <= part[2]; });
     }
+  };
+  var ROWS_KEY = 'zolm-reihen';
+  // The rows of the chosen pupil, which the program asks for once the
+  // pupil is chosen; ?reihen=LISTE in the address before the device's.
+  Module.zolmPupilRows = function () {
+    var asked = new URL(location.href).searchParams.get('reihen');
+    return asked !== null ? asked : pupil === null ? '' : devicePractice.rows(pupil);
   };
 
   // The program's arguments from the page's address, as a command line

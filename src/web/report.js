@@ -378,6 +378,34 @@ var zolmReport = (function () {
     next();
   }
 
+  // Per pupil of the device, the rows its practice rounds are narrowed to.
+  function reportShowRows() {
+    var list = reportElement('report-rows-list');
+    list.textContent = '';
+    device.forEach(function (pupil) {
+      var name = pupil[0];
+      var item = document.createElement('li');
+      var label = document.createElement('label');
+      label.textContent = zolmPupils.label(name) + ': ';
+      var input = document.createElement('input');
+      input.value = zolmPage.practice.rows(name);
+      input.autocomplete = 'off';
+      input.placeholder = 'alle';
+      input.addEventListener('change', function () {
+        var kept = zolmPage.practice.setRows(name, input.value);
+        input.setCustomValidity(kept ? '' : 'Reihen von 2 bis 9, etwa 6-9 oder 2,5,9');
+        reportElement('report-status').textContent = kept ?
+          (input.value.trim() ? zolmPupils.label(name) + ' übt nur die Reihen ' + zolmPage.practice.rows(name) + '.' :
+            zolmPupils.label(name) + ' übt alle Reihen.') :
+          'Das sind keine Reihen von 2 bis 9 (etwa 6-9 oder 2,5,9), oder dieser Browser speichert sie nicht.';
+      });
+      label.appendChild(input);
+      item.appendChild(label);
+      list.appendChild(item);
+    });
+    reportElement('report-rows').hidden = device.length === 0;
+  }
+
   // Read the device's pupils and their files.
   function reportReadDevice() {
     var storage = zolmPage.storage;
@@ -390,6 +418,7 @@ var zolmReport = (function () {
       return [];
     }).then(function (pupils) {
       device = pupils;
+      reportShowRows();
       reportElement('report-downloads').disabled = !pupils.some(function (p) {
         return storage.offers(p[1], 'history');
       });

@@ -40,6 +40,10 @@ EM_ASYNC_JS(int, web_js_report_wait, (const char* folder, char* title, int size)
 EM_JS(void, web_js_report_show, (const char* html, const char* messages),
       { Module.zolmReportShow(UTF8ToString(html), UTF8ToString(messages)); });
 EM_JS(void, web_js_sheets_show, (const char* html), { Module.zolmSheetsShow(UTF8ToString(html)); });
+// The rows of the table the chosen pupil's rounds are narrowed to, as
+// --reihen=LISTE takes them, into `out` (at most `size` bytes); "" for all.
+EM_JS(void, web_js_pupil_rows, (char* out, int size),
+      { stringToUTF8(Module.zolmPupilRows(), out, size); });
 // clang-format on
 
 // The name that the page asks to fold.
@@ -160,6 +164,12 @@ void web_run(const zolm::PracticeOption& practice) {
     };
     program->history = &history;
     program->practice = practice;
+    // The rows a teacher narrowed this pupil's rounds to, known once the
+    // pupil is chosen; anything else than a list of rows narrows nothing.
+    std::array<char, 64> rows{};
+    web_js_pupil_rows(rows.data(), static_cast<int>(rows.size()));
+    if (const auto scope = zolm::practice_rows_parse(rows.data()))
+        program->practice.scope.rows = *scope;
     const zolm::ProgramEnd end = zolm::program_run(*program);
     std::string report = end.report;
     if (const std::string lost = zolm::history_report(history); !lost.empty())

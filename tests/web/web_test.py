@@ -2091,6 +2091,46 @@ class ReportTest(unittest.TestCase):
         self.assertNotIn("Ben", pages[0])
         self.assertNotIn("Anna", pages[1])
 
+    def test_a_pupils_rounds_stay_in_the_rows_the_teacher_chose_for_the_pupil(self):
+        self.device_with({("Anna", FILES[1]): history_of(2, 1), ("Ben", FILES[1]): history_of(2, 2)})
+        open_report(self.driver)
+        set_rows = """
+            const item = [...document.querySelectorAll('#report-rows-list li')]
+                .find(li => li.textContent.startsWith(arguments[0] + ':'));
+            const input = item.querySelector('input');
+            input.value = arguments[1];
+            input.dispatchEvent(new Event('change'));
+            return [input.validity.valid, document.getElementById('report-status').textContent];"""
+        self.assertEqual(self.driver.execute_script(set_rows, "Anna", "1-3"),
+                         [False, "Das sind keine Reihen von 2 bis 9 (etwa 6-9 oder 2,5,9), "
+                                 "oder dieser Browser speichert sie nicht."])
+        self.assertEqual(self.driver.execute_script(set_rows, "Anna", " 6 - 9 "),
+                         [True, "Anna übt nur die Reihen 6-9."])
+        self.driver.execute_script("document.getElementById('report-practice').click()")
+
+        def round_facts(pupil):
+            page = Page(self.driver, pupil=pupil, clear=False)
+            page.press("3", 100)
+            while not drill_answer(page):
+                pass
+            lines = history_lines(page.file("ZOLM-VERLAUF.CSV"))
+            tasks = [line.split(";")[3] for line in lines if line.split(";")[1] == "U"]
+            self.assertEqual(len(tasks), 20)  # a round's places, every answer right
+            return [(int(t.split("x")[0]), int(t.split("x")[1])) if "x" in t else
+                    (int(t.split(" / ")[1]), int(t.split(" / ")[0]) // int(t.split(" / ")[1]))
+                    for t in tasks]
+
+        in_rows = lambda fact: fact[0] >= 6 or fact[1] >= 6  # noqa: E731
+        self.assertTrue(all(in_rows(f) for f in round_facts("Anna")))
+        self.assertFalse(all(in_rows(f) for f in round_facts("Ben")))
+        # The limit is Anna's alone, kept until the teacher clears it.
+        open_report(self.driver)
+        self.assertEqual(self.driver.execute_script(
+            "return [...document.querySelectorAll('#report-rows-list input')].map(i => i.value)"),
+            ["6-9", ""])
+        self.assertEqual(self.driver.execute_script(set_rows, "Anna", ""),
+                         [True, "Anna übt alle Reihen."])
+
     def test_practice_turned_on_for_the_device_offers_key_3_to_every_pupil(self):
         box = "document.getElementById('report-practice')"
         open_report(self.driver)
