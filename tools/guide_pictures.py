@@ -155,7 +155,8 @@ def pictures_of_page(args, histories):
         driver.execute_script("document.getElementById('pupil-name').value = 'Dora'")
         shot(driver, args.out, "wer-uebt.png")
 
-        # The report page with the device's pupils, practice turned on.
+        # The report page with the device's pupils, practice turned on and
+        # Ben's rounds narrowed to the rows 6 to 9.
         store(driver, {(name, "ZOLM-VERLAUF.CSV"): text for name, text in histories.items()
                        if name != "Dora"})
         driver.get("about:blank")
@@ -165,6 +166,10 @@ def pictures_of_page(args, histories):
         driver.execute_script("""
             const box = document.getElementById('report-practice');
             if (!box.checked) box.click();
+            const ben = [...document.querySelectorAll('#report-rows-list li')]
+                .find(li => li.textContent.startsWith('Ben:')).querySelector('input');
+            ben.value = '6-9';
+            ben.dispatchEvent(new Event('change'));
             const title = document.getElementById('report-title');
             title.value = 'Klasse 3b';
             title.dispatchEvent(new Event('change'));""")
