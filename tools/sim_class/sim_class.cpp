@@ -13,9 +13,9 @@
 // chances (recalled right within 3 seconds) rather than drawing answers,
 // so that only the pupils' practice is left to chance.
 //
-// Each pupil runs in a process of its own (the harness makes its scratch
-// folder the current directory); the processes share the pupils out and
-// hand their figures back through files.
+// The pupils run in processes side by side, not threads: the harness makes
+// a pupil's scratch folder the current directory. Each process takes every
+// P-th pupil's fortnight in turn and hands its figures back through a file.
 //
 //   zolm_sim_class [--pupils N] [--processes P] [--seed S] [--readme README.md] [--commit C]
 //                  [--vary h=X|latency=X|work-out=X]... [--keep DIR]
@@ -157,8 +157,8 @@ double fluent_facts(const PupilMemory& m, Scope s, std::array<double, kFacts>* e
     return sum;
 }
 
-// The keys of an answer typed `seconds` after the task was put up, the
-// digits `digit_seconds` apart.
+// The keys of the answer `a`, whole `a.seconds` after the task was put
+// up, its digits `digit_seconds` apart.
 Keys answer_keys(const DrillState& d, const SimAnswer& a, double digit_seconds) {
     Keys keys = a.right ? test::answer_right(d) : test::answer_wrong(d);
     const double first = a.seconds - digit_seconds * static_cast<double>(keys.size() - 1);
@@ -166,7 +166,6 @@ Keys answer_keys(const DrillState& d, const SimAnswer& a, double digit_seconds) 
     return keys;
 }
 
-// One pupil's fortnight in one way of practising.
 // The name of a job's history kept with --keep: setting, operations,
 // minutes, way of practising, pupil.
 std::string job_file_name(const Job& j) {
@@ -176,6 +175,7 @@ std::string job_file_name(const Job& j) {
            kConditions[static_cast<int>(j.condition)] + "-pupil" + std::to_string(j.pupil) + ".csv";
 }
 
+// One pupil's fortnight in one way of practising.
 JobResult job_run(const Job& job, const std::vector<ClassSetting>& settings, std::uint64_t seed,
                   const std::string& keep) {
     JobResult out;
