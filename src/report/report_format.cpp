@@ -173,6 +173,46 @@ std::vector<std::string> pupil_stubborn(const Pupil& p) {
     return stubborn;
 }
 
+FactChanges pupil_changes(const Pupil& p, Day today, std::size_t i) {
+    const learning::PupilModel& then = pupil_model_back(p, i);
+    const Day back = today - kDaysBack[i];
+    FactChanges c;
+    for (int id = 0; id < learning::kFacts; ++id) {
+        const Fact f = learning::fact_of_id(id);
+        const learning::FactRecord& was = learning::model_fact(then, f);
+        const learning::FactRecord& is = learning::model_fact(p.model, f);
+        const bool was_secure = learning::fact_gesichert_on(was, back);
+        const bool is_secure = learning::fact_gesichert_on(is, today);
+        if (is_secure && !was_secure) c.secured.push_back(f);
+        if (was_secure && !is_secure) c.slipped.push_back(f);
+        if (learning::fact_hartnaeckig(was) && learning::fact_hartnaeckig(is))
+            c.stubborn.push_back(f);
+    }
+    return c;
+}
+
+std::vector<ChangeGroup> format_changes(const FactChanges& c) {
+    std::vector<ChangeGroup> groups;
+    const auto group = [&groups](const char* lead, const std::vector<Fact>& facts) {
+        if (facts.empty()) return;
+        ChangeGroup& g = groups.emplace_back();
+        g.lead = std::string(lead) + " (" + std::to_string(facts.size()) + "):";
+        g.names = fact_names(facts, kChangesNamed);
+    };
+    group("neu gesichert", c.secured);
+    group("nicht mehr gesichert", c.slipped);
+    group("weiter hartnäckig", c.stubborn);
+    return groups;
+}
+
+std::vector<int> pupil_secured_then_and_now(const Pupil& p, Day today, Operation op) {
+    std::vector<int> counts;
+    for (std::size_t i = kDaysBack.size(); i-- > 0;)
+        counts.push_back(model_secured(pupil_model_back(p, i), today - kDaysBack[i], op));
+    counts.push_back(model_secured(p.model, today, op));
+    return counts;
+}
+
 std::vector<std::string> fact_names(const std::vector<Fact>& facts, std::size_t shown) {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < facts.size() && i < shown; ++i)

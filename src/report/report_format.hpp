@@ -81,6 +81,31 @@ std::vector<std::string> pupil_next(const Pupil& p, Day today);
 // bekannter Nachbar)".
 std::vector<std::string> pupil_stubborn(const Pupil& p);
 
+// What changed for `p` fact by fact since the end of the day kDaysBack[i]
+// days before `today`, each list in fact order.
+struct FactChanges {
+    std::vector<Fact> secured;   // gesichert now, not then
+    std::vector<Fact> slipped;   // gesichert then, not now
+    std::vector<Fact> stubborn;  // hartnäckig then and now
+};
+FactChanges pupil_changes(const Pupil& p, Day today, std::size_t i);
+
+// The groups of a line of changes, each its lead and its facts' names:
+// "neu gesichert (3):" 3 x 4, 5 x 6, 7 x 8; "nicht mehr gesichert (1):"
+// 7 x 8; "weiter hartnäckig (1):" 6 x 7. A long group names its first
+// kChangesNamed facts and then "und N weitere"; none when nothing changed.
+struct ChangeGroup {
+    std::string lead;
+    std::vector<std::string> names;
+};
+inline constexpr std::size_t kChangesNamed = 12;
+std::vector<ChangeGroup> format_changes(const FactChanges& c);
+
+// The facts of `op` that `p` had gesichert at each point shown in the
+// picture of progress: kDaysBack days before `today`, oldest first, and
+// `today` itself.
+std::vector<int> pupil_secured_then_and_now(const Pupil& p, Day today, Operation op);
+
 // The names of the first `shown` of `facts` ("7 x 8"), and "und N weitere"
 // for the rest.
 std::vector<std::string> fact_names(const std::vector<Fact>& facts, std::size_t shown);

@@ -42,6 +42,9 @@ table.list td { white-space: nowrap; }
 table.list td.n { text-align: right; }
 .fig { white-space: nowrap; }
 .runs { display: flex; flex-wrap: wrap; gap: 0 1.5em; align-items: flex-start; }
+.pictures { display: flex; flex-wrap: wrap; gap: 0 1.5em; align-items: flex-start; }
+div.progress { max-width: 300px; }
+div.progress p.line { font-size: .8em; }
 ol, ul { margin: .2em 0; padding-left: 1.6em; }
 li { font-size: .9em; }
 p.line { margin: .25em 0; font-size: .9em; }
@@ -54,11 +57,14 @@ svg { max-width: 100%; height: auto; }
 @media print {
   body { margin: 0; max-width: none; padding: 0; font-size: 10pt; }
   section { margin-bottom: 0; }
-  svg { max-height: 34mm; }
+  svg.trend { width: 108mm; height: auto; }
+  svg.progress { width: 64mm; height: auto; }
+  div.progress { max-width: 66mm; }
+  .pictures { gap: 0 4mm; flex-wrap: nowrap; }
   h2 { margin: .6em 0 .25em; }
   .runs { gap: 0 .8em; }
   table.grid td, table.grid th { height: 1.95em; }
-  .runs table.list td, .runs table.list th { padding: .05em .4em; font-size: 8pt; }
+  .runs table.list td, .runs table.list th { padding: 0 .4em; font-size: 8pt; line-height: 1.2; }
   .runs table.list { break-inside: auto; page-break-inside: auto; }
 }
 )";
@@ -163,7 +169,8 @@ std::string trend_svg(const Pupil& p, Day today) {
     };
     char buf[160];
     std::string out =
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 640 200\" width=\"640\" "
+        "<svg class=\"trend\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 640 200\" "
+        "width=\"640\" "
         "height=\"200\" role=\"img\" aria-label=\"MI je Lauf vom " +
         format_day(first) + " bis " + format_day(last) + "\">\n";
     for (int step = 0; step <= 4; ++step) {
@@ -231,6 +238,53 @@ std::string trend_svg(const Pupil& p, Day today) {
     }
     (void)kWidth;
     return out + "</svg>\n";
+}
+
+// How many facts of each operation the pupil met were gesichert 28 and 7
+// days back and are now: a bar each, filled by the share gesichert, with
+// the count beside it; nothing when the pupil met neither.
+std::string progress_svg(const Pupil& p, Day today) {
+    constexpr double kRow = 14;
+    constexpr double kBarLeft = 84;
+    constexpr double kBarWidth = 150;
+    std::string rows;
+    double y = 0;
+    char buf[320];
+    for (const Operation op : {Operation::times, Operation::divide}) {
+        if (!model_met(p.model, op)) continue;
+        const std::vector<int> counts = pupil_secured_then_and_now(p, today, op);
+        const int total = operation_facts(op);
+        y += kRow;
+        std::snprintf(buf, sizeof buf,
+                      "<text x=\"0\" y=\"%.0f\" font-size=\"11\" font-weight=\"bold\">%s</text>\n",
+                      y, op == Operation::times ? "Malnehmen" : "Teilen");
+        rows += buf;
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            y += kRow;
+            const std::string when =
+                i < kDaysBack.size()
+                    ? "vor " + std::to_string(kDaysBack[kDaysBack.size() - 1 - i]) + " Tagen"
+                    : "heute";
+            const double filled = kBarWidth * counts[i] / total;
+            std::snprintf(buf, sizeof buf,
+                          "<text x=\"8\" y=\"%.0f\" font-size=\"11\">%s</text>"
+                          "<rect x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" height=\"10\" fill=\"#fff\" "
+                          "stroke=\"#777\"/><rect x=\"%.0f\" y=\"%.0f\" width=\"%.1f\" "
+                          "height=\"10\" fill=\"#2e8b57\"/><text x=\"%.0f\" y=\"%.0f\" "
+                          "font-size=\"11\">%d von %d</text>\n",
+                          y, when.c_str(), kBarLeft, y - 9, kBarWidth, kBarLeft, y - 9, filled,
+                          kBarLeft + kBarWidth + 6, y, counts[i], total);
+            rows += buf;
+        }
+        y += 6;
+    }
+    if (rows.empty()) return {};
+    std::snprintf(buf, sizeof buf,
+                  "<svg class=\"progress\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 300 "
+                  "%.0f\" width=\"300\" height=\"%.0f\" role=\"img\" aria-label=\"Gesicherte "
+                  "Aufgaben vor 28 und vor 7 Tagen und heute\">\n",
+                  y, y);
+    return "<h2>Fortschritt (gesichert)</h2>\n" + std::string(buf) + rows + "</svg>\n";
 }
 
 // A line "Lead: a, b, c" of a pupil's lists; nothing when `items` is empty.
@@ -309,14 +363,27 @@ std::string pupil_section(const Pupil& p, const ReportContext& at) {
                          fact_names(due, kWeakListed));
 
     const std::uint64_t runs = pupil_run_count(p);
-    out += "<h2>MI-Verlauf (" +
+    out += "<div class=\"pictures\">\n<div>\n<h2>MI-Verlauf (" +
            std::string(runs == 1 ? "1 Lauf" : std::to_string(runs) + " Läufe") + ")</h2>\n";
     if (!p.runs.empty()) out += trend_svg(p, today);
+    out += "</div>\n<div class=\"progress\">\n" + progress_svg(p, today);
+    for (std::size_t i = 0; i < kDaysBack.size(); ++i) {
+        out += "<p class=\"line\"><strong>Seit " + std::to_string(kDaysBack[i]) + " Tagen (" +
+               format_day(today - kDaysBack[i]) + "):</strong> ";
+        std::size_t groups = 0;
+        for (const ChangeGroup& g : format_changes(pupil_changes(p, today, i))) {
+            out += std::string(groups++ > 0 ? "; " : "") + esc(g.lead);
+            for (std::size_t k = 0; k < g.names.size(); ++k)
+                out += (k > 0 ? ", " : " ") + fig(g.names[k]);
+        }
+        if (groups == 0) out += "keine Veränderung";
+        out += "</p>\n";
+    }
+    out += "</div>\n</div>\n";
     std::vector<std::string> trends;
     for (const Trend& t : pupil_trends(p))
         trends.push_back(task_set_title(t.set) + " " + format_mi(t.first) + " → " +
-                         format_mi(t.last) + " (" + t.verdict + ", " + std::to_string(t.runs) +
-                         " Läufe)");
+                         format_mi(t.last) + " " + t.verdict);
     out += list_line("MI-Trend:", trends);
     bool older = false;
     const std::vector<const Run*> listed = pupil_runs_listed(p, today, older);

@@ -62,6 +62,22 @@ void wrap(std::string& out, const std::string& lead, const std::vector<std::stri
     out += line + "\n";
 }
 
+// Append `pieces` after `lead` as wrap does, each piece with its own
+// punctuation, so that a list of lists breaks between any two facts.
+void wrap_pieces(std::string& out, const std::string& lead, const std::vector<std::string>& pieces,
+                 std::size_t indent) {
+    std::string line = lead;
+    for (const std::string& piece : pieces) {
+        if (text_length(line) + 1 + text_length(piece) > kWidth && text_length(line) > indent) {
+            out += line + "\n";
+            line = std::string(indent, ' ') + piece;
+        } else {
+            line += (text_length(line) > 0 && line.back() != ' ' ? " " : "") + piece;
+        }
+    }
+    out += line + "\n";
+}
+
 // "1 Antwort", "3 Antworten".
 std::string count(std::uint32_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -167,6 +183,47 @@ void pupil_lists(Writer& w, const Pupil& p, Day today) {
              fact_names(due, kWeakShown), 2);
 }
 
+// How many facts were gesichert 28 and 7 days back and now, as bars a
+// parent reads at a glance, and what changed fact by fact.
+void progress(Writer& w, const Pupil& p, Day today) {
+    constexpr std::size_t kBar = 36;
+    std::string bars;
+    for (const Operation op : {Operation::times, Operation::divide}) {
+        if (!model_met(p.model, op)) continue;
+        const std::vector<int> counts = pupil_secured_then_and_now(p, today, op);
+        const int total = operation_facts(op);
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            const std::size_t filled =
+                (static_cast<std::size_t>(counts[i]) * kBar + static_cast<std::size_t>(total) / 2) /
+                static_cast<std::size_t>(total);
+            const std::string when =
+                i < kDaysBack.size()
+                    ? "vor " + std::to_string(kDaysBack[kDaysBack.size() - 1 - i]) + " Tagen"
+                    : "heute";
+            bars += "  " + pad(i == 0 ? (op == Operation::times ? "Malnehmen" : "Teilen") : "", 9) +
+                    "  " + pad(when, 12) + "  " + std::string(filled, '#') +
+                    std::string(kBar - filled, '.') + "  " + right(std::to_string(counts[i]), 2) +
+                    " von " + std::to_string(total) + "\n";
+        }
+    }
+    if (bars.empty()) return;
+    w.out += "\nFortschritt (# gesichert):\n" + bars;
+    for (std::size_t i = 0; i < kDaysBack.size(); ++i) {
+        std::vector<std::string> pieces;
+        for (const ChangeGroup& g : format_changes(pupil_changes(p, today, i))) {
+            if (!pieces.empty()) pieces.back() += ";";
+            for (std::size_t k = 0; k < g.names.size(); ++k)
+                pieces.push_back((k == 0 ? g.lead + " " : "") + g.names[k] +
+                                 (k + 1 < g.names.size() ? "," : ""));
+        }
+        if (pieces.empty()) pieces.emplace_back("keine Veränderung");
+        wrap_pieces(w.out,
+                    "Seit " + std::to_string(kDaysBack[i]) + " Tagen (" +
+                        format_day(today - kDaysBack[i]) + "):",
+                    pieces, 2);
+    }
+}
+
 // One pupil: what is gesichert, the grids, what to practise, runs and trend.
 void pupil_section(Writer& w, const Pupil& p, Day today) {
     heading(w, report_printable(p.name));
@@ -181,6 +238,7 @@ void pupil_section(Writer& w, const Pupil& p, Day today) {
     grid(w, p, Operation::divide);
     w.out += "\n" + report_legend_text(learning::kBands, w.colour) + "\n";
     pupil_lists(w, p, today);
+    progress(w, p, today);
 
     bool older = false;
     const std::vector<const Run*> listed = pupil_runs_listed(p, today, older);

@@ -3,8 +3,8 @@
 # defaults (A4, no background graphics): headless chromium prints it to PDF
 # through selenium, since chromium's own --print-to-pdf always prints
 # backgrounds. One A4 page for the class and one per pupil, each starting
-# with its own heading, in the order a German reader expects, holding every
-# run of the last 28 days; the bands' colours on paper, no band mark that
+# with its own heading, in the order a German reader expects, holding its
+# progress, what changed in 7 and 28 days and every run of the last 28 days; the bands' colours on paper, no band mark that
 # reads as the sign of its time, no figure broken across lines. The report
 # is made on a day three weeks into the runs (faketime). Skips (status 77)
 # without chromium, its driver, selenium, poppler-utils or faketime.
@@ -97,6 +97,10 @@ for page in 2 3 4 5; do
         fail "page $page does not list the runs of the last 28 days"
     pdftotext -f "$page" -l "$page" "$work/bericht.pdf" - | grep -q '^01.03. 08:00$' ||
         fail "page $page does not hold the whole pupil"
+    pdftotext -f "$page" -l "$page" "$work/bericht.pdf" - | grep -q '^Fortschritt (gesichert)$' ||
+        fail "page $page shows no progress"
+    pdftotext -f "$page" -l "$page" "$work/bericht.pdf" - | grep -q '^Seit 28 Tagen (22.02.2026):' ||
+        fail "page $page does not say what changed in 28 days"
 done
 # A band's mark stands apart from its time: never "-6,3" or "- 6,3" on one
 # line, which reads as a negative time.

@@ -935,6 +935,28 @@ void script_secure(HistoryScript& s, const std::vector<int>& days,
 
 class ReportCounts : public ReportFiles {};
 
+// The answers of `s` in the order the program appends them, by run.
+void sort_by_run(HistoryScript& s) {
+    std::stable_sort(s.answers.begin(), s.answers.end(),
+                     [](const HistoryAnswer& a, const HistoryAnswer& b) { return a.run < b.run; });
+}
+
+// A pupil, for a report on day 40, whose facts became gesichert over the
+// weeks before; see the first test below.
+HistoryScript secured_over_weeks() {
+    HistoryScript s;
+    script_secure(s, {5, 6, 7}, {{2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6}, {2, 7}, {2, 8}, {2, 9}});
+    script_secure(s, {10, 11, 12}, {{5, 5}});
+    script_secure(s, {11, 12, 13}, {{5, 6}});
+    script_secure(s, {31, 32, 33}, {{3, 3}, {3, 4}, {3, 5}, {3, 6}, {3, 7}, {3, 8}, {3, 9}});
+    script_secure(s, {32, 33, 34}, {{4, 4}, {4, 5}, {4, 6}, {4, 7}, {4, 8}, {4, 9}});
+    script_run(s, 39, 1000, 'M', 1);
+    script_wrong(s, 3, 3, 1500);
+    script_secure(s, {37, 38, 39}, {{24, 6}, {30, 6}}, 'T');
+    sort_by_run(s);
+    return s;
+}
+
 // The report is made on day 40. A fact counts as gesichert while its
 // review is overdue by no more than its interval: facts made gesichert
 // (box 3, a week's interval) on day 7 count 28 days back but are long
@@ -946,16 +968,7 @@ class ReportCounts : public ReportFiles {};
 // answer.
 TEST_F(ReportCounts, GesichertPerOperationMetNowAndSevenAndTwentyEightDaysBack) {
     const Day today = kDay0 + 40;
-    HistoryScript both;
-    script_secure(both, {5, 6, 7},
-                  {{2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6}, {2, 7}, {2, 8}, {2, 9}});
-    script_secure(both, {10, 11, 12}, {{5, 5}});
-    script_secure(both, {11, 12, 13}, {{5, 6}});
-    script_secure(both, {31, 32, 33}, {{3, 3}, {3, 4}, {3, 5}, {3, 6}, {3, 7}, {3, 8}, {3, 9}});
-    script_secure(both, {32, 33, 34}, {{4, 4}, {4, 5}, {4, 6}, {4, 7}, {4, 8}, {4, 9}});
-    script_run(both, 39, 1000, 'M', 1);
-    script_wrong(both, 3, 3, 1500);
-    script_secure(both, {37, 38, 39}, {{24, 6}, {30, 6}}, 'T');
+    const HistoryScript both = secured_over_weeks();
     HistoryScript divide;
     script_secure(divide, {37, 38, 39}, {{24, 6}, {30, 6}, {81, 9}}, 'T');
     HistoryScript forgotten;
@@ -1052,6 +1065,99 @@ TEST_F(ReportCounts, TheNextAreTheNextRoundsAndAHartnaeckigFactComesWithItsWay) 
               std::string::npos);
 }
 
+// Fact by fact since 7 and 28 days back: newly gesichert, slipped back,
+// still hartnäckig; and the picture of gesichert facts then and now.
+TEST_F(ReportCounts, WhatChangedOverSevenAndTwentyEightDaysFactByFact) {
+    const Day today = kDay0 + 40;
+    HistoryScript s = secured_over_weeks();
+    for (const int day : {26, 28, 30, 32, 36}) {  // 7 x 8 wrong at each day's first try
+        script_run(s, day, 1300, 'M', 3);
+        script_wrong(s, 7, 8, 4000);
+        script_right(s, 7, 8, 4000);
+    }
+    sort_by_run(s);
+    put("Mia/ZOLM-VERLAUF.CSV", history_text(s.answers));
+    const Read r = read_paths({path("Mia")}, posix_file_layer(), today);
+    ASSERT_EQ(r.pupils.size(), 1U);
+    const Pupil& p = r.pupils[0];
+    const auto names = [](const std::vector<Fact>& facts) {
+        std::vector<std::string> out(facts.size());
+        std::transform(facts.begin(), facts.end(), out.begin(), learning::fact_name);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    // Both periods: the facts of 4 and two divisions made gesichert last week.
+    const std::vector<std::string> both = {"24 : 6", "30 : 6", "4 x 4", "4 x 5",
+                                           "4 x 6",  "4 x 7",  "4 x 8", "4 x 9"};
+    std::vector<std::string> month = both;
+    month.insert(month.end(), {"3 x 4", "3 x 5", "3 x 6", "3 x 7", "3 x 8", "3 x 9"});
+    std::sort(month.begin(), month.end());
+    const struct {
+        std::size_t back;
+        std::vector<std::string> secured, slipped, stubborn;
+    } cases[] = {
+        {0, both, {"3 x 3"}, {"7 x 8"}},
+        {1,
+         month,
+         {"2 x 2", "2 x 3", "2 x 4", "2 x 5", "2 x 6", "2 x 7", "2 x 8", "2 x 9", "5 x 5"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(kDaysBack[c.back]);
+        const FactChanges changes = pupil_changes(p, today, c.back);
+        EXPECT_EQ(names(changes.secured), c.secured);
+        EXPECT_EQ(names(changes.slipped), c.slipped);
+        EXPECT_EQ(names(changes.stubborn), c.stubborn);
+    }
+    // The facts never tried come first in the next round, then what slipped
+    // back as long overdue.
+    const std::vector<std::string> next = pupil_next(p, today);
+    ASSERT_GT(next.size(), 12U);
+    EXPECT_EQ(next[0], "5 x 7 (neu)");
+    EXPECT_EQ(next[12], "2 x 2 (sicher, 1,2 s)") << testing::PrintToString(next);
+    EXPECT_EQ(pupil_secured_then_and_now(p, today, Operation::times), (std::vector<int>{9, 7, 12}));
+    EXPECT_EQ(pupil_secured_then_and_now(p, today, Operation::divide), (std::vector<int>{0, 0, 2}));
+
+    const std::string text = report_text(r.pupils, false, {today, ""});
+    const auto bar = [](int filled) {
+        return std::string(static_cast<std::size_t>(filled), '#') +
+               std::string(static_cast<std::size_t>(36 - filled), '.');
+    };
+    const std::string bars = "\nFortschritt (# gesichert):\n  Malnehmen  vor 28 Tagen  " + bar(9) +
+                             "   9 von 36\n             vor 7 Tagen   " + bar(7) +
+                             "   7 von 36\n             heute         " + bar(12) +
+                             "  12 von 36\n  Teilen     vor 28 Tagen  " + bar(0) +
+                             "   0 von 64\n             vor 7 Tagen   " + bar(0) +
+                             "   0 von 64\n             heute         " + bar(1) + "   2 von 64\n";
+    EXPECT_NE(text.find(bars), std::string::npos) << text;
+    EXPECT_NE(
+        text.find("\nSeit 7 Tagen (04.04.2026): neu gesichert (8): 4 x 4, 4 x 5, 4 x 6, 4 x 7,"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("nicht mehr gesichert (1): 3 x 3;\n  weiter hartnäckig (1): 7 x 8\n"),
+              std::string::npos)
+        << text;
+    // A long list names its first twelve facts.
+    EXPECT_NE(text.find("  3 x 8, 3 x 9, 4 x 4, 4 x 5, 4 x 6, 4 x 7, 4 x 8, 4 x 9, und 2 weitere;\n"
+                        "  nicht mehr gesichert (9): 2 x 2,"),
+              std::string::npos)
+        << text;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(text_length(line), 80U) << line;
+
+    const std::string page = report_html(r.pupils, {today, ""});
+    for (const char* part : {
+             "aria-label=\"Gesicherte Aufgaben vor 28 und vor 7 Tagen und heute\"",
+             ">heute</text><rect x=\"84\" y=\"47\" width=\"150\" height=\"10\" fill=\"#fff\" "
+             "stroke=\"#777\"/><rect x=\"84\" y=\"47\" width=\"50.0\"",
+             ">12 von 36</text>",
+             "<strong>Seit 7 Tagen (04.04.2026):</strong> neu gesichert (8): <span "
+             "class=\"fig\">4 x 4</span>",
+             "; weiter hartnäckig (1): <span class=\"fig\">7 x 8</span></p>",
+         })
+        EXPECT_NE(page.find(part), std::string::npos) << part;
+}
+
 // Runs on the days 28 and 27 back, today, and written out of order; a
 // pupil whose runs are all older.
 TEST_F(ReportCounts, EveryRunOfTheLastTwentyEightDaysIsListedInTimeOrder) {
@@ -1085,7 +1191,7 @@ TEST_F(ReportCounts, EveryRunOfTheLastTwentyEightDaysIsListedInTimeOrder) {
                        "  11.04.2026 08:00  Malnehmen 2  1 Antwort, 1 richtig        MI   2,50\n"),
               std::string::npos)
         << ada;
-    EXPECT_EQ(ada.find("14.03.2026"), std::string::npos) << "28 days back is not listed";
+    EXPECT_EQ(ada.find("  14.03.2026 08:00"), std::string::npos) << "28 days back is not listed";
     EXPECT_NE(text.find("\nLäufe: 2, keiner in den letzten 28 Tagen; der letzte\n"
                         "  07.03.2026 08:00  Malnehmen 1  1 Antwort, 1 richtig        MI   3,00\n"),
               std::string::npos)
