@@ -141,9 +141,10 @@ var zolmPage = (function () {
   var afterNamed = function (step) {
     return function (name) { return named.then(function () { return step(name); }); };
   };
-  // The pupils known on this device; what was left out is told under "Wer übt?".
-  function pageListPupils() {
-    return store.list().then(function (names) {
+  // The pupils known on this device (as `listing` lists them, when given);
+  // what was left out is told under "Wer übt?".
+  function pageListPupils(listing) {
+    return (listing || store.list()).then(function (names) {
       listed = names;
       pageShowStorageNote();
       return names;
@@ -168,9 +169,9 @@ var zolmPage = (function () {
   function pageChoosePupil() {
     var address = new URL(location.href);
     var asked = address.searchParams.get('kind');
-    var listed = pupilsListed || pageListPupils();
+    var listing = pageListPupils(pupilsListed);
     pupilsListed = null;
-    return listed.catch(function () { return null; }).then(function (known) {
+    return listing.catch(function () { return null; }).then(function (known) {
       if (asked === '') return '';
       var name = asked === null ? null : zolmPupils.cleanName(asked);
       if (name !== null) return zolmPupils.sameAs(name, known || []);
@@ -274,8 +275,12 @@ var zolmPage = (function () {
                 now.getMinutes(), now.getSeconds(), Math.floor(now.getMilliseconds() / 10)], at);
   }
 
-  // The pupils as listed at the start, until the program asks for them.
-  var pupilsListed = null;
+  // The storage opens and lists the pupils from the end of this script on,
+  // while the program is still being compiled; the pupil is chosen from
+  // that list once the program runs.
+  var pupilsListed = new URL(location.href).searchParams.has('bericht') ? null :
+    Promise.resolve().then(function () { return store.list(); });
+  if (pupilsListed) pupilsListed.catch(function () {});
 
   function pageStart() {
     canvas = document.getElementById('screen');
@@ -309,12 +314,6 @@ var zolmPage = (function () {
     window.addEventListener('pagehide', pageGoing);
     canvas.focus();
     zolmDraw.start(canvas);
-    // The storage opens and lists the pupils while the program is still
-    // being compiled (from the end of this script on); the pupil is chosen
-    // from that list once the program runs.
-    if (!new URL(location.href).searchParams.has('bericht')) {
-      pupilsListed = Promise.resolve().then(pageListPupils);
-    }
     pageAskPersistence();
     if (Module.zolmPageStarted) Module.zolmPageStarted();
   }
