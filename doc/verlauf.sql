@@ -30,15 +30,51 @@
 -- Aufruf im Ordner, der verlauf/ enthält:
 --   duckdb -csv < verlauf.sql > zahlen.csv
 --
--- Nur der erste Abschnitt (zeilen) ist eigene Sprache von DuckDB: das
--- Lesen der Dateien und das Zerlegen ihres Pfads. Alles danach ist
--- einfaches SQL, das auch eine verteilte SQL-Datenbank über dieselben
--- Dateien ausführt, wenn sie zeilen mit denselben Spalten liefert.
+-- Ein Verlauf, den eine Tabellenkalkulation als CSV zurückgeschrieben hat
+-- (Anführungszeichen um die Felder, lauf als 2026-12-23 14:05 oder
+-- 23.12.2026 14:05), wird gelesen wie vom Programm geschrieben.
+--
+-- Nur die ersten zwei Abschnitte (gelesen, zeilen) sind eigene Sprache von
+-- DuckDB: das Lesen der Dateien, das Zerlegen ihres Pfads und der Formen
+-- von lauf. Alles danach ist einfaches SQL, das auch eine verteilte
+-- SQL-Datenbank über dieselben Dateien ausführt, wenn sie zeilen mit
+-- denselben Spalten liefert.
 
-WITH zeilen AS (
+WITH gelesen AS (
     SELECT
-        lauf, reihe, nr, aufgabe, antwort, richtig, ms,
-        datei,
+        *,
+        -- lauf, wie das Programm ihn schreibt (2026-12-23T14:05:07), und wie
+        -- eine Tabellenkalkulation ihn zurückschreibt: ein Leerzeichen statt
+        -- des T, ohne Sekunden, die Stunde einstellig, oder der Tag zuerst
+        -- mit Punkten (23.12.2026 14:05); seine Teile, sonst leer
+        regexp_extract(lauf,
+            '^([0-9]{1,4})-([0-9]{1,2})-([0-9]{1,2})[T ]([0-9]{1,2}):([0-9]{2})(:([0-9]{2}))?$',
+            ['jahr', 'monat', 'tag', 'stunde', 'minute', 'mit_sekunde', 'sekunde']) AS iso,
+        regexp_extract(lauf,
+            '^([0-9]{1,2})\.([0-9]{1,2})\.([0-9]{1,4}) ([0-9]{1,2}):([0-9]{2})(:([0-9]{2}))?$',
+            ['tag', 'monat', 'jahr', 'stunde', 'minute', 'mit_sekunde', 'sekunde']) AS de
+    -- Anführungszeichen um ein Feld, wie eine Tabellenkalkulation sie
+    -- schreibt, nimmt das Lesen ab; eine Zeile, die keine sieben Felder
+    -- passender Art hat, lässt es aus.
+    FROM read_csv('verlauf/**/ZOLM-VERLAUF*.CSV',
+                  delim = ';', quote = '"', escape = '"', header = true,
+                  columns = {'lauf': 'VARCHAR', 'reihe': 'VARCHAR', 'nr': 'BIGINT',
+                             'aufgabe': 'VARCHAR', 'antwort': 'INTEGER',
+                             'richtig': 'INTEGER', 'ms': 'INTEGER'},
+                  filename = 'datei', auto_detect = false, ignore_errors = true)
+),
+
+zeilen AS (
+    SELECT
+        reihe, nr, aufgabe, antwort, richtig, ms,
+        -- die Teile von lauf als Ziffern; '0', wo er keiner ist
+        CASE WHEN iso.jahr <> '' THEN iso.jahr WHEN de.jahr <> '' THEN de.jahr ELSE '0' END AS jahr,
+        CASE WHEN iso.jahr <> '' THEN iso.monat WHEN de.jahr <> '' THEN de.monat ELSE '0' END AS monat,
+        CASE WHEN iso.jahr <> '' THEN iso.tag WHEN de.jahr <> '' THEN de.tag ELSE '0' END AS tag,
+        CASE WHEN iso.jahr <> '' THEN iso.stunde WHEN de.jahr <> '' THEN de.stunde ELSE '0' END AS stunde,
+        CASE WHEN iso.jahr <> '' THEN iso.minute WHEN de.jahr <> '' THEN de.minute ELSE '0' END AS minute,
+        CASE WHEN iso.sekunde <> '' THEN iso.sekunde WHEN de.sekunde <> '' THEN de.sekunde
+             ELSE '0' END AS sekunde,
         -- der Name aus ZOLM-VERLAUF-<Name>.CSV ohne " (1)"; '' für ZOLM-VERLAUF.CSV
         regexp_replace(
             regexp_extract(parse_filename(datei), '^ZOLM-VERLAUF-(.*)\.CSV$', 1),
@@ -49,16 +85,12 @@ WITH zeilen AS (
         parse_filename(parse_dirpath(datei)) AS ortsname,
         -- der Ordner über dem Ordner der Datei, unter verlauf/
         regexp_replace(parse_dirpath(parse_dirpath(datei)), '^verlauf/?', '') AS ueber
-    FROM read_csv('verlauf/**/ZOLM-VERLAUF*.CSV',
-                  delim = ';', quote = '', escape = '', header = true,
-                  columns = {'lauf': 'VARCHAR', 'reihe': 'VARCHAR', 'nr': 'BIGINT',
-                             'aufgabe': 'VARCHAR', 'antwort': 'INTEGER',
-                             'richtig': 'INTEGER', 'ms': 'INTEGER'},
-                  filename = 'datei', auto_detect = false, ignore_errors = true)
+    FROM gelesen
 ),
 
 -- Jede Antwort mit ihrem Kind: der Name der Datei, sonst ihr Ordner.
 -- Eine genannte Datei im eigenen Ordner des Kindes gehört zu dessen Klasse.
+-- Der Lauf als eine Zahl JJJJMMTThhmmss.
 antworten AS (
     SELECT
         CASE WHEN genannt <> '' THEN genannt ELSE ortsname END AS name,
@@ -67,7 +99,9 @@ antworten AS (
             WHEN lower(ortsname) = lower(genannt) THEN ueber
             ELSE ort
         END AS ordner,
-        lauf, reihe, nr, aufgabe, antwort, richtig, ms
+        CAST(jahr AS BIGINT) AS j, CAST(monat AS BIGINT) AS mo, CAST(tag AS BIGINT) AS t,
+        CAST(stunde AS BIGINT) AS h, CAST(minute AS BIGINT) AS mi, CAST(sekunde AS BIGINT) AS s,
+        reihe, nr, aufgabe, antwort, richtig, ms
     FROM zeilen
     WHERE dateiname = 'ZOLM-VERLAUF.CSV' OR genannt <> ''
 ),
@@ -76,7 +110,9 @@ antworten AS (
 -- Malaufgabe '6x4', eine Teilaufgabe '24 / 6' oder älter '24:6'.
 zerlegt AS (
     SELECT
-        ordner, lower(name) AS schluessel, name, lauf, reihe, nr, antwort, richtig, ms,
+        ordner, lower(name) AS schluessel, name,
+        ((((j * 100 + mo) * 100 + t) * 100 + h) * 100 + mi) * 100 + s AS lauf,
+        reihe, nr, antwort, richtig, ms,
         CASE WHEN aufgabe LIKE '_x_' THEN 'Malnehmen' ELSE 'Teilen' END AS kind,
         CASE
             WHEN aufgabe LIKE '_x_' THEN SUBSTRING(aufgabe FROM 1 FOR 1)
@@ -89,12 +125,8 @@ zerlegt AS (
                            FROM POSITION(' / ' IN REPLACE(aufgabe, ':', ' / ')) + 3)
         END AS rechts
     FROM antworten
-    WHERE lauf LIKE '____-__-__T__:__:__'
-      AND SUBSTRING(lauf FROM 6 FOR 2) BETWEEN '01' AND '12'
-      AND SUBSTRING(lauf FROM 9 FOR 2) BETWEEN '01' AND '31'
-      AND SUBSTRING(lauf FROM 12 FOR 2) BETWEEN '00' AND '23'
-      AND SUBSTRING(lauf FROM 15 FOR 2) BETWEEN '00' AND '59'
-      AND SUBSTRING(lauf FROM 18 FOR 2) BETWEEN '00' AND '59'
+    WHERE j >= 1000 AND mo BETWEEN 1 AND 12 AND t BETWEEN 1 AND 31
+      AND h <= 23 AND mi <= 59 AND s <= 59
       AND reihe IN ('M1', 'M2', 'M3', 'M4', 'T1', 'T2', 'T3', 'U', 'U0')
       AND nr >= 1
       AND antwort BETWEEN 0 AND 99
@@ -106,14 +138,24 @@ zerlegt AS (
 
 -- Nur Aufgaben des kleinen Einmaleins, in der Reihe ihrer Rechenart, mit
 -- dem Feld richtig passend zur Antwort.
-gerechnet AS (
+-- Ziffern werden erst zu Zahlen, wenn sie Ziffern sind, in welcher
+-- Reihenfolge eine Datenbank die Bedingungen auch prüft.
+geprueft AS (
     SELECT z.*,
-           CAST(links AS INTEGER) AS a,
-           CAST(rechts AS INTEGER) AS b
+           LENGTH(rechts) = 1 AND rechts BETWEEN '2' AND '9' AS rechts_ziffer,
+           LENGTH(links) BETWEEN 1 AND 2
+               AND SUBSTRING(links FROM 1 FOR 1) BETWEEN '0' AND '9'
+               AND (LENGTH(links) = 1 OR SUBSTRING(links FROM 2 FOR 1) BETWEEN '0' AND '9')
+               AS links_ziffern
     FROM zerlegt z
-    WHERE rechts BETWEEN '2' AND '9' AND LENGTH(rechts) = 1
-      AND SUBSTRING(links FROM 1 FOR 1) BETWEEN '0' AND '9'
-      AND (LENGTH(links) = 1 OR SUBSTRING(links FROM 2 FOR 1) BETWEEN '0' AND '9')
+),
+
+gerechnet AS (
+    SELECT g.*,
+           CAST(CASE WHEN links_ziffern THEN links ELSE '0' END AS INTEGER) AS a,
+           CAST(CASE WHEN rechts_ziffer THEN rechts ELSE '0' END AS INTEGER) AS b
+    FROM geprueft g
+    WHERE rechts_ziffer AND links_ziffern
       AND (kind = 'Teilen' OR links BETWEEN '2' AND '9')
       AND (reihe NOT LIKE 'M%' OR kind = 'Malnehmen')
       AND (reihe NOT LIKE 'T%' OR kind = 'Teilen')

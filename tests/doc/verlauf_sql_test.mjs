@@ -5,10 +5,11 @@
 // The class: histories written by the program in pupils' folders, the
 // page's downloads named after their pupil (in the class folder, in the
 // pupil's own folder, and a browser's second copy "(1)" that repeats the
-// first one's answers), one history in the older "24:6" form, learning-mode
-// repeats with the factors swapped, a header line met again, a line cut
-// short, a line whose richtig does not fit its answer, an empty file, and
-// two pupils of one name in two schools.
+// first one's answers), one history in the older "24:6" form, one saved
+// back by a spreadsheet, learning-mode repeats with the factors swapped, a
+// header line met again, a line cut short, a line whose richtig does not
+// fit its answer, zeros and bytes that are no UTF-8, an empty file, and two
+// pupils of one name in two schools.
 //
 // Usage: node verlauf_sql_test.mjs FIGURES DUCKDB_FOLDER SQL_FILE
 // Ends with 77 (skipped) when DUCKDB_FOLDER holds no DuckDB: make
@@ -106,6 +107,27 @@ try {
     cemLines.splice(5, 0, HEADER);
     cemLines.splice(9, 0, '2026-11-01T09:00:00;M1;99;3x4;12;0;1200');
     fs.writeFileSync(cem, cemLines.join('\n') + '\n2026-11-30T09:00:00;M1;1;7x');
+    // A history kept in a spreadsheet and saved back as CSV: every field in
+    // quotes, lauf with a blank for the T, or day first with points and
+    // without its seconds, the hour in one digit.
+    const sheetLines = pupilLines(8, 2).map((line) => {
+        const fields = line.split(';');
+        const [date, time] = fields[0].split('T');
+        const [y, m, d] = date.split('-');
+        const [hh, mm] = time.split(':');
+        // The runs of odd days in the one form, of even days in the other.
+        fields[0] = Number(d) % 2 ? `${date} ${time}` : `${d}.${m}.${y} ${Number(hh)}:${mm}`;
+        return fields.map((f) => `"${f}"`).join(';');
+    });
+    writeHistory(path.join(school1, 'Hanna', 'ZOLM-VERLAUF.CSV'), sheetLines);
+    // Damaged stretches the reader passes over: zeros a power loss left,
+    // and bytes that are no UTF-8.
+    const anna = path.join(school1, 'Anna', 'ZOLM-VERLAUF.CSV');
+    const annaLines = fs.readFileSync(anna, 'utf8').trimEnd().split('\n');
+    fs.writeFileSync(anna, Buffer.concat([
+        Buffer.from(annaLines.slice(0, 7).join('\n') + '\n'), Buffer.alloc(300),
+        Buffer.from('\n' + annaLines.slice(7, 15).join('\n') + '\n'), Buffer.from([0xff, 0xfe, 0x3b, 0x80]),
+        Buffer.from('\n' + annaLines.slice(15).join('\n') + '\n')]));
     // The page's downloads: one in the class folder, and a browser's second
     // copy of it made later, which holds the first one's answers again.
     const frida = pupilLines(12, 3, { weak: 0.3 });
@@ -162,10 +184,10 @@ try {
     // form read, facts missed and repeated, and no pupil from the empty file.
     const pupils = new Set([...expected.keys()].map((k) => k.split('|').slice(0, 2).join('|')));
     for (const p of ['schule-1/3a|anna', 'schule-2/3a|anna', 'schule-1/3a|frida', 'schule-2/3a|ben',
-                     'schule-1/3a|özlem', 'schule-1/3a|emil']) {
+                     'schule-1/3a|özlem', 'schule-1/3a|emil', 'schule-1/3a|hanna']) {
         if (!pupils.has(p)) fail(`the model has no pupil ${p}`);
     }
-    if (pupils.size !== 8) fail(`the model has ${pupils.size} pupils, not 8`);
+    if (pupils.size !== 9) fail(`the model has ${pupils.size} pupils, not 9`);
     const values = [...expected.values()];
     if (!values.some((v) => Number(v.falsch) > 0)) fail('no fact was ever missed');
     if (![...expected.keys()].some((k) => k.startsWith('schule-1/3a|emil|Teilen|'))) fail('Emil has no division');
