@@ -1537,6 +1537,9 @@ class PupilTest(TerminalMatch, unittest.TestCase):
             add_pupil(self.driver, name)
         chooser(self.driver, clear=False)
         self.assert_ring("Anna")
+        self.driver.execute_script("document.activeElement.id = 'focused-pupil'")
+        self.assertEqual(ax_node(self.driver, "focused-pupil")["description"],
+                         "Mit den Pfeiltasten zu einem anderen Kind, Pfeil nach unten zu „Entfernen“.")
         tab_key(self.driver, "ArrowDown")
         screenshot(self.driver, "wer-uebt-keyboard.png")
         tab_key(self.driver, "ArrowUp")
