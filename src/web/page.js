@@ -157,7 +157,14 @@ var zolmPage = (function () {
 
   var pupilStorage = {
     list: afterNamed(pageListPupils),
-    add: afterNamed(store.add), remove: afterNamed(store.remove),
+    add: afterNamed(store.add),
+    // A pupil removed takes the rows its rounds were narrowed to along.
+    remove: afterNamed(function (name) {
+      return store.remove(name).then(function (done) {
+        devicePractice.setRows(name, '');
+        return done;
+      });
+    }),
     files: afterNamed(store.files),
     offers: zolmDownloads.offers, offer: zolmDownloads.offer, onListChanged: null
   };

@@ -2133,6 +2133,12 @@ class ReportTest(unittest.TestCase):
             ["6-9", ""])
         self.assertEqual(self.driver.execute_script(set_rows, "Anna", ""),
                          [True, "Anna übt alle Reihen."])
+        # A pupil removed from the device takes its rows along.
+        self.driver.execute_script(set_rows, "Ben", "2,5")
+        self.driver.execute_async_script(
+            "zolmPage.storage.remove('Ben').then(arguments[arguments.length - 1])")
+        self.assertEqual(self.driver.execute_script(
+            "return JSON.parse(localStorage.getItem('zolm-reihen'))"), {})
 
     def test_practice_turned_on_for_the_device_offers_key_3_to_every_pupil(self):
         box = "document.getElementById('report-practice')"
