@@ -172,7 +172,9 @@ var zolmStore = (function () {
 
     // Bring the database from `old` to this version, in the one step that
     // the browser either completes or leaves undone: the files stored
-    // before pupils had names become the files of the pupil without a name.
+    // before pupils had names become the files of the pupil without a name,
+    // each one record [pupil, file], which the first store of the history
+    // makes a piece (this may run before the program has named its files).
     function storeUpgrade(db, transaction, old) {
       if (!db.objectStoreNames.contains(STORE)) db.createObjectStore(STORE);
       if (old < 2) {
@@ -183,10 +185,8 @@ var zolmStore = (function () {
           var cursor = request.result;
           if (!cursor) return;
           // A record that is no file's bytes stays, to be left out as damaged.
-          if (typeof cursor.key === 'string' && cursor.value instanceof ArrayBuffer &&
-              cursor.value.byteLength > 0 && cursor.value.byteLength <= HISTORY_MOST) {
-            files.put(cursor.value, cursor.key === texts.history ?
-              ['', texts.history, cursor.value.byteLength] : ['', cursor.key]);
+          if (typeof cursor.key === 'string' && cursor.value instanceof ArrayBuffer) {
+            files.put(cursor.value, ['', cursor.key]);
             cursor.delete();
           }
           cursor.continue();
@@ -231,7 +231,8 @@ var zolmStore = (function () {
             return;
           }
           size += value.byteLength;
-          if (key.length === 3 && key[2] !== size) lined = false;
+          // A history is pieces, each keyed by its end.
+          if (history && (key.length !== 3 || key[2] !== size)) lined = false;
           parts.push(new Uint8Array(value));
         });
         if (damaged) storeDamaged(name, file);

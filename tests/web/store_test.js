@@ -348,6 +348,10 @@ test('the files of the version before pupils become the pupil without a name', a
   old.close();
   standIn.putRecord('files', HISTORY, encode(HEADER + answer(1)).buffer);
   standIn.putRecord('files', RESULTS, encode('run\r\n').buffer);
+  // The page lists the pupils before the program has named its files.
+  const early = openTab(standIn);
+  early.store.names({ history: '', results: '' });
+  assert.deepEqual(await early.store.list(), ['']);
   const tab = openTab(standIn);
   await tab.store.open('');
   assert.equal(tab.history(), HEADER + answer(1));
