@@ -43,6 +43,15 @@ var zolmDownloads = (function () {
     return (kind === 'history' ? files.history : files.results) !== null;
   }
 
+  // A pupil's downloaded history by its name, also as a browser's second
+  // copy of it ("ZOLM-VERLAUF-Anna (1).CSV"), in any case of its letters.
+  function downloadsNamedHistoryPattern() {
+    var parts = names.namedHistory.split('*').map(function (part) {
+      return part.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+    });
+    return new RegExp('^' + parts[0] + '(.+?)(?: \\(\\d+\\))?' + parts[1] + '$', 'i');
+  }
+
   // Offer download `kind` of pupil `name`'s `files`.
   function downloadsOffer(files, kind, name) {
     if (!downloadsOffers(files, kind)) return;
@@ -70,6 +79,7 @@ var zolmDownloads = (function () {
     BUTTONS: BUTTONS,
     names: function (given) { names = given; },
     name: downloadsName,
+    namedHistoryPattern: downloadsNamedHistoryPattern,
     offers: downloadsOffers,
     offer: downloadsOffer,
     update: downloadsUpdate

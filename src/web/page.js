@@ -449,6 +449,7 @@ var zolmPage = (function () {
   return {
     layout: zolmDraw.layout, shown: zolmDraw.shown, storage: pupilStorage,
     practice: devicePractice,
+    names: function () { return names; },
     leave: pageLeave, chooserAddress: pageChooserAddress
   };
 })();

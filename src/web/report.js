@@ -23,11 +23,8 @@
 'use strict';
 
 var zolmReport = (function () {
-  var HISTORY = 'ZOLM-VERLAUF.CSV';
-  var RESULTS = 'ZOLM.TXT';
   var NO_NAME = '(ohne Namen)';
   var MOST_BYTES = 16 * 1024 * 1024;  // far more than a school year's history
-  var NAMED_HISTORY = /^ZOLM-VERLAUF-(.+?)(?: \(\d+\))?\.CSV$/i;
   var PAUSE_MS = 400;                  // between two downloads, so that none is lost
   var TYPING_MS = 400;                 // a title typed: its report once the typing pauses
   var KEPT = 'zolm-bericht';           // the database of the files added
@@ -102,20 +99,23 @@ var zolmReport = (function () {
       ++count;
       return path;
     };
+    // The program's names of its files, and of a pupil's downloaded history.
+    var names = zolmPage.names();
+    var namedHistory = zolmDownloads.namedHistoryPattern();
     device.forEach(function (pupil) {
       var files = pupil[1];
       if (!files.history && !files.results) return;
       var path = reportNewFolder(into('geraet'), pupil[0] === '' ? NO_NAME : pupil[0]);
-      if (files.history) FS.writeFile(path + '/' + HISTORY, files.history);
-      if (files.results) FS.writeFile(path + '/' + RESULTS, files.results);
+      if (files.history) FS.writeFile(path + '/' + names.history, files.history);
+      if (files.results) FS.writeFile(path + '/' + names.results, files.results);
     });
     added.forEach(function (file, index) {
       var name = file[0];
       var files = into('dateien');
-      if (NAMED_HISTORY.test(name)) {
+      if (namedHistory.test(name)) {
         FS.writeFile(reportNewFolder(files, '+' + (index + 1)) + '/' + name, file[1]);
       } else {
-        var own = /\.TXT$/i.test(name) ? RESULTS : HISTORY;
+        var own = /\.TXT$/i.test(name) ? names.results : names.history;
         FS.writeFile(reportNewFolder(files, name) + '/' + own, file[1]);
       }
     });
