@@ -153,11 +153,21 @@ try {
         }
     }
 
+    // DuckDB's own words stand only in the reading of the files: after it
+    // the query is plain SQL.
+    const sql = fs.readFileSync(sqlFile, 'utf8');
+    const reading = sql.indexOf('\nantworten AS (');
+    if (reading < 0) fail('the query has no part antworten');
+    const plain = sql.slice(Math.max(reading, 0));
+    for (const word of ['read_csv', 'regexp_', 'parse_', 'split_part', 'list_', 'struct', '::', 'ILIKE', 'QUALIFY']) {
+        if (plain.toLowerCase().includes(word.toLowerCase())) fail(`${word} after the reading of the files`);
+    }
+
     // The query's figures, run where verlauf/ lies.
     process.chdir(work);
     const instance = await duckdb.DuckDBInstance.create(':memory:');
     const connection = await instance.connect();
-    const reader = await connection.runAndReadAll(fs.readFileSync(sqlFile, 'utf8'));
+    const reader = await connection.runAndReadAll(sql);
     const columns = reader.columnNames();
     const wanted = ['ordner', 'schueler', 'kind', 'aufgabe', 'versuche', 'falsch', 'median_ms'];
     if (columns.join(',') !== wanted.join(',')) fail(`columns ${columns.join(',')}, not ${wanted.join(',')}`);
