@@ -66,6 +66,7 @@ svg { max-width: 100%; height: auto; }
   table.grid td, table.grid th { height: 1.95em; }
   .runs table.list td, .runs table.list th { padding: 0 .4em; font-size: 8pt; line-height: 1.2; }
   .runs table.list { break-inside: auto; page-break-inside: auto; }
+  .runs table.list tr { break-inside: avoid; page-break-inside: avoid; }
 }
 )";
 
@@ -403,9 +404,10 @@ std::string pupil_section(const Pupil& p, const ReportContext& at) {
     out += "<div class=\"runs\">\n";
     for (std::size_t i = 0; i < listed.size(); ++i) {
         if (i % rows == 0)
-            out += std::string(i == 0 ? "" : "</table>\n") +
-                   "<table class=\"list\"><tr><th>Beginn</th><th>Aufgaben</th>"
-                   "<th>richtig/von</th><th>MI</th></tr>\n";
+            // The head repeats on a second page when the rows go on there.
+            out += std::string(i == 0 ? "" : "</tbody></table>\n") +
+                   "<table class=\"list\"><thead><tr><th>Beginn</th><th>Aufgaben</th>"
+                   "<th>richtig/von</th><th>MI</th></tr></thead><tbody>\n";
         const Run& r = *listed[listed.size() - 1 - i];
         const std::string when = older ? format_start(r.start) : format_start_short(r.start);
         std::string right = std::to_string(r.right) + "/" + std::to_string(r.answers);
@@ -414,7 +416,7 @@ std::string pupil_section(const Pupil& p, const ReportContext& at) {
             "<tr><td>" + when + "</td><td>" + esc(task_set_title(r.set)) + "</td><td class=\"n\">";
         out += right + "</td><td class=\"n\">" + format_mi(run_mi(r)) + "</td></tr>\n";
     }
-    out += std::string(listed.empty() ? "" : "</table>\n") + "</div>\n";
+    out += std::string(listed.empty() ? "" : "</tbody></table>\n") + "</div>\n";
     return out + "</section>\n";
 }
 

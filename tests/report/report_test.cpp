@@ -1203,8 +1203,9 @@ TEST_F(ReportCounts, EveryRunOfTheLastTwentyEightDaysIsListedInTimeOrder) {
                         "neueste zuerst</h2>"),
               std::string::npos);
     EXPECT_NE(page.find("<h2>Kein Lauf in den letzten 28 Tagen, der letzte</h2>\n<div "
-                        "class=\"runs\">\n<table class=\"list\"><tr><th>Beginn</th><th>Aufgaben</"
-                        "th><th>richtig/von</th><th>MI</th></tr>\n<tr><td>07.03.2026 08:00</td>"),
+                        "class=\"runs\">\n<table class=\"list\"><thead><tr><th>Beginn</"
+                        "th><th>Aufgaben</th><th>richtig/von</th><th>MI</th></tr></thead><tbody>\n"
+                        "<tr><td>07.03.2026 08:00</td>"),
               std::string::npos);
     const std::size_t ada_at = page.find("<h1>Ada</h1>");
     const std::size_t cy_at = page.find("<h1>Cy</h1>");
