@@ -202,12 +202,16 @@ test('answers on a full disk stay in memory, are counted, and are stored once th
       await tab.store.open('Anna');
       tab.append(answer(1));
       await settled(tab);
+      assert.equal(await tab.store.save(RESULTS, encode('old run\r\n')), 0);
       standIn.faults.commit = () => 'QuotaExceededError';
       standIn.faults.closeOnAbort = closes;
       tab.append(answer(2));
       await settled(tab);
       tab.append(answer(3));
       await settled(tab);
+      // A save meanwhile fails as on a full disk, the old file kept.
+      assert.equal(await tab.store.save(RESULTS, encode('new run\r\n')), 1);
+      assert.equal(stored(standIn, 'Anna', RESULTS), 'old run\r\n');
       assert.equal(tab.store.note(), 'Der Verlauf ' + HISTORY + ' konnte nicht geschrieben ' +
                    'werden: ' + FULL + ' (2 Antworten fehlen darin); die Seite speichert sie, ' +
                    'sobald es wieder geht.');
@@ -225,6 +229,7 @@ test('answers on a full disk stay in memory, are counted, and are stored once th
       assert.equal(tab.store.failure, 0);
       assert.equal(stored(standIn, 'Anna', HISTORY), HEADER + answer(1) + answer(2) + answer(3));
       assert.equal(tab.history(), stored(standIn, 'Anna', HISTORY));
+      assert.equal(stored(standIn, 'Anna', RESULTS), 'old run\r\n');
     });
   }
 });
