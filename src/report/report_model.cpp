@@ -32,19 +32,28 @@ Run& pupil_run(Pupil& p, std::int64_t start, std::string_view set) {
 
 void pupil_look_back(Pupil& p, Day today) {
     if (today == learning::kNoDay) return;  // no day: nothing kept back
+    p.back_next = INT64_MAX;
     for (std::size_t i = 0; i < kDaysBack.size(); ++i) {
         ModelBack& b = p.back[i];
         b.day = today - kDaysBack[i];
         b.after = std::int64_t{learning::day_date(b.day + 1)} * 1000000;
         b.taken = false;
+        p.back_next = std::min(p.back_next, b.after);
     }
 }
 
 void pupil_model_add(Pupil& p, const HistoryAnswer& a) {
-    for (ModelBack& b : p.back) {
-        if (b.taken || b.day == learning::kNoDay || a.run < b.after) continue;
-        b.model = p.model;
-        b.taken = true;
+    if (a.run >= p.back_next) {
+        p.back_next = INT64_MAX;
+        for (ModelBack& b : p.back) {
+            if (b.day == learning::kNoDay || b.taken) continue;
+            if (a.run >= b.after) {
+                b.model = p.model;
+                b.taken = true;
+            } else {
+                p.back_next = std::min(p.back_next, b.after);
+            }
+        }
     }
     learning::model_add(p.model, a);
 }

@@ -60,6 +60,7 @@ struct Pupil {
     std::deque<Run> runs;
     std::uint64_t runs_dropped = 0;
     std::array<ModelBack, kDaysBack.size()> back;  // kDaysBack before the report's day
+    std::int64_t back_next = INT64_MAX;            // the earliest `after` of those not taken
 };
 
 // Make `p`, before its first answer, keep its model as it was kDaysBack
