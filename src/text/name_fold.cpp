@@ -68,16 +68,17 @@ const std::uint64_t* name_entry(const std::uint64_t* entries, std::size_t count,
     return at != end && (*at >> shift) == code ? at : nullptr;
 }
 
-// The run of a table of runs (first << shift | last << low | value) that
-// holds `code`, or null.
-const std::uint64_t* name_run(const std::uint64_t* runs, std::size_t count, char32_t code,
+// The run of a table of runs (first << shift | (length - 1) << low | value)
+// that holds `code`, or null.
+const std::uint32_t* name_run(const std::uint32_t* runs, std::size_t count, char32_t code,
                               unsigned shift, unsigned low) {
-    const std::uint64_t* end = runs + count;
-    const std::uint64_t* at = std::upper_bound(
-        runs, end, code, [shift](char32_t c, std::uint64_t r) { return c < (r >> shift); });
+    const std::uint32_t* end = runs + count;
+    const std::uint32_t* at = std::upper_bound(
+        runs, end, code, [shift](char32_t c, std::uint32_t r) { return c < (r >> shift); });
     if (at == runs) return nullptr;
     --at;
-    return ((*at >> low) & kCodeMask) >= code ? at : nullptr;
+    const std::uint32_t length_mask = (std::uint32_t{1} << (shift - low)) - 1;
+    return code - (*at >> shift) <= ((*at >> low) & length_mask) ? at : nullptr;
 }
 
 // Append the full canonical decomposition of `code`.
@@ -103,8 +104,7 @@ void name_decompose(char32_t code, std::vector<char32_t>& out) {
 }
 
 int name_class(char32_t code) {
-    const std::uint64_t* run =
-        name_run(table::kClassRuns, table::kClassRunCount, code, kBits + 8, 8);
+    const std::uint32_t* run = name_run(table::kClassRuns, table::kClassRunCount, code, 14, 8);
     return run != nullptr ? static_cast<int>(*run & 0xFF) : 0;
 }
 
@@ -156,8 +156,7 @@ void name_case_fold(char32_t code, std::vector<char32_t>& out) {
 
 // 1 for a mark, 0 for a blank, -1 for a code point that shows.
 int name_unseen_kind(char32_t code) {
-    const std::uint64_t* run =
-        name_run(table::kUnseenRuns, table::kUnseenRunCount, code, kBits + 1, 1);
+    const std::uint32_t* run = name_run(table::kUnseenRuns, table::kUnseenRunCount, code, 9, 1);
     return run != nullptr ? static_cast<int>(*run & 1) : -1;
 }
 

@@ -34,13 +34,13 @@ extern const LongFolding kFoldingsLong[];
 extern const std::size_t kFoldingLongCount;
 
 // The canonical combining classes other than 0, in runs:
-// first << 29 | last << 8 | class.
-extern const std::uint64_t kClassRuns[];
+// first << 14 | (length - 1) << 8 | class.
+extern const std::uint32_t kClassRuns[];
 extern const std::size_t kClassRunCount;
 
 // The code points that show nothing by themselves, in runs:
-// first << 22 | last << 1 | mark (1 for a mark, 0 for a blank).
-extern const std::uint64_t kUnseenRuns[];
+// first << 9 | (length - 1) << 1 | mark (1 for a mark, 0 for a blank).
+extern const std::uint32_t kUnseenRuns[];
 extern const std::size_t kUnseenRunCount;
 
 }  // namespace zolm::name_fold_table
