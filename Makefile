@@ -104,10 +104,20 @@ deps-web:
 
 # DuckDB for the test of doc/verlauf.sql, from the npm registry at the
 # versions tests/doc/package-lock.json names, into $(BUILD)/duckdb; again
-# only when the lock file changes.
+# only when the lock file changes. Debian's nodejs comes without npm, which
+# is a package of its own there; a node that brings its own npm (and
+# conflicts with Debian's) is left as it is.
 DUCKDB_DIR := $(BUILD)/duckdb
 deps-duckdb: $(DUCKDB_DIR)/node_modules/.package-lock.json
 $(DUCKDB_DIR)/node_modules/.package-lock.json: tests/doc/package.json tests/doc/package-lock.json
+	@if ! command -v npm >/dev/null 2>&1; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing: npm"; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq npm; \
+	  else \
+	    echo "Missing packages. Run:"; echo "  sudo apt-get install -y npm"; exit 1; \
+	  fi; \
+	fi
 	mkdir -p $(DUCKDB_DIR)
 	cp tests/doc/package.json tests/doc/package-lock.json $(DUCKDB_DIR)/
 	cd $(DUCKDB_DIR) && npm ci --no-audit --no-fund --loglevel=error
