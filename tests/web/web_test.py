@@ -814,6 +814,16 @@ class WebTest(TerminalMatch, unittest.TestCase):
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 
+    def test_memory_that_runs_out_ends_the_program_with_its_report(self):
+        page = Page(self.driver)
+        # More than the page's memory can ever grow to: the allocator has nothing to give.
+        stopped = page.js("""try { _web_name_buffer(2147483000); return false; }
+                             catch (e) { return true; }""")
+        self.assertTrue(stopped)
+        self.assertEqual(page.js("return zolmTest.ended.status"), 1)
+        self.assertEqual(page.js("return document.getElementById('status').textContent"),
+                         "ZOLM ist beendet. unerwarteter Fehler: der Speicher reicht nicht")
+
     def test_storage_refused_reports_a_write_protected_medium(self):
         page = Page(self.driver, "&storage-refused")
         page.keys("1", "1")
