@@ -1,13 +1,18 @@
 // The name fold: one pupil for names that differ only in case (full case
 // folding) or in composed and decomposed marks, over every script whose
 // letters have a case, and apart for names that differ otherwise; names
-// that show nothing.
+// that show nothing; over Unicode's own normalisation test where Debian's
+// unicode-data is installed.
 #include "text/name_fold.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <utility>
+
+#include "grid/cp437.hpp"
 
 namespace zolm {
 namespace {
@@ -100,6 +105,50 @@ TEST(NameFold, ANameOfMarksOrBlanksOnlyShowsNothing) {
     EXPECT_EQ(name_marks_shown("Ju\u0308rgen"), "Ju\u0308rgen");
     EXPECT_EQ(name_marks_shown(" \u0308\u0301"), " \u25cc\u0308\u25cc\u0301");
     EXPECT_EQ(name_marks_shown(" "), " ");
+}
+
+// A line's field of code points ("1E0A 0323") as UTF-8; false when it holds
+// a CJK compatibility ideograph, which the fold keeps as it is.
+bool field_text(const std::string& field, std::string& text) {
+    std::istringstream codes(field);
+    std::string code;
+    while (codes >> code) {
+        const auto c = static_cast<char32_t>(std::stoul(code, nullptr, 16));
+        if ((c >= 0xF900 && c <= 0xFAFF) || (c >= 0x2F800 && c <= 0x2FA1F)) return false;
+        append_utf8(text, c);
+    }
+    return true;
+}
+
+// Every line of NormalizationTest.txt: the source, its canonical
+// composition and its canonical decomposition are one name.
+TEST(NameFold, CanonicallyEquivalentNamesFoldAlikeOverUnicodesOwnTest) {
+    std::FILE* data =
+        ::popen("bzcat /usr/share/unicode/NormalizationTest.txt.bz2 2>/dev/null", "r");
+    ASSERT_NE(data, nullptr);
+    int checked = 0;
+    int apart = 0;
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof buffer, data) != nullptr) {
+        const std::string line(buffer);
+        if (line.empty() || line[0] == '#' || line[0] == '@') continue;
+        std::istringstream fields(line);
+        std::string source, composed, decomposed;
+        std::getline(fields, source, ';');
+        std::getline(fields, composed, ';');
+        std::getline(fields, decomposed, ';');
+        std::string a, b, c;
+        if (!field_text(source, a) || !field_text(composed, b) || !field_text(decomposed, c))
+            continue;
+        ++checked;
+        const std::string fold = name_fold(c);
+        if (name_fold(a) == fold && name_fold(b) == fold) continue;
+        if (++apart <= 5) ADD_FAILURE() << "folded apart: " << source << " / " << decomposed;
+    }
+    ::pclose(data);
+    if (checked == 0) GTEST_SKIP() << "no NormalizationTest.txt (Debian's unicode-data)";
+    EXPECT_EQ(apart, 0) << "of " << checked << " lines";
+    EXPECT_GT(checked, 18000);
 }
 
 }  // namespace
