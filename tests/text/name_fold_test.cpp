@@ -1,8 +1,8 @@
 // The name fold: one pupil for names that differ only in case (full case
 // folding) or in composed and decomposed marks, over every script whose
 // letters have a case, and apart for names that differ otherwise; names
-// that show nothing; over Unicode's own normalisation test where Debian's
-// unicode-data is installed.
+// that show nothing; over Unicode's own normalisation test and case
+// foldings where Debian's unicode-data is installed.
 #include "text/name_fold.hpp"
 
 #include <gtest/gtest.h>
@@ -149,6 +149,34 @@ TEST(NameFold, CanonicallyEquivalentNamesFoldAlikeOverUnicodesOwnTest) {
     if (checked == 0) GTEST_SKIP() << "no NormalizationTest.txt (Debian's unicode-data)";
     EXPECT_EQ(apart, 0) << "of " << checked << " lines";
     EXPECT_GT(checked, 18000);
+}
+
+// Every full case folding of CaseFolding.txt (statuses C and F): a letter
+// and what it folds to are one name.
+TEST(NameFold, EveryLetterFoldsAsUnicodesCaseFoldingSays) {
+    std::FILE* data = std::fopen("/usr/share/unicode/CaseFolding.txt", "r");
+    if (data == nullptr) GTEST_SKIP() << "no CaseFolding.txt (Debian's unicode-data)";
+    int checked = 0;
+    int apart = 0;
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof buffer, data) != nullptr) {
+        const std::string line(buffer);
+        if (line.empty() || line[0] == '#' || line.find(';') == std::string::npos) continue;
+        std::istringstream fields(line);
+        std::string code, status, mapping;
+        std::getline(fields, code, ';');
+        std::getline(fields, status, ';');
+        std::getline(fields, mapping, ';');
+        if (status != " C" && status != " F") continue;
+        std::string letter, folded;
+        if (!field_text(code, letter) || !field_text(mapping, folded)) continue;
+        ++checked;
+        if (name_fold(letter) == name_fold(folded) && name_fold(letter) != letter) continue;
+        if (++apart <= 5) ADD_FAILURE() << "not folded: " << code << " to " << mapping;
+    }
+    std::fclose(data);
+    EXPECT_EQ(apart, 0) << "of " << checked << " foldings";
+    EXPECT_GT(checked, 1500);
 }
 
 }  // namespace
