@@ -44,6 +44,7 @@ table.list td.n { text-align: right; }
 .runs { display: flex; flex-wrap: wrap; gap: 0 1.5em; align-items: flex-start; }
 .pictures { display: flex; flex-wrap: wrap; gap: 0 1.5em; align-items: flex-start; }
 div.progress { max-width: 300px; }
+.pictures svg.trend { width: 600px; }
 div.progress p.line { font-size: .8em; }
 ol, ul { margin: .2em 0; padding-left: 1.6em; }
 li { font-size: .9em; }
@@ -57,7 +58,7 @@ svg { max-width: 100%; height: auto; }
 @media print {
   body { margin: 0; max-width: none; padding: 0; font-size: 10pt; }
   section { margin-bottom: 0; }
-  svg.trend { width: 108mm; height: auto; }
+  .pictures svg.trend { width: 108mm; height: auto; }
   svg.progress { width: 64mm; height: auto; }
   div.progress { max-width: 66mm; }
   .pictures { gap: 0 4mm; flex-wrap: nowrap; }
