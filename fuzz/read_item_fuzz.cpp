@@ -30,18 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::size_t items = 0;
     for (;;) {
-        const FileResult<bool> end = file_eof(whole_reader);
-        const FileResult<bool> capped_end = file_eof(capped_reader);
-        if (!end.ok() || !capped_end.ok() || end.value != capped_end.value) std::abort();
-        if (end.value) break;
-        if (++items > size) std::abort();
+        if (++items > size + 1) std::abort();
         const auto whole = file_read_item(whole_reader);
         const auto kept = file_read_item(capped_reader, cap);
         if (!whole.ok() || !kept.ok()) std::abort();
         if (whole.value.has_value() != kept.value.has_value()) std::abort();
         if (!whole.value) {
-            if (!file_eof(whole_reader).value) std::abort();
-            continue;
+            // The end stays the end.
+            const auto again = file_read_item(whole_reader);
+            if (!again.ok() || again.value) std::abort();
+            break;
         }
         if (whole.value->size() > size || *kept.value != whole.value->substr(0, cap)) std::abort();
     }

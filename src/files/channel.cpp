@@ -514,19 +514,6 @@ FileResult<std::optional<std::string>> file_read_item(FileChannel& f, std::size_
     return item_read(f, max_bytes);
 }
 
-FileResult<bool> file_eof(FileChannel& f) {
-    if (!f.bound) return {52};
-    BoundFile& ch = *f.bound;
-    if (ch.direction == BoundFile::Direction::writing) return {54};
-    unsigned char byte = 0;
-    if (!channel_get_byte(f.layer, ch, byte)) {
-        if (const int number = channel_read_failure(ch)) return {number};
-        return {0, true};
-    }
-    channel_unget_byte(ch);
-    return {0, false};
-}
-
 // The channel is freed before the failure is returned: the platform has
 // released the file, and a new file that was written is gone.
 FileStatus file_close_all(FileChannel& f) {

@@ -80,10 +80,6 @@ FileResult<std::optional<std::string>> file_read_item(FileChannel& f);
 // the rest of the item is read past all the same.
 FileResult<std::optional<std::string>> file_read_item(FileChannel& f, std::size_t max_bytes);
 
-// True when no further byte can be read. Returns 52 when the channel is
-// free, 54 when it writes, and the read's failures as file_read_item.
-FileResult<bool> file_eof(FileChannel& f);
-
 // Write out and close the bound file; the channel is freed, also when the
 // close fails. Returns the write-out's failures as file_write (unless an
 // earlier write-out has already returned one), and those of bringing the

@@ -61,7 +61,6 @@ Step open_write(const char* name) {
 }
 const Step write_one = [](FileChannel& f, const Paths&) { return file_write(f, {{"x"}}).error; };
 const Step read_item = [](FileChannel& f, const Paths&) { return file_read_item(f).error; };
-const Step eof = [](FileChannel& f, const Paths&) { return file_eof(f).error; };
 const Step nothing = [](FileChannel&, const Paths&) { return 0; };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,9 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         MisuseCase{"WriteOnUnboundChannel", nothing, write_one, 52},
         MisuseCase{"ReadItemOnUnboundChannel", nothing, read_item, 52},
-        MisuseCase{"EofOnUnboundChannel", nothing, eof, 52},
         MisuseCase{"WriteOnReadingChannel", open_read("in.txt"), write_one, 54},
-        MisuseCase{"EofOnWritingChannel", open_write("a.txt"), eof, 54},
         MisuseCase{"ReadItemOnWritingChannel", open_write("a.txt"), read_item, 62},
         MisuseCase{"OpenWriteOnBoundChannel", open_write("a.txt"), open_write("b.txt"), 55},
         MisuseCase{"OpenReadOnBoundChannel", open_read("in.txt"), open_read("old.txt"), 55},
@@ -91,7 +88,7 @@ TEST_F(ChannelErrors, RefusedOpenLeavesTheBoundChannelAsItWas) {
 TEST_F(ChannelErrors, FailedOpenBindsNothing) {
     layer.fail_next[FileCall::open_read] = EIO;
     EXPECT_EQ(file_open_read(files, path("in.txt")).error, 57);
-    EXPECT_EQ(file_eof(files).error, 52);
+    EXPECT_EQ(file_read_item(files).error, 52);
     EXPECT_EQ(file_open_read(files, path("in.txt")).error, 0);
     EXPECT_EQ(item_text(file_read_item(files)), "eins");
 }
@@ -113,7 +110,7 @@ int drive_to(FileCall call, FileChannel& files, const Paths& p) {
     case FileCall::create_new: return file_open_write(files, p("new.txt")).error;
     case FileCall::read:
         if (const int error = file_open_read(files, p("in.txt")).error) return error;
-        return file_eof(files).error;
+        return file_read_item(files).error;
     case FileCall::write:
     case FileCall::sync:
     case FileCall::close:

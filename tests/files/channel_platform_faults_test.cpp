@@ -53,7 +53,7 @@ TEST_P(PathFaults, ReturnTheirError) {
     c.prepare(p);
     FileChannel files{posix_file_layer()};
     EXPECT_EQ(c.operation(files, p), c.error);
-    EXPECT_EQ(file_eof(files).error, 52) << "a failed open binds nothing";
+    EXPECT_EQ(file_read_item(files).error, 52) << "a failed open binds nothing";
 }
 
 const auto no_preparation = [](const Paths&) {};
@@ -192,9 +192,9 @@ const Operation read_old_results = [](FileChannel& f, const Paths& p) {
     if (const int error = file_open_read(f, p("ZOLM.TXT")).error) return error;
     const auto item = file_read_item(f);
     if (const int error = item.error) return error;
-    const auto end = file_eof(f);
+    const auto end = file_read_item(f);
     if (const int error = end.error) return error;
-    if (item.value != "\xFF\xFF\xFF alt" || !end.value) return 99;
+    if (item.value != "\xFF\xFF\xFF alt" || end.value) return 99;
     return file_close_all(f).error;
 };
 

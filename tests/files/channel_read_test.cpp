@@ -25,14 +25,11 @@ protected:
         EXPECT_EQ(file_open_read(files, path("in.txt")).error, 0);
     }
 
-    // Every item up to the end of the file, the end-of-file test before each
-    // (at most `cap` bytes of each); a failure ends the list.
+    // Every item up to the end of the file (at most `cap` bytes of each); a
+    // failure ends the list.
     std::vector<std::string> read_all(std::size_t cap = std::string::npos) {
         std::vector<std::string> items;
         for (;;) {
-            const FileResult<bool> end = file_eof(files);
-            EXPECT_EQ(end.error, 0);
-            if (!end.ok() || end.value) break;
             auto item = file_read_item(files, cap);
             EXPECT_EQ(item.error, 0);
             if (!item.ok() || !item.value) break;
@@ -56,7 +53,7 @@ class ReadItems : public ChannelRead, public testing::WithParamInterface<ItemCas
 TEST_P(ReadItems, InOrder) {
     open(GetParam().bytes);
     EXPECT_EQ(read_all(), GetParam().items);
-    EXPECT_TRUE(at_end(file_eof(files)));
+    EXPECT_TRUE(item_at_end(file_read_item(files)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,20 +96,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChannelRead, FileEndingWith13And10IsAtItsEndAfterTheLastLine) {
     open("eins\r\nzwei\r\n");
-    EXPECT_FALSE(at_end(file_eof(files)));
     EXPECT_EQ(item_text(file_read_item(files)), "eins");
-    EXPECT_FALSE(at_end(file_eof(files)));
     EXPECT_EQ(item_text(file_read_item(files)), "zwei");
-    EXPECT_TRUE(at_end(file_eof(files)));
+    EXPECT_TRUE(item_at_end(file_read_item(files)));
 }
 
 TEST_F(ChannelRead, Byte26EndsTheFileAndStaysUnread) {
     open("eins\r\n\x1Azwei\r\n");
     EXPECT_EQ(item_text(file_read_item(files)), "eins");
-    EXPECT_TRUE(at_end(file_eof(files)));
-    EXPECT_TRUE(at_end(file_eof(files)));
     EXPECT_TRUE(item_at_end(file_read_item(files)));
-    EXPECT_TRUE(at_end(file_eof(files)));
+    EXPECT_TRUE(item_at_end(file_read_item(files)));
 }
 
 TEST_F(ChannelRead, Byte26EndsAnItemInTheMiddle) {
@@ -120,15 +113,14 @@ TEST_F(ChannelRead, Byte26EndsAnItemInTheMiddle) {
         "ab\x1A"
         "cd\r\n");
     EXPECT_EQ(item_text(file_read_item(files)), "ab");
-    EXPECT_TRUE(at_end(file_eof(files)));
+    EXPECT_TRUE(item_at_end(file_read_item(files)));
 }
 
 TEST_F(ChannelRead, OnlyBlanksLeftAreTheEndOfTheFile) {
     open("a\r\n    ");
     EXPECT_EQ(item_text(file_read_item(files)), "a");
-    EXPECT_FALSE(at_end(file_eof(files)));
     EXPECT_TRUE(item_at_end(file_read_item(files)));
-    EXPECT_TRUE(at_end(file_eof(files)));
+    EXPECT_TRUE(item_at_end(file_read_item(files)));
 }
 
 TEST_F(ChannelRead, ReadingPastTheEndFindsTheEndAgain) {
@@ -136,12 +128,6 @@ TEST_F(ChannelRead, ReadingPastTheEndFindsTheEndAgain) {
     EXPECT_EQ(item_text(file_read_item(files)), "a");
     EXPECT_TRUE(item_at_end(file_read_item(files)));
     EXPECT_TRUE(item_at_end(file_read_item(files)));
-}
-
-TEST_F(ChannelRead, EndOfFileTestLeavesTheByteUnread) {
-    open("x");
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(at_end(file_eof(files)));
-    EXPECT_EQ(item_text(file_read_item(files)), "x");
 }
 
 TEST_F(ChannelRead, OnePlatformReadPerBlock) {
@@ -231,7 +217,7 @@ TEST(ChannelReadLong, CappedReadOfAHugeLineGoesOnAfterIt) {
     EXPECT_EQ(item[999], ' ');
     EXPECT_EQ(item.find_first_not_of("x "), std::string::npos);
     EXPECT_EQ(item_text(file_read_item(files)), "next");
-    EXPECT_TRUE(at_end(file_eof(files)));
+    EXPECT_TRUE(item_at_end(file_read_item(files)));
     EXPECT_EQ(g.layer.count(FileCall::read), static_cast<int>((length + 8 + 511) / 512) + 1);
 }
 

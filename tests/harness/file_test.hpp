@@ -32,12 +32,6 @@ inline bool item_at_end(const FileResult<std::optional<std::string>>& read) {
     return read.ok() && !read.value.has_value();
 }
 
-// The end-of-file test's answer; a failure fails the test.
-inline bool at_end(const FileResult<bool>& end) {
-    EXPECT_EQ(end.error, 0);
-    return end.value;
-}
-
 class FileTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(dir_.empty()) << "no scratch folder"; }

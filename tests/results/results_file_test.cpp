@@ -173,8 +173,8 @@ TEST(ResultsFile, ReadsBackAsOneItemPerLine) {
     std::vector<std::string> items;
     for (auto item = file_read_item(files); item.ok() && item.value; item = file_read_item(files))
         items.push_back(*item.value);
-    const FileResult<bool> end = file_eof(files);
-    EXPECT_TRUE(end.ok() && end.value);
+    const auto end = file_read_item(files);
+    EXPECT_TRUE(end.ok() && !end.value);
     EXPECT_EQ(file_close_all(files).error, 0);
     ASSERT_EQ(items.size(), 38u);
     const std::vector<std::string> texts = set_one_texts();
