@@ -34,14 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto whole = file_read_item(whole_reader);
         const auto kept = file_read_item(capped_reader, cap);
         if (!whole.ok() || !kept.ok()) std::abort();
-        if (whole.value.has_value() != kept.value.has_value()) std::abort();
-        if (!whole.value) {
+        if (whole.value().has_value() != kept.value().has_value()) std::abort();
+        if (!whole.value()) {
             // The end stays the end.
             const auto again = file_read_item(whole_reader);
-            if (!again.ok() || again.value) std::abort();
+            if (!again.ok() || again.value()) std::abort();
             break;
         }
-        if (whole.value->size() > size || *kept.value != whole.value->substr(0, cap)) std::abort();
+        if (whole.value()->size() > size || *kept.value() != whole.value()->substr(0, cap))
+            std::abort();
     }
     if (layer.count(test::FileCall::read) > static_cast<long long>(2 * (size / 512 + 2))) {
         std::abort();

@@ -423,17 +423,20 @@ int channel_read_failure(BoundFile& ch) { return std::exchange(ch.read_error, 0)
 
 // Read one item, keeping at most `cap` bytes of its value; none at the end.
 FileResult<std::optional<std::string>> item_read(FileChannel& f, std::size_t cap) {
-    if (!f.bound) return {52};
+    if (!f.bound) return FileStatus{52};
     BoundFile& ch = *f.bound;
-    if (ch.direction == BoundFile::Direction::writing) return {62};
+    if (ch.direction == BoundFile::Direction::writing) return FileStatus{62};
     unsigned char byte = 0;
     do {
-        if (!channel_get_byte(f.layer, ch, byte)) return {channel_read_failure(ch)};
+        if (!channel_get_byte(f.layer, ch, byte)) {
+            if (const int number = channel_read_failure(ch)) return FileStatus{number};
+            return std::optional<std::string>();
+        }
     } while (byte == 32);
     std::string item =
         byte == 34 ? item_read_quoted(f.layer, ch, cap) : item_read_plain(f.layer, ch, byte, cap);
-    if (const int number = channel_read_failure(ch)) return {number};
-    return {0, std::move(item)};
+    if (const int number = channel_read_failure(ch)) return FileStatus{number};
+    return std::optional<std::string>(std::move(item));
 }
 
 }  // namespace

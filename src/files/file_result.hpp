@@ -2,7 +2,17 @@
 // 0 when the operation went through, or the error number of its failure
 // (the numbers and their texts are in platform/error.hpp). The end of a
 // file is no failure; an operation that can meet it says so in its value.
+//
+// These are the file seam's members of the family of failures in
+// base/status.hpp: they keep the program's error numbers, which its error
+// trap and messages rely on, and a FileResult's value is reached only
+// through value() or get(), which no failure passes.
 #pragma once
+
+#include <string>
+#include <utility>
+
+#include "base/status.hpp"
 
 namespace zolm {
 
@@ -21,11 +31,40 @@ struct [[nodiscard]] FileStatus {
 
 // The operation's value, or the error number that kept it from one.
 template <class T>
-struct [[nodiscard]] FileResult {
+class [[nodiscard]] FileResult {
+public:
+    FileResult(FileStatus failed) : error(failed.error) {}
+    FileResult(T value) : value_(std::move(value)) {}
+
     int error = 0;
-    T value{};
 
     bool ok() const { return error == 0; }
+
+    // The value; only when ok(), else the program ends as for any
+    // programming fault.
+    const T& value() const& {
+        if (!ok()) value_missing();
+        return value_;
+    }
+    T& value() & {
+        if (!ok()) value_missing();
+        return value_;
+    }
+    T&& value() && {
+        if (!ok()) value_missing();
+        return std::move(value_);
+    }
+
+    // The value, or null for a failure: `if (const T* v = r.get())`.
+    const T* get() const { return ok() ? &value_ : nullptr; }
+    T* get() { return ok() ? &value_ : nullptr; }
+
+private:
+    [[noreturn]] void value_missing() const {
+        status_value_missing(status_failed(error, "Fehlernummer " + std::to_string(error)));
+    }
+
+    T value_{};
 };
 
 }  // namespace zolm

@@ -250,18 +250,18 @@ std::string results_set(const std::vector<ResultsTaskLine>& tasks) {
 // error number that ended the reading.
 FileResult<std::vector<std::string>> results_items(FileChannel& files, std::string_view name) {
     std::vector<std::string> items;
-    if (const FileStatus opened = file_open_read(files, name); !opened.ok()) return {opened.error};
+    if (const FileStatus opened = file_open_read(files, name); !opened.ok()) return opened;
     while (items.size() <= kResultsMostLines) {
         auto item = file_read_item(files, kItemBytes);
         if (!item.ok()) {
             file_discard_all(files);
-            return {item.error};
+            return FileStatus{item.error};
         }
-        if (!item.value) break;
-        items.push_back(std::move(*item.value));
+        if (!item.value()) break;
+        items.push_back(std::move(*item.value()));
     }
-    if (const FileStatus closed = file_close_all(files); !closed.ok()) return {closed.error};
-    return {0, std::move(items)};
+    if (const FileStatus closed = file_close_all(files); !closed.ok()) return closed;
+    return items;
 }
 
 // The record of the file's items, or why they are none.
@@ -357,7 +357,7 @@ ResultsRead results_file_read(FileChannel& files, std::string_view name) {
         failed.error = items.error;
         return failed;
     }
-    return results_record(items.value);
+    return results_record(items.value());
 }
 
 }  // namespace zolm

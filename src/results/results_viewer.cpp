@@ -10,6 +10,7 @@
 #include "results/results_viewer.hpp"
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,9 @@ int viewer_read(Console& c, FileChannel& files, std::string_view name, LineList&
         auto item = file_read_item(files, kEntryBytes);
         if (const int error = results_go_on(c, reports, item.error)) return error;
         if (ending_ends(reports.ending)) return 0;
-        if (!item.ok() || !item.value) break;
-        line_list_add(list, std::move(*item.value));
+        std::optional<std::string>* entry = item.get();
+        if (entry == nullptr || !*entry) break;
+        line_list_add(list, std::move(**entry));
     }
     return results_go_on(c, reports, file_close_all(files).error);
 }

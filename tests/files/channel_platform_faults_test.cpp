@@ -194,7 +194,7 @@ const Operation read_old_results = [](FileChannel& f, const Paths& p) {
     if (const int error = item.error) return error;
     const auto end = file_read_item(f);
     if (const int error = end.error) return error;
-    if (item.value != "\xFF\xFF\xFF alt" || end.value) return 99;
+    if (item.value() != "\xFF\xFF\xFF alt" || end.value()) return 99;
     return file_close_all(f).error;
 };
 

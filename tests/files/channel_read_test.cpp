@@ -32,8 +32,8 @@ protected:
         for (;;) {
             auto item = file_read_item(files, cap);
             EXPECT_EQ(item.error, 0);
-            if (!item.ok() || !item.value) break;
-            items.push_back(std::move(*item.value));
+            if (!item.ok() || !item.value()) break;
+            items.push_back(std::move(*item.value()));
         }
         return items;
     }

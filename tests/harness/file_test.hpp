@@ -22,14 +22,16 @@ namespace zolm::test {
 // The text of an item read; a failure or the end of the file fails the test.
 inline std::string item_text(const FileResult<std::optional<std::string>>& read) {
     EXPECT_EQ(read.error, 0);
-    EXPECT_TRUE(read.value.has_value()) << "the file has ended";
-    return read.value.value_or(std::string());
+    const std::optional<std::string>* item = read.get();
+    if (item == nullptr) return {};
+    EXPECT_TRUE(item->has_value()) << "the file has ended";
+    return item->value_or(std::string());
 }
 
 // True when a read found the end of the file; a failure fails the test.
 inline bool item_at_end(const FileResult<std::optional<std::string>>& read) {
     EXPECT_EQ(read.error, 0);
-    return read.ok() && !read.value.has_value();
+    return read.ok() && !read.value().has_value();
 }
 
 class FileTest : public testing::Test {

@@ -171,10 +171,10 @@ TEST(ResultsFile, ReadsBackAsOneItemPerLine) {
     FileChannel files(posix_file_layer());
     ASSERT_EQ(file_open_read(files, (h.dir / "ZOLM.TXT").string()).error, 0);
     std::vector<std::string> items;
-    for (auto item = file_read_item(files); item.ok() && item.value; item = file_read_item(files))
-        items.push_back(*item.value);
+    for (auto item = file_read_item(files); item.ok() && item.value(); item = file_read_item(files))
+        items.push_back(*item.value());
     const auto end = file_read_item(files);
-    EXPECT_TRUE(end.ok() && !end.value);
+    EXPECT_TRUE(end.ok() && !end.value());
     EXPECT_EQ(file_close_all(files).error, 0);
     ASSERT_EQ(items.size(), 38u);
     const std::vector<std::string> texts = set_one_texts();
