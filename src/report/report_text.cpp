@@ -45,25 +45,9 @@ std::string right(const std::string& text, std::size_t width) {
     return n >= width ? text : std::string(width - n, ' ') + text;
 }
 
-// Append the words of `parts` after `lead`, wrapped at 80 columns with
-// `indent` blanks on continuation lines.
-void wrap(std::string& out, const std::string& lead, const std::vector<std::string>& parts,
-          std::size_t indent) {
-    std::string line = lead;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const std::string piece = parts[i] + (i + 1 < parts.size() ? "," : "");
-        if (text_length(line) + 1 + text_length(piece) > kWidth && text_length(line) > indent) {
-            out += line + "\n";
-            line = std::string(indent, ' ') + piece;
-        } else {
-            line += (text_length(line) > 0 && line.back() != ' ' ? " " : "") + piece;
-        }
-    }
-    out += line + "\n";
-}
-
-// Append `pieces` after `lead` as wrap does, each piece with its own
-// punctuation, so that a list of lists breaks between any two facts.
+// Append `pieces` after `lead`, wrapped at 80 columns with `indent` blanks
+// on continuation lines, each piece with its own punctuation, so that a
+// list of lists breaks between any two facts.
 void wrap_pieces(std::string& out, const std::string& lead, const std::vector<std::string>& pieces,
                  std::size_t indent) {
     std::string line = lead;
@@ -76,6 +60,18 @@ void wrap_pieces(std::string& out, const std::string& lead, const std::vector<st
         }
     }
     out += line + "\n";
+}
+
+// Append the words of `parts` after `lead` as wrap_pieces does, a comma
+// after each but the last.
+void wrap(std::string& out, const std::string& lead, const std::vector<std::string>& parts,
+          std::size_t indent) {
+    std::vector<std::string> pieces;
+    pieces.reserve(parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        pieces.push_back(parts[i] + (i + 1 < parts.size() ? "," : ""));
+    }
+    wrap_pieces(out, lead, pieces, indent);
 }
 
 // "1 Antwort", "3 Antworten".
