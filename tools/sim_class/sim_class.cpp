@@ -24,8 +24,8 @@
 // writes the tables into the README between its sim-table markers (C
 // names the commit measured). --vary changes the model for both settings,
 // to try how far a result holds (see vary_parse); --keep copies every
-// pupil's history into DIR (an existing folder), for zolm-report or a
-// closer look.
+// pupil's history into DIR (made when it is not there), for zolm-report or
+// a closer look.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -708,6 +708,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
+        if (!keep.empty()) std::filesystem::create_directories(keep);
         const std::vector<ClassSetting> settings = class_settings(vary);
         const std::vector<JobResult> results = jobs_run(
             jobs_all(static_cast<int>(settings.size()), pupils), settings, processes, seed, keep);
