@@ -190,6 +190,18 @@ def pictures_of_page(args, histories):
         shutil.rmtree(driver.guide_profile, ignore_errors=True)
 
 
+def printed_page(driver, pdf_path, number, out, name):
+    """Prints the page shown with the dialog's defaults (A4, no background
+    graphics) to pdf_path and writes its page `number` as out/name.png."""
+    pdf = base64.b64decode(driver.execute_cdp_cmd("Page.printToPDF", {
+        "printBackground": False, "paperWidth": 8.27, "paperHeight": 11.69})["data"])
+    with open(pdf_path, "wb") as target:
+        target.write(pdf)
+    subprocess.run(["pdftoppm", "-png", "-r", "60", "-f", str(number), "-l", str(number),
+                    "-singlefile", pdf_path, os.path.join(out, name)], check=True)
+    print("wrote", os.path.join(out, name + ".png"))
+
+
 def pictures_of_report(args, folder):
     page = os.path.join(folder, "3b.html")
     report = os.path.abspath(args.report)
@@ -219,36 +231,21 @@ def pictures_of_report(args, folder):
             h.scrollIntoView();""")
         time.sleep(0.3)
         shot(driver, args.out, "bericht-kind.png")
-        # Printed with the dialog's defaults: A4, no background graphics.
-        pdf = base64.b64decode(driver.execute_cdp_cmd("Page.printToPDF", {
-            "printBackground": False, "paperWidth": 8.27, "paperHeight": 11.69})["data"])
+        # The page of Ben (the class overview is page 1; pupils by name).
+        printed_page(driver, os.path.join(folder, "3b.pdf"), 3, args.out, "bericht-druck")
     finally:
         driver.quit()
         shutil.rmtree(driver.guide_profile, ignore_errors=True)
-    pdf_path = os.path.join(folder, "3b.pdf")
-    with open(pdf_path, "wb") as out:
-        out.write(pdf)
-    # The page of Ben (the class overview is page 1; pupils by name).
-    subprocess.run(["pdftoppm", "-png", "-r", "60", "-f", "3", "-l", "3", "-singlefile", pdf_path,
-                    os.path.join(args.out, "bericht-druck")], check=True)
-    print("wrote", os.path.join(args.out, "bericht-druck.png"))
     # Ben's practice sheet, printed the same way.
     subprocess.run([report, "--titel", "Klasse 3b", "--uebungsblatt", "blatt.html", "Klasse3b"],
                    check=True, cwd=folder, capture_output=True)
     driver = browser()
     try:
         driver.get("file://" + os.path.join(folder, "blatt.html"))
-        pdf = base64.b64decode(driver.execute_cdp_cmd("Page.printToPDF", {
-            "printBackground": False, "paperWidth": 8.27, "paperHeight": 11.69})["data"])
+        printed_page(driver, os.path.join(folder, "blatt.pdf"), 2, args.out, "uebungsblatt")
     finally:
         driver.quit()
         shutil.rmtree(driver.guide_profile, ignore_errors=True)
-    pdf_path = os.path.join(folder, "blatt.pdf")
-    with open(pdf_path, "wb") as out:
-        out.write(pdf)
-    subprocess.run(["pdftoppm", "-png", "-r", "60", "-f", "2", "-l", "2", "-singlefile", pdf_path,
-                    os.path.join(args.out, "uebungsblatt")], check=True)
-    print("wrote", os.path.join(args.out, "uebungsblatt.png"))
 
 
 def main():
