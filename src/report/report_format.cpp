@@ -154,13 +154,21 @@ std::vector<const Run*> pupil_runs_listed(const Pupil& p, Day today, bool& older
 }
 
 std::vector<std::string> pupil_next(const Pupil& p, Day today) {
-    std::vector<std::string> next;
+    // What the next round practises by need, weakest first; facts it would
+    // only repeat because their review is not due yet are no news to a
+    // teacher, nor are the hartnäckig ones, listed apart with their ways.
+    std::vector<FactView> needed;
     for (const Fact& f : learning::round_needed(p.model, today, learning::kRules.round_tasks)) {
         if (learning::fact_hartnaeckig(learning::model_fact(p.model, f))) continue;
-        const FactView v = learning::fact_view(p.model, f);
-        next.push_back(v.band == Band::not_practised ? learning::fact_name(f) + " (neu)"
-                                                     : format_weak(v));
+        if (learning::round_place_of(p.model, today, f) == learning::RoundPlace::review) continue;
+        needed.push_back(learning::fact_view(p.model, f));
     }
+    std::stable_sort(needed.begin(), needed.end(), learning::fact_weaker);
+    std::vector<std::string> next;
+    next.reserve(needed.size());
+    for (const FactView& v : needed)
+        next.push_back(v.band == Band::not_practised ? learning::fact_name(v.fact) + " (neu)"
+                                                     : format_weak(v));
     return next;
 }
 

@@ -442,7 +442,7 @@ std::string class_section(const ClassFigures& c, const ReportContext& at) {
                esc(format_secured_of(p, Operation::divide)) + "</td><td>" + names + "</td></tr>\n";
     }
     out += "</table>\n<h2>Schwächste Aufgaben der Klasse</h2>\n";
-    const std::vector<learning::ClassFact> weakest = class_weakest_facts(c);
+    const std::vector<learning::ClassFact> weakest = learning::class_weakest(c.facts);
     if (weakest.empty()) out += "<p class=\"line\">Keine.</p>\n";
     out += "<table class=\"list\">\n";
     for (std::size_t i = 0; i < weakest.size() && i < kWeakListed; ++i)

@@ -122,31 +122,7 @@ void class_add(ClassFigures& c, const Pupil& p, Day today) {
     for (std::size_t i = 0; i < weak.size() && i < row.weakest.size(); ++i)
         row.weakest[row.weakest_count++] = weak[i].fact;
     row.last_practice = pupil_last_practice(p);
-    // The pupil's own share of each fact, added in the order of the pupils
-    // as the class's sums are made of all pupils at once.
-    for (const learning::ClassFact& own : learning::class_weakest(std::span(&p.model, 1))) {
-        learning::ClassFact& sum = c.facts[static_cast<std::size_t>(learning::fact_id(own.fact))];
-        sum.fact = own.fact;
-        sum.unsure += own.unsure;
-        sum.slow += own.slow;
-        sum.persistence += own.persistence;
-        sum.weak_ms += own.weak_ms;
-    }
-}
-
-std::vector<learning::ClassFact> class_weakest_facts(const ClassFigures& c) {
-    std::vector<learning::ClassFact> facts;
-    for (const learning::ClassFact& f : c.facts)
-        if (f.unsure > 0 || f.slow > 0) facts.push_back(f);
-    std::sort(facts.begin(), facts.end(),
-              [](const learning::ClassFact& x, const learning::ClassFact& y) {
-                  if (x.persistence != y.persistence) return x.persistence > y.persistence;
-                  if (x.unsure != y.unsure) return x.unsure > y.unsure;
-                  if (x.slow != y.slow) return x.slow > y.slow;
-                  if (x.weak_ms != y.weak_ms) return x.weak_ms > y.weak_ms;
-                  return learning::fact_easier(x.fact, y.fact);
-              });
-    return facts;
+    learning::class_add(c.facts, p.model);
 }
 
 }  // namespace zolm::report

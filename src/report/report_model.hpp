@@ -125,13 +125,10 @@ struct ClassRow {
 // and the facts summed over the class, as learning::class_weakest sums them.
 struct ClassFigures {
     std::vector<ClassRow> rows;
-    std::array<learning::ClassFact, learning::kFacts> facts{};
+    learning::ClassTotals facts;
 };
 
 // Add `p` to the class figures `c` of a report made on `today`.
 void class_add(ClassFigures& c, const Pupil& p, Day today);
-
-// The class's weakest facts, ranked as learning::class_weakest ranks them.
-std::vector<learning::ClassFact> class_weakest_facts(const ClassFigures& c);
 
 }  // namespace zolm::report

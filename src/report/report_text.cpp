@@ -290,7 +290,7 @@ void class_section(Writer& w, const ClassFigures& c, Day today) {
     }
     w.out += "(gesichert von 36 Malnehmen und 64 Teilen; – nicht geübt)\n\n";
     w.out += "Schwächste Aufgaben der Klasse:\n";
-    const std::vector<learning::ClassFact> weakest = class_weakest_facts(c);
+    const std::vector<learning::ClassFact> weakest = learning::class_weakest(c.facts);
     for (std::size_t i = 0; i < weakest.size() && i < kWeakShown; ++i)
         w.out += "  " + pad(learning::fact_name(weakest[i].fact), 8) +
                  format_class_fact(weakest[i], c.rows.size()) + "\n";

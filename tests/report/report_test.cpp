@@ -878,7 +878,9 @@ TEST_F(ReportClass, ThePersistentGapsComeFirstAndASlipIsCountedApart) {
          })
         EXPECT_NE(class_part.find(line), std::string::npos) << line << "\n" << class_part;
     for (const char* line : {
-             "\nAls Nächstes üben: 2 x 2 (neu), 2 x 3 (neu), 2 x 4 (neu), 2 x 5 (neu),",
+             // Weakest first; the facts it has never met come after the weak ones.
+             "\nAls Nächstes üben: 14 : 7 (unsicher), 9 x 9 (langsam, 4,2 s),\n",
+             "  2 x 2 (neu), 2 x 3 (neu), und 8 weitere\n",
              ("\nHartnäckig (erklären statt üben), mit einem Weg vom Nachbarn:\n"
               "  6 x 7 (noch kein bekannter Nachbar)\n  7 x 8 (noch kein bekannter Nachbar)\n"),
              "\nHäufigste falsche Antworten: 7 x 8: 5-mal 64, 6 x 7: 5-mal 48\n",
@@ -911,8 +913,8 @@ TEST_F(ReportClass, ThePersistentGapsComeFirstAndASlipIsCountedApart) {
 
     const std::string page = report_html(r.pupils, {kDay0 + 10, ""});
     EXPECT_NE(page.find("<span class=\"mark\">+*</span>1,2</td>"), std::string::npos);
-    EXPECT_NE(page.find("<span class=\"fig\">1. 2 x 2 (neu)</span>, <span "
-                        "class=\"fig\">2. 2 x 3 (neu)</span>"),
+    EXPECT_NE(page.find("<span class=\"fig\">1. 14 : 7 (unsicher)</span>, <span "
+                        "class=\"fig\">2. 9 x 9 (langsam, 4,2 s)</span>"),
               std::string::npos);
     EXPECT_NE(page.find("Nachbarn:</strong> <span class=\"fig\">6 x 7 (noch kein bekannter "
                         "Nachbar)</span>; <span class=\"fig\">7 x 8 (noch kein bekannter "
