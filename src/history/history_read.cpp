@@ -305,7 +305,10 @@ bool utf8_valid(std::string_view text) {
 constexpr const char* kForeignBytes =
     "die Zeile enthält Zeichen, die in keinem Verlauf stehen (Binärdaten?)";
 
-std::string parse_fields(std::string_view line, HistoryAnswer& out);
+// The status of a line that is no history line, for the reason `why`.
+Status malformed(std::string why) { return status_failed(kStatusMalformed, std::move(why)); }
+
+Status parse_fields(std::string_view line, HistoryAnswer& out);
 
 // Note a line passed over.
 void skipped_note(HistorySkipped& s, long line, std::string reason) {
@@ -380,14 +383,14 @@ bool reader_line(LineReader& r, std::string_view text) {
         skipped_note(r.result.damaged, line, kForeignBytes);
         return false;
     }
-    std::string reason = parse_fields(text, a);
-    if (reason.empty()) {
+    Status parsed = parse_fields(text, a);
+    if (parsed.ok()) {
         ++r.result.answers;
         r.answer(a);
     } else if (history_line_cut_short(text)) {
         skipped_note(r.result.cut, line, "die Antwort wurde nur zum Teil geschrieben");
     } else {
-        skipped_note(r.result.damaged, line, std::move(reason));
+        skipped_note(r.result.damaged, line, std::move(parsed.reason));
     }
     return false;
 }
@@ -399,7 +402,7 @@ bool reader_last_line(LineReader& r) {
     std::string_view text = r.carry;
     if (r.result.lines == 0) return reader_line(r, text);
     HistoryAnswer a;
-    if (history_parse_line(text, a).empty() || history_line_cut_short(text)) {
+    if (history_parse_line(text, a).ok() || history_line_cut_short(text)) {
         skipped_note(r.result.cut, ++r.result.lines, "die Antwort wurde nur zum Teil geschrieben");
         return false;
     }
@@ -575,52 +578,53 @@ bool history_parse_written(std::string_view line, HistoryAnswer& out) {
     return true;
 }
 
-std::string history_parse_line(std::string_view line, HistoryAnswer& out) {
-    if (line_bytes(line) != LineBytes::printable) return kForeignBytes;
+Status history_parse_line(std::string_view line, HistoryAnswer& out) {
+    if (line_bytes(line) != LineBytes::printable) return malformed(kForeignBytes);
     return parse_fields(line, out);
 }
 
 namespace {
 
-// The fields of a line of printable ASCII into `out`; "" or why not.
-std::string parse_fields(std::string_view line, HistoryAnswer& out) {
+// The fields of a line of printable ASCII into `out`, or why not.
+Status parse_fields(std::string_view line, HistoryAnswer& out) {
     std::string_view fields[kFields];
     const std::size_t count = split_fields(line, fields);
     if (count != kFields)
-        return "statt 7 Feldern stehen " + std::to_string(count) + " in der Zeile";
+        return malformed("statt 7 Feldern stehen " + std::to_string(count) + " in der Zeile");
     for (std::string_view& field : fields) field = unquoted(field);
     out.run = run_value(fields[0]);
     if (out.run < 0)
-        return "Feld lauf ist kein Zeitpunkt wie 2026-12-23T14:05:07: \"" + std::string(fields[0]) +
-               "\"";
+        return malformed("Feld lauf ist kein Zeitpunkt wie 2026-12-23T14:05:07: \"" +
+                         std::string(fields[0]) + "\"");
     if (!set_value(fields[1], out))
-        return "Feld reihe ist weder M1 bis M4 noch T1 bis T3 noch U: \"" + std::string(fields[1]) +
-               "\"";
+        return malformed("Feld reihe ist weder M1 bis M4 noch T1 bis T3 noch U: \"" +
+                         std::string(fields[1]) + "\"");
     const long nr = digits_value(fields[2], 9);
-    if (nr < 1) return "Feld nr ist keine Zahl ab 1: \"" + std::string(fields[2]) + "\"";
+    if (nr < 1) return malformed("Feld nr ist keine Zahl ab 1: \"" + std::string(fields[2]) + "\"");
     out.nr = static_cast<std::uint32_t>(nr);
     long answer = 0;
     if (!task_value(fields[3], out, answer) ||
         (out.set_kind == 'M' && out.operation != Operation::times) ||
         (out.set_kind == 'T' && out.operation != Operation::divide))
-        return "Feld aufgabe ist keine Aufgabe der Reihe " + std::string(fields[1]) + ": \"" +
-               std::string(fields[3]) + "\"";
+        return malformed("Feld aufgabe ist keine Aufgabe der Reihe " + std::string(fields[1]) +
+                         ": \"" + std::string(fields[3]) + "\"");
     const long typed = digits_value(fields[4], 2);
     if (typed < 0)
-        return "Feld antwort ist keine Zahl aus ein oder zwei Ziffern: \"" +
-               std::string(fields[4]) + "\"";
+        return malformed("Feld antwort ist keine Zahl aus ein oder zwei Ziffern: \"" +
+                         std::string(fields[4]) + "\"");
     out.typed = static_cast<std::uint8_t>(typed);
     if (fields[5] != "0" && fields[5] != "1")
-        return "Feld richtig ist weder 0 noch 1: \"" + std::string(fields[5]) + "\"";
+        return malformed("Feld richtig ist weder 0 noch 1: \"" + std::string(fields[5]) + "\"");
     out.right = fields[5] == "1";
     if (out.right != (typed == answer))
-        return "Feld richtig passt nicht zur Antwort " + std::string(fields[4]) + " auf " +
-               std::string(fields[3]);
+        return malformed("Feld richtig passt nicht zur Antwort " + std::string(fields[4]) +
+                         " auf " + std::string(fields[3]));
     const long ms = digits_value(fields[6], 6);
     if (ms < 0 || ms > static_cast<long>(kTimeCapMs))
-        return "Feld ms ist keine Zahl von 0 bis 99000: \"" + std::string(fields[6]) + "\"";
+        return malformed("Feld ms ist keine Zahl von 0 bis 99000: \"" + std::string(fields[6]) +
+                         "\"");
     out.ms = static_cast<std::uint32_t>(ms);
-    return {};
+    return status_ok();
 }
 
 }  // namespace

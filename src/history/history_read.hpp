@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.hpp"
 #include "history/history_answer.hpp"
 
 namespace zolm {
@@ -29,9 +30,9 @@ namespace zolm {
 struct FileLayer;  // files/file_layer.hpp
 struct History;    // history/history.hpp
 
-// Parse one history line (without its line end) into `out`; "" when it is
-// a history line, else why not (German, UTF-8).
-std::string history_parse_line(std::string_view line, HistoryAnswer& out);
+// Parse one history line (without its line end) into `out`; ok when it is
+// a history line, else kStatusMalformed and why not.
+Status history_parse_line(std::string_view line, HistoryAnswer& out);
 
 // Parse `line` quickly when it is written exactly as the writer writes
 // it; false for anything else, which history_parse_line then judges. What

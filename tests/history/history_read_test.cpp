@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -22,6 +23,15 @@
 
 namespace zolm::test {
 namespace {
+
+// Why `line` is no history line, "" when it is one; a failure must be the
+// malformed line's, with a reason.
+std::string parse_why(std::string_view line, HistoryAnswer& a) {
+    const Status parsed = history_parse_line(line, a);
+    EXPECT_TRUE(parsed.ok() || parsed.code == kStatusMalformed) << parsed.code;
+    EXPECT_EQ(parsed.ok(), parsed.reason.empty()) << parsed.reason;
+    return parsed.reason;
+}
 
 const std::string kHeader = "lauf;reihe;nr;aufgabe;antwort;richtig;ms\n";
 const std::string kGood = "2026-12-23T14:05:07;M1;1;2x2;4;1;1500\n";
@@ -55,7 +65,7 @@ TEST(HistoryLine, GoodLinesGiveTheirAnswer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         HistoryAnswer a;
-        ASSERT_EQ(history_parse_line(c.line, a), "");
+        ASSERT_EQ(parse_why(c.line, a), "");
         EXPECT_EQ(a.run, 20261223140507);
         EXPECT_EQ(a.set_kind, c.kind);
         EXPECT_EQ(a.set_number, c.number);
@@ -112,7 +122,7 @@ TEST(HistoryLine, BadLinesSayWhichField) {
     for (const auto& [line, reason] : cases) {
         SCOPED_TRACE(line);
         HistoryAnswer a;
-        const std::string why = history_parse_line(line, a);
+        const std::string why = parse_why(line, a);
         EXPECT_NE(why.find(reason), std::string::npos) << why;
     }
 }
@@ -122,7 +132,7 @@ TEST(HistoryLine, BadLinesSayWhichField) {
 // program writes it.
 TEST(HistoryLine, TheFormsSpreadsheetsWriteBackAreTheSameAnswer) {
     HistoryAnswer own;
-    ASSERT_EQ(history_parse_line("2026-11-09T08:20:00;M1;3;7x3;22;0;2500", own), "");
+    ASSERT_EQ(parse_why("2026-11-09T08:20:00;M1;3;7x3;22;0;2500", own), "");
     const char* forms[] = {
         "\"2026-11-09 08:20:00\";M1;\"3\";7x3;\"22\";\"0\";\"2500\"",  // Calc, not as shown
         "\"2026-11-09T08:20:00\";M1;\"3\";7x3;\"22\";\"0\";\"2500\"",
@@ -137,7 +147,7 @@ TEST(HistoryLine, TheFormsSpreadsheetsWriteBackAreTheSameAnswer) {
     for (const char* line : forms) {
         SCOPED_TRACE(line);
         HistoryAnswer a;
-        EXPECT_EQ(history_parse_line(line, a), "");
+        EXPECT_EQ(parse_why(line, a), "");
         EXPECT_EQ(a.run, own.run);
         EXPECT_EQ(
             std::tie(a.set_kind, a.set_number, a.nr, a.first, a.second, a.typed, a.right, a.ms),
@@ -146,7 +156,7 @@ TEST(HistoryLine, TheFormsSpreadsheetsWriteBackAreTheSameAnswer) {
         EXPECT_FALSE(history_parse_written(line, a)) << "only the program's own form is quick";
     }
     HistoryAnswer seconds;
-    ASSERT_EQ(history_parse_line("2026-11-09 08:20:59;M1;3;7x3;22;0;2500", seconds), "");
+    ASSERT_EQ(parse_why("2026-11-09 08:20:59;M1;3;7x3;22;0;2500", seconds), "");
     EXPECT_EQ(seconds.run, 20261109082059);
 }
 
@@ -162,11 +172,11 @@ TEST(HistoryLine, AByteOutsideAsciiTextIsFoundAtEveryPlace) {
             line[at] = static_cast<char>(byte);
             SCOPED_TRACE(testing::Message() << "byte " << int{byte} << " at " << at);
             HistoryAnswer a;
-            EXPECT_NE(history_parse_line(line, a).find("Zeichen"), std::string::npos);
+            EXPECT_NE(parse_why(line, a).find("Zeichen"), std::string::npos);
         }
     }
     HistoryAnswer a;
-    EXPECT_EQ(history_parse_line(good, a), "");
+    EXPECT_EQ(parse_why(good, a), "");
 }
 
 TEST(HistoryLine, TheQuickReadingTakesOnlyWhatTheFullOneTakesTheSameWay) {
@@ -186,7 +196,7 @@ TEST(HistoryLine, TheQuickReadingTakesOnlyWhatTheFullOneTakesTheSameWay) {
         HistoryAnswer quick;
         if (!history_parse_written(line, quick)) return;
         HistoryAnswer full;
-        ASSERT_EQ(history_parse_line(line, full), "") << line;
+        ASSERT_EQ(parse_why(line, full), "") << line;
         EXPECT_EQ(std::tie(quick.run, quick.set_kind, quick.set_number, quick.nr, quick.operation,
                            quick.first, quick.second, quick.typed, quick.right, quick.ms),
                   std::tie(full.run, full.set_kind, full.set_number, full.nr, full.operation,

@@ -724,7 +724,7 @@ std::vector<Pupil> two_pupils() {
     };
     for (const auto& [line, who] : lines) {
         HistoryAnswer a;
-        EXPECT_EQ(history_parse_line(line, a), "");
+        EXPECT_TRUE(history_parse_line(line, a).ok()) << line;
         pupil_add(pupils[static_cast<std::size_t>(who)], a);
     }
     return pupils;
