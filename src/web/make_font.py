@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Write the page's font as JavaScript: a monospace font cut down to the
 glyphs of code page 437 (box drawing and blocks left out, the page draws
-those itself), as WOFF in base64.
+those itself), as WOFF2 in base64 (a quarter smaller than WOFF; a browser that cannot
+read it draws in its own monospace).
 
 Usage: make_font.py FONT.ttf GLYPHS.tsv OUT.js
 
@@ -34,7 +35,7 @@ def font_code_points(table_path):
 def main():
     font_path, table_path, out_path = sys.argv[1:4]
     options = subset.Options()
-    options.flavor = "woff"
+    options.flavor = "woff2"
     options.layout_features = []
     options.hinting = False
     options.name_IDs = [0, 1, 2, 13, 14]  # copyright and licence kept
