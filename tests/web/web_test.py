@@ -1233,7 +1233,7 @@ class PageTest(unittest.TestCase):
         browser_quit(self.driver)
 
     def test_page_is_one_small_file_that_asks_no_server_and_has_no_test_hooks(self):
-        self.assertLess(os.path.getsize(ARGS.release_page), 540 * 1024)
+        self.assertLess(os.path.getsize(ARGS.release_page), 520 * 1024)
         self.driver.get(page_url(ARGS.release_page, "Anna"))
         WebDriverWait(self.driver, WAIT_SECONDS).until(lambda d: d.execute_script(
             "return performance.getEntriesByName('zolm-first-screen').length > 0"))
