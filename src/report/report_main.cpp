@@ -154,9 +154,9 @@ int main(int argc, char** argv) {
     zolm::FileLayer& files = zolm::posix_file_layer();
     // `--html *` in a pupil's folder names the pupil's own file.
     if (!html.empty()) {
-        if (const std::string refused = zolm::report::report_output_refused(files, html, paths);
-            !refused.empty())
-            return usage_error(refused);
+        if (const zolm::Status refused = zolm::report::report_output_refused(files, html, paths);
+            !refused.ok())
+            return usage_error(refused.reason);
     }
     if (paths.empty()) return usage_error("kein PFAD angegeben");
     const zolm::report::ReportContext at{today(), title};

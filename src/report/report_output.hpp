@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.hpp"
 #include "report/report_model.hpp"
 
 namespace zolm {
@@ -67,10 +68,11 @@ ReportMade report_make(FileLayer& files, const std::vector<std::string>& paths, 
 std::string report_legend_text(std::span<const learning::BandInfo> bands, bool colour);
 std::string report_legend_html(std::span<const learning::BandInfo> bands);
 
-// Why the page may not go to `output`: it names a pupil's file (whatever
-// its folder) or one of the `inputs`, as `files` finds them; "" when it may.
-std::string report_output_refused(FileLayer& files, const std::string& output,
-                                  const std::vector<std::string>& inputs);
+// Whether the page may go to `output`: kStatusRefused, and why, when it
+// names a pupil's file (whatever its folder) or one of the `inputs`, as
+// `files` finds them.
+Status report_output_refused(FileLayer& files, const std::string& output,
+                             const std::vector<std::string>& inputs);
 
 // Write `bytes` as the file `name` through `files`: into a new file beside
 // it, synced, then put in its place in one step; a link named `name` is

@@ -61,19 +61,23 @@ bool same_file(FileLayer& files, const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string report_output_refused(FileLayer& files, const std::string& output,
-                                  const std::vector<std::string>& inputs) {
+Status report_output_refused(FileLayer& files, const std::string& output,
+                             const std::vector<std::string>& inputs) {
     const std::string name = output.substr(output.rfind('/') + 1);
     for (const std::string_view pupils_file : {kHistoryFile, std::string_view("ZOLM.TXT")}) {
         if (same_name(name, pupils_file))
-            return "--html " + output + ": " + std::string(pupils_file) +
-                   " ist die Datei eines Kindes, kein Bericht; sie wird nie überschrieben";
+            return status_failed(
+                kStatusRefused,
+                "--html " + output + ": " + std::string(pupils_file) +
+                    " ist die Datei eines Kindes, kein Bericht; sie wird nie überschrieben");
     }
     for (const std::string& input : inputs) {
         if (same_file(files, output, input))
-            return "--html " + output + ": das ist eine der Eingaben, sie wird nicht überschrieben";
+            return status_failed(
+                kStatusRefused,
+                "--html " + output + ": das ist eine der Eingaben, sie wird nicht überschrieben");
     }
-    return {};
+    return status_ok();
 }
 
 std::string report_file_start(FileLayer& files, const std::string& name, ReportFile& f) {

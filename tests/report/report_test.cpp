@@ -1364,8 +1364,9 @@ TEST(ReportOutput, APupilsFileOrAnInputIsNeverThePage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(!report_output_refused(posix_file_layer(), c.output, c.inputs).empty(), c.refused)
-            << report_output_refused(posix_file_layer(), c.output, c.inputs);
+        const Status s = report_output_refused(posix_file_layer(), c.output, c.inputs);
+        EXPECT_EQ(s.code, c.refused ? kStatusRefused : 0) << s.reason;
+        EXPECT_EQ(s.reason.empty(), !c.refused) << s.reason;
     }
 }
 
