@@ -188,12 +188,12 @@ int main(int argc, char** argv) {
         return finish(made.all ? 0 : 1);
     }
     zolm::report::ReportFile page;
-    std::string failed;
+    zolm::Status failed;
     bool started = false;
     const auto write = [&](std::string_view piece) {
         if (!started) failed = zolm::report::report_file_start(files, html, page);
         started = true;
-        if (failed.empty()) zolm::report::report_file_add(page, piece);
+        if (failed.ok()) zolm::report::report_file_add(page, piece);
     };
     made = sheet ? zolm::report::sheet_make(files, paths, at, write, messages)
                  : zolm::report::report_make(files, paths, zolm::report::ReportForm::html, at,
@@ -203,10 +203,11 @@ int main(int argc, char** argv) {
         tell("zolm-report: nichts zu berichten");
         return 1;
     }
-    if (failed.empty()) failed = zolm::report::report_file_end(page, made.whole);
-    if (failed.empty() && !made.whole) failed = "der Bericht war nicht mehr ganz zu lesen";
-    if (!failed.empty()) {
-        tell("zolm-report: " + html + ": kann nicht geschrieben werden: " + failed);
+    if (failed.ok()) failed = zolm::report::report_file_end(page, made.whole);
+    if (failed.ok() && !made.whole)
+        failed = zolm::status_failed(EIO, "der Bericht war nicht mehr ganz zu lesen");
+    if (!failed.ok()) {
+        tell("zolm-report: " + html + ": kann nicht geschrieben werden: " + failed.reason);
         return 1;
     }
     const std::string count = made.pupils == 1 ? "1 Kind" : std::to_string(made.pupils) + " Kinder";

@@ -76,14 +76,14 @@ Status report_output_refused(FileLayer& files, const std::string& output,
 
 // Write `bytes` as the file `name` through `files`: into a new file beside
 // it, synced, then put in its place in one step; a link named `name` is
-// replaced, never followed. "" when done, else why not (German), the new
-// file removed and the old one untouched.
-std::string report_write_file(FileLayer& files, const std::string& name, std::string_view bytes);
+// replaced, never followed. Ok when done, else the errno value and why
+// not, the new file removed and the old one untouched.
+Status report_write_file(FileLayer& files, const std::string& name, std::string_view bytes);
 
-// The same piece by piece: a new file beside `name` (report_file_start, ""
-// when made, else why not), the pieces added, and at the end synced and
-// put in place when `keep`, else removed (report_file_end: "" when done,
-// else why not, the new file removed and the old one untouched).
+// The same piece by piece: a new file beside `name` (report_file_start, ok
+// when made, else the failure), the pieces added, and at the end synced and
+// put in place when `keep`, else removed (report_file_end: ok when done,
+// else the failure, the new file removed and the old one untouched).
 struct ReportFile {
     FileLayer* files = nullptr;
     std::string name;
@@ -91,8 +91,8 @@ struct ReportFile {
     std::string made;
     int error = 0;  // the first failure of a piece
 };
-std::string report_file_start(FileLayer& files, const std::string& name, ReportFile& f);
+Status report_file_start(FileLayer& files, const std::string& name, ReportFile& f);
 void report_file_add(ReportFile& f, std::string_view bytes);
-std::string report_file_end(ReportFile& f, bool keep);
+Status report_file_end(ReportFile& f, bool keep);
 
 }  // namespace zolm::report

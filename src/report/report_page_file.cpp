@@ -59,6 +59,9 @@ bool same_file(FileLayer& files, const std::string& a, const std::string& b) {
            place_a.device == place_b.device && place_a.node == place_b.node;
 }
 
+// The status of a file call that failed with the errno value `error`.
+Status file_failed(int error) { return status_failed(error, error_reason(error)); }
+
 }  // namespace
 
 Status report_output_refused(FileLayer& files, const std::string& output,
@@ -80,16 +83,16 @@ Status report_output_refused(FileLayer& files, const std::string& output,
     return status_ok();
 }
 
-std::string report_file_start(FileLayer& files, const std::string& name, ReportFile& f) {
+Status report_file_start(FileLayer& files, const std::string& name, ReportFile& f) {
     f.files = &files;
     f.name = name;
     FileFacts old;
-    if (const int error = files.inspect(name, old); error != 0) return error_reason(error);
-    if (old.kind == FileKind::directory) return error_reason(EISDIR);
-    if (old.kind == FileKind::other) return error_reason(ENXIO);
+    if (const int error = files.inspect(name, old); error != 0) return file_failed(error);
+    if (old.kind == FileKind::directory) return file_failed(EISDIR);
+    if (old.kind == FileKind::other) return file_failed(ENXIO);
     if (const int error = files.create_new(name, old, f.file, f.made); error != 0)
-        return error_reason(error);
-    return {};
+        return file_failed(error);
+    return status_ok();
 }
 
 void report_file_add(ReportFile& f, std::string_view bytes) {
@@ -100,7 +103,7 @@ void report_file_add(ReportFile& f, std::string_view bytes) {
     if (f.error == 0 && stored != bytes.size()) f.error = ENOSPC;
 }
 
-std::string report_file_end(ReportFile& f, bool keep) {
+Status report_file_end(ReportFile& f, bool keep) {
     int error = f.error;
     if (error == 0) error = f.files->sync(f.file);
     const int closed = f.files->close(f.file);
@@ -108,14 +111,14 @@ std::string report_file_end(ReportFile& f, bool keep) {
     if (error == 0 && keep) error = f.files->replace(f.made, f.name);
     if (error != 0 || !keep) {
         f.files->remove(f.made);
-        return error != 0 ? error_reason(error) : std::string();
+        return error != 0 ? file_failed(error) : status_ok();
     }
-    return {};
+    return status_ok();
 }
 
-std::string report_write_file(FileLayer& files, const std::string& name, std::string_view bytes) {
+Status report_write_file(FileLayer& files, const std::string& name, std::string_view bytes) {
     ReportFile f;
-    if (std::string failed = report_file_start(files, name, f); !failed.empty()) return failed;
+    if (Status failed = report_file_start(files, name, f); !failed.ok()) return failed;
     report_file_add(f, bytes);
     return report_file_end(f, true);
 }

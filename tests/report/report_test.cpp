@@ -1394,7 +1394,9 @@ TEST_F(ReportPage, WrittenWholeOrNotAtAllAndTheOldPageStays) {
         put("bericht.html", "old page");
         test::FaultFileLayer layer;
         if (c.error != 0) layer.fail_next[c.call] = c.error;
-        EXPECT_EQ(report_write_file(layer, path("bericht.html"), "new page"), c.reason);
+        const Status s = report_write_file(layer, path("bericht.html"), "new page");
+        EXPECT_EQ(s.code, c.error);
+        EXPECT_EQ(s.reason, c.reason);
         EXPECT_EQ(contents("bericht.html"), c.error == 0 ? "new page" : "old page");
         EXPECT_EQ(entries(), std::set<std::string>{"bericht.html"}) << "no new file is left";
     }
@@ -1403,14 +1405,16 @@ TEST_F(ReportPage, WrittenWholeOrNotAtAllAndTheOldPageStays) {
 TEST_F(ReportPage, ALinkIsReplacedAndNotFollowed) {
     put("ZOLM-VERLAUF.CSV", "a pupil's answers");
     fs::create_symlink(path("ZOLM-VERLAUF.CSV"), path("bericht.html"));
-    EXPECT_EQ(report_write_file(posix_file_layer(), path("bericht.html"), "page"), "");
+    const Status replaced = report_write_file(posix_file_layer(), path("bericht.html"), "page");
+    EXPECT_TRUE(replaced.ok()) << replaced.reason;
     EXPECT_EQ(contents("ZOLM-VERLAUF.CSV"), "a pupil's answers");
     EXPECT_FALSE(fs::is_symlink(path("bericht.html")));
     EXPECT_EQ(contents("bericht.html"), "page");
 
     fs::create_directory(path("ordner"));
-    EXPECT_EQ(report_write_file(posix_file_layer(), path("ordner"), "page"),
-              "es ist ein Verzeichnis");
+    const Status folder = report_write_file(posix_file_layer(), path("ordner"), "page");
+    EXPECT_EQ(folder.code, EISDIR);
+    EXPECT_EQ(folder.reason, "es ist ein Verzeichnis");
 }
 
 // zolm-report as a teacher runs it: in `dir`, with `args`; its status,
