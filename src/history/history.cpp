@@ -8,29 +8,35 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
+#include "base/status.hpp"
 #include "text/error_reason.hpp"
 
 namespace zolm {
 
 namespace {
 
-// Why an append failed with `error`, or "" when it did not.
-std::string history_reason(int error) {
+// The status of an append that failed with the errno value `error`.
+Status history_failed(int error) {
     if (error == EILSEQ) {
-        return "die erste Zeile ist nicht die Kopfzeile \"" + std::string(kHistoryHeader) +
-               "\"; die Datei bleibt unverändert";
+        return status_failed(error, "die erste Zeile ist nicht die Kopfzeile \"" +
+                                        std::string(kHistoryHeader) +
+                                        "\"; die Datei bleibt unverändert");
     }
-    return error == 0 ? std::string() : error_reason(error);
+    return status_failed(error, error_reason(error));
 }
 
-// Append `line` to the history; "" or why it could not be written.
-std::string history_append(FileLayer& files, const std::string& path, const std::string& line) {
+// Append `line` to the history, or why it could not be written. A medium
+// that took only part of the line without a reason has run out of room.
+Status history_append(FileLayer& files, const std::string& path, const std::string& line) {
     std::string written;
     std::size_t stored = 0;
     const int error = files.append(path, kHistoryHeader, line, written, stored);
-    if (error == 0 && stored < written.size()) return "die Zeile wurde nur zum Teil geschrieben";
-    return history_reason(error);
+    if (error != 0) return history_failed(error);
+    if (stored < written.size())
+        return status_failed(ENOSPC, "die Zeile wurde nur zum Teil geschrieben");
+    return status_ok();
 }
 
 }  // namespace
@@ -65,9 +71,9 @@ std::string history_line(const History& h, const HistoryEntry& answer) {
 
 void history_record(History* h, const HistoryEntry& answer) {
     if (h == nullptr) return;
-    const std::string error = history_append(*h->files, h->path, history_line(*h, answer));
-    if (error.empty()) return;
-    if (h->failure.empty()) h->failure = error;
+    Status appended = history_append(*h->files, h->path, history_line(*h, answer));
+    if (appended.ok()) return;
+    if (h->failure.empty()) h->failure = std::move(appended.reason);
     ++h->lost;
 }
 
