@@ -15,7 +15,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "base/status.hpp"
 #include "control/practice.hpp"
 #include "control/program.hpp"
 #include "files/file_layer.hpp"
@@ -82,9 +84,15 @@ struct Arguments {
     zolm::PracticeOption practice;
 };
 
-// Take the options of a start, each at most once, into `a`; "" or what is
-// wrong with them (German, UTF-8).
-std::string main_options(int argc, char** argv, Arguments& a) {
+// What is wrong with the options of a start, as a failed status.
+zolm::Status main_wrong(std::string why) {
+    return zolm::status_failed(zolm::kStatusMalformed, std::move(why));
+}
+
+// The options of a start, each taken at most once, or what is wrong with
+// them.
+zolm::StatusOr<Arguments> main_options(int argc, char** argv) {
+    Arguments a;
     constexpr std::string_view kRunde = "--runde=";
     constexpr std::string_view kReihen = "--reihen=";
     bool runde = false;
@@ -99,8 +107,8 @@ std::string main_options(int argc, char** argv, Arguments& a) {
         } else if (arg.starts_with(kRunde) && !runde) {
             const std::optional<int> tasks = zolm::practice_tasks_parse(arg.substr(kRunde.size()));
             if (!tasks) {
-                return "zolm: --runde braucht eine Zahl von 10 bis 40, nicht '" +
-                       std::string(arg.substr(kRunde.size())) + "'";
+                return main_wrong("--runde braucht eine Zahl von 10 bis 40, nicht '" +
+                                  std::string(arg.substr(kRunde.size())) + "'");
             }
             a.practice.tasks = *tasks;
             runde = true;
@@ -108,8 +116,9 @@ std::string main_options(int argc, char** argv, Arguments& a) {
             const std::optional<std::uint16_t> rows =
                 zolm::practice_rows_parse(arg.substr(kReihen.size()));
             if (!rows) {
-                return "zolm: --reihen braucht Reihen von 2 bis 9, etwa 6-9 oder 2,5,9, nicht '" +
-                       std::string(arg.substr(kReihen.size())) + "'";
+                return main_wrong(
+                    "--reihen braucht Reihen von 2 bis 9, etwa 6-9 oder 2,5,9, nicht '" +
+                    std::string(arg.substr(kReihen.size())) + "'");
             }
             a.practice.scope.rows = *rows;
             reihen = true;
@@ -119,16 +128,17 @@ std::string main_options(int argc, char** argv, Arguments& a) {
         } else if (arg == "--no-history" || arg == "--ueben" || arg.starts_with(kRunde) ||
                    arg.starts_with(kReihen) || arg == "--nur-malnehmen" || arg == "--help" ||
                    arg == "-h" || arg == "--version" || arg == "-V") {
-            return "zolm: zu viele Argumente";
+            return main_wrong("zu viele Argumente");
         } else {
-            return "zolm: unbekanntes Argument '" + std::string(arg) + "'";
+            return main_wrong("unbekanntes Argument '" + std::string(arg) + "'");
         }
     }
-    if (runde && !a.practice.offered) return "zolm: --runde=N gilt nur zusammen mit --ueben";
-    if (reihen && !a.practice.offered) return "zolm: --reihen=LISTE gilt nur zusammen mit --ueben";
+    if (runde && !a.practice.offered) return main_wrong("--runde=N gilt nur zusammen mit --ueben");
+    if (reihen && !a.practice.offered)
+        return main_wrong("--reihen=LISTE gilt nur zusammen mit --ueben");
     if (nur_malnehmen && !a.practice.offered)
-        return "zolm: --nur-malnehmen gilt nur zusammen mit --ueben";
-    return {};
+        return main_wrong("--nur-malnehmen gilt nur zusammen mit --ueben");
+    return a;
 }
 
 // Run the program on the terminal, keeping the answers in `history` when
@@ -180,9 +190,9 @@ int main(int argc, char** argv) {
         main_print(stdout, std::string(kVersion) + "\n");
         return 0;
     }
-    Arguments arguments;
-    if (const std::string wrong = main_options(argc, argv, arguments); !wrong.empty()) {
-        main_message(wrong);
+    const zolm::StatusOr<Arguments> options = main_options(argc, argv);
+    if (!options.ok()) {
+        main_message("zolm: " + options.status().reason);
         main_print(stderr, "\n" + zolm::locale_text(kUsage));
         return 2;
     }
@@ -190,6 +200,7 @@ int main(int argc, char** argv) {
         main_message("zolm: Standardeingabe und Standardausgabe müssen ein Terminal sein");
         return 2;
     }
+    const Arguments& arguments = options.value();
     const int status = main_run(arguments.keep_history ? &history : nullptr, arguments.practice);
     if (const std::string lost = zolm::history_report(history); !lost.empty()) main_message(lost);
     return status;
