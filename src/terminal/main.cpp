@@ -146,8 +146,8 @@ zolm::StatusOr<Arguments> main_options(int argc, char** argv) {
 // exit status.
 int main_run(zolm::History* history, const zolm::PracticeOption& practice) {
     zolm::Terminal terminal;
-    if (const std::optional<std::string> refused = zolm::terminal_start(terminal)) {
-        main_message("zolm: " + *refused);
+    if (const zolm::Status refused = zolm::terminal_start(terminal); !refused.ok()) {
+        main_message("zolm: " + refused.reason);
         return 2;
     }
     try {

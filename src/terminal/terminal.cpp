@@ -324,7 +324,7 @@ SCREEN* terminal_new_screen() {
 // Undo a start that cannot go on, and say why the terminal type fails.
 // The screen is only set up, nothing drawn yet: the terminal modes go back
 // as they were without endwin, which would write to the terminal.
-std::string terminal_refuse(const std::string& why) {
+Status terminal_refuse(const std::string& why) {
     if (g_screen != nullptr) {
         reset_shell_mode();
         delscreen(g_screen);
@@ -332,7 +332,8 @@ std::string terminal_refuse(const std::string& why) {
     }
     terminal_release_signals();
     const char* type = std::getenv("TERM");
-    return "Der Terminaltyp '" + std::string(type != nullptr ? type : "") + "' " + why;
+    return status_failed(kStatusRefused, "Der Terminaltyp '" +
+                                             std::string(type != nullptr ? type : "") + "' " + why);
 }
 
 // The descriptors the program needs besides the terminal's: the wake pipe,
@@ -366,13 +367,17 @@ int terminal_descriptors_short() {
 
 Terminal::~Terminal() { terminal_stop(*this); }
 
-std::optional<std::string> terminal_start(Terminal& t) {
-    if (t.started) return std::nullopt;
+Status terminal_start(Terminal& t) {
+    if (t.started) return status_ok();
     if (const int error = terminal_descriptors_short())
-        return std::string("Zu wenige freie Dateideskriptoren: ") + std::strerror(error);
+        return status_failed(
+            error, std::string("Zu wenige freie Dateideskriptoren: ") + std::strerror(error));
     int wake[2];
-    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
-        return std::string("Das Terminal kann nicht eingerichtet werden: ") + std::strerror(errno);
+    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        const int error = errno;
+        return status_failed(error, std::string("Das Terminal kann nicht eingerichtet werden: ") +
+                                        std::strerror(error));
+    }
     g_wake_read = wake[0];
     g_wake_write = wake[1];
     interrupt_clear();
@@ -413,7 +418,7 @@ std::optional<std::string> terminal_start(Terminal& t) {
     t.failure.clear();
     t.started = true;
     terminal_resize(t);
-    return std::nullopt;
+    return status_ok();
 }
 
 void terminal_stop(Terminal& t) {

@@ -15,9 +15,9 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <optional>
 #include <string>
 
+#include "base/status.hpp"
 #include "grid/screen.hpp"
 #include "platform/platform.hpp"
 
@@ -59,8 +59,10 @@ struct Terminal final : Platform {
     std::string failure;
 };
 
-// Take the terminal over: nothing when it is, else why it cannot be used.
-[[nodiscard]] std::optional<std::string> terminal_start(Terminal& t);
+// Take the terminal over: ok when it is, else why it cannot be used (the
+// errno value, or kStatusRefused for a terminal type that cannot carry the
+// grid).
+Status terminal_start(Terminal& t);
 
 // Give the terminal back as it was found; nothing when it is not started.
 void terminal_stop(Terminal& t);
