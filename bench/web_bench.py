@@ -172,7 +172,7 @@ def bench_report(driver, page, runs):
             "return performance.getEntriesByName('zolm-report-shown').length > 0"))
         times.append(driver.execute_script(
             "return performance.getEntriesByName('zolm-report-shown')[0].startTime"))
-        shown = driver.execute_script("return document.getElementById('report-frame').srcdoc")
+        shown = web_test.report_html(driver)
         if shown.count('<section class="pupil">') != 30:
             raise RuntimeError("the report does not show the 30 pupils")
         # The same report as a page of its own, opened to its load.

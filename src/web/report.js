@@ -204,6 +204,16 @@ var zolmReport = (function () {
     });
   }
 
+  // `html` as the document of `frame`, parsed at once: a srcdoc would
+  // take the frame through a navigation first, which for a class's report
+  // takes several times as long as the parsing.
+  function reportWriteFrame(frame, html) {
+    var doc = frame.contentDocument;
+    doc.open();
+    doc.write(html);
+    doc.close();
+  }
+
   // The report made: shown in the frame, ready to print.
   function reportShow(html, messages) {
     var frame = reportElement('report-frame');
@@ -214,20 +224,15 @@ var zolmReport = (function () {
     reportElement('report-print').disabled = html === '';
     reportElement('report-sheets-print').disabled = html === '';
     frame.hidden = html === '';
-    var title = making;
+    shownTitle = making;
     making = null;
-    frame.onload = function () {
-      frame.onload = null;
-      shownTitle = title;
-      reportElement('report-status').textContent =
-        (count === 0 ? 'Kein Kind' : count === 1 ? '1 Kind' : count + ' Kinder') +
-        ' auf diesem Gerät' + (added.length ? ', ' + added.length +
-        (added.length === 1 ? ' Datei' : ' Dateien') + ' hinzugefügt' : '');
-      performance.mark('zolm-report-shown');
-      reportPrintWhenShown();
-    };
-    frame.srcdoc = html;
-    if (html === '') frame.onload();
+    reportWriteFrame(frame, html);
+    reportElement('report-status').textContent =
+      (count === 0 ? 'Kein Kind' : count === 1 ? '1 Kind' : count + ' Kinder') +
+      ' auf diesem Gerät' + (added.length ? ', ' + added.length +
+      (added.length === 1 ? ' Datei' : ' Dateien') + ' hinzugefügt' : '');
+    performance.mark('zolm-report-shown');
+    reportPrintWhenShown();
   }
 
   // Take the files the teacher chose or dropped; then the report anew.

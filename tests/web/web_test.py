@@ -1779,7 +1779,19 @@ def wait_for_reports(driver, count):
 
 
 def report_html(driver):
-    return driver.execute_script("return document.getElementById('report-frame').srcdoc")
+    """The document the report's frame shows, as HTML."""
+    return driver.execute_script(
+        "return '<!DOCTYPE html>\\n' + "
+        "document.getElementById('report-frame').contentDocument.documentElement.outerHTML")
+
+
+def parsed_html(driver, html):
+    """`html` as the browser's parser makes it a document, written out as
+    report_html writes the frame's."""
+    return driver.execute_script(
+        "return '<!DOCTYPE html>\\n' + "
+        "new DOMParser().parseFromString(arguments[0], 'text/html').documentElement.outerHTML",
+        html)
 
 
 class ReportTest(unittest.TestCase):
@@ -1858,7 +1870,7 @@ class ReportTest(unittest.TestCase):
         # zolm-report names a merged pupil's first file; the page names every place.
         want = self.zolm_report(os.path.join(self.folder, "bericht")).replace(
             "Quelle: dieses Gerät", "Quelle: dieses Gerät, hinzugefügt: ZOLM-VERLAUF-anna (1).CSV", 1)
-        self.assertEqual(html, want)
+        self.assertEqual(html, parsed_html(self.driver, want))
         self.assertEqual(self.driver.execute_script(
             "return performance.getEntriesByType('resource').map(e => e.name)"), [])
         # A title makes the report anew.
