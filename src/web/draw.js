@@ -42,7 +42,13 @@ var zolmDraw = (function () {
   var drawn = false;       // the canvas shows `shown`
   var cellWidth = 9;       // device pixels
   var cellHeight = 16;
+  var baseline = 12;       // from the cell's top, device pixels
   var fontReady = null;
+  // The glyphs that reach highest (the capitals' umlauts, ring and accent)
+  // and lowest (the descenders): the font's size and the baseline keep
+  // both inside the cell, which clips what leaves it.
+  var TALLEST = ['\u00c4', '\u00c5', '\u00c9', '\u00d1', '\u00d6', '\u00dc'];
+  var DEEPEST = ['g', 'j', 'p', 'q', 'y', '\u00c7', '\u00e7'];
 
   // The font from its base64 text (font.js), or the browser's monospace.
   function drawLoadFont() {
@@ -55,6 +61,18 @@ var zolmDraw = (function () {
     var face = new FontFace('ZolmMono', bytes.buffer);
     document.fonts.add(face);
     return face.load().catch(function () {});
+  }
+
+  // The ink of the tallest and the deepest glyphs above and below the
+  // baseline at the context's font, in device pixels.
+  function drawInk() {
+    var reach = function (list, side) {
+      return Math.max.apply(null, list.map(function (glyph) {
+        return context.measureText(glyph)[side];
+      }));
+    };
+    return { up: reach(TALLEST, 'actualBoundingBoxAscent'),
+             down: reach(DEEPEST, 'actualBoundingBoxDescent') };
   }
 
   // Size the canvas to the space left for it and draw everything again.
@@ -78,7 +96,16 @@ var zolmDraw = (function () {
     var size = Math.min(cellWidth / 0.61, cellHeight / 1.2);
     context.font = size + 'px ZolmMono, monospace';
     context.textAlign = 'center';
-    context.textBaseline = 'middle';
+    context.textBaseline = 'alphabetic';
+    // A smaller font where "Ü" over "g" is taller than a cell, and the ink
+    // in the middle of the cell, so that no umlaut or descender is cut off.
+    var ink = drawInk();
+    if (ink.up + ink.down > cellHeight) {
+      size *= cellHeight / (ink.up + ink.down);
+      context.font = size + 'px ZolmMono, monospace';
+      ink = drawInk();
+    }
+    baseline = Math.round((cellHeight - ink.up - ink.down) / 2 + ink.up);
     drawn = false;
     drawCells(shown);
   }
@@ -159,7 +186,7 @@ var zolmDraw = (function () {
       context.beginPath();
       context.rect(x, y, cellWidth, cellHeight);
       context.clip();
-      context.fillText(String.fromCodePoint(glyph), x + cellWidth / 2, y + cellHeight / 2);
+      context.fillText(String.fromCodePoint(glyph), x + cellWidth / 2, y + baseline);
       context.restore();
     }
   }

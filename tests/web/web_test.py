@@ -1337,6 +1337,46 @@ class PageTest(unittest.TestCase):
             if factor == 2:
                 screenshot(self.driver, "zoomed.png")
 
+    def test_capitals_keep_their_umlauts_and_descenders_show_at_every_cell_size(self):
+        self.driver.get(page_url(ARGS.release_page, "Anna"))
+        WebDriverWait(self.driver, WAIT_SECONDS).until(lambda d: d.execute_script(
+            "return performance.getEntriesByName('zolm-first-screen').length > 0"))
+        # Small phones to a large screen: cells from 4 to 16 device pixels wide.
+        for width, height in [(400, 300), (560, 380), (720, 480), (900, 560), (1280, 800)]:
+            self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+            # The rows of each cell that hold ink, for U, \u00dc, a and g drawn
+            # black on white in the first four cells of the top row.
+            rows = self.driver.execute_async_script("""
+                const done = arguments[arguments.length - 1];
+                zolmDraw.fontReady().then(() => requestAnimationFrame(() => {
+                  const c = document.getElementById('screen');
+                  const cell = c.width / 80, high = c.height / 25;
+                  const glyphs = zolmDraw.glyphs();
+                  const cells = new Uint8Array(zolmDraw.CELL_BYTES);
+                  const bytes = ['U', '\u00dc', 'a', 'g'].map(t => glyphs.indexOf(t.codePointAt(0)));
+                  bytes.forEach((b, i) => cells.set([b, 0, 7], 3 * i));
+                  zolmDraw.cells(cells);
+                  const pixels = c.getContext('2d').getImageData(0, 0, 4 * cell, high).data;
+                  const inked = i => {
+                    const found = [];
+                    for (let y = 0; y < high; ++y) {
+                      for (let x = i * cell; x < (i + 1) * cell; ++x) {
+                        if (pixels[4 * (y * 4 * cell + x)] < 128) { found.push(y); break; }
+                      }
+                    }
+                    return found;
+                  };
+                  done([cell, high, [0, 1, 2, 3].map(inked)]);
+                }));""")
+            cell, high, (u, umlaut, a, g) = rows
+            size = "%d x %d px cells" % (cell, high)
+            self.assertTrue(u and a and g, size)
+            # The dots stand above the capital (a cut takes them away and
+            # leaves a U), and the descender goes below the line.
+            self.assertLess(min(umlaut), min(u), size)
+            self.assertGreater(max(g), max(a), size)
+
 
 class PupilTest(TerminalMatch, unittest.TestCase):
     """Several pupils on one device, each with files of its own."""
