@@ -2355,6 +2355,10 @@ class TouchTest(TerminalMatch, unittest.TestCase):
             "width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True})
         page.wait_for(lambda d: d.execute_script("return innerWidth === 844"))
         page.wait_for(lambda d: not d.execute_script(turn))
+        # The screen is laid out anew from a resize observer, which runs
+        # before the next frame is drawn.
+        self.driver.execute_async_script(
+            "requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
         left, right, top, bottom, keys_left, keys_right, bar_top = page.js("""
             const c = document.getElementById('screen').getBoundingClientRect();
             const k = document.getElementById('touch-keys').getBoundingClientRect();
