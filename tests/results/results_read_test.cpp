@@ -35,8 +35,8 @@ struct RunToWrite {
     int every;
 };
 
-// A practice round of both operations: 12 places over 10 facts, the two
-// targets put up three times each.
+// A practice round of both operations: 12 places over 8 facts, two of them
+// put up three times each, as facts missed in the round come back.
 learning::PracticeRound practice_round() {
     using learning::Fact;
     using learning::RoundTask;
