@@ -334,8 +334,8 @@ struct LineReader {
     unsigned long long last_end = 0;  // where the last stretch noted ends
 };
 
-void reader_stop(LineReader& r, long line, std::string reason) {
-    r.result.stop = std::move(reason);
+void reader_stop(LineReader& r, long line, Status why) {
+    r.result.stop = std::move(why);
     r.result.stop_line = line;
     r.stopped = true;
 }
@@ -363,8 +363,9 @@ bool reader_line(LineReader& r, std::string_view text) {
         if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         if (text != kHistoryHeader)
             reader_stop(r, line,
-                        "das ist kein ZOLM-Verlauf: die erste Zeile ist nicht die Kopfzeile \"" +
-                            std::string(kHistoryHeader) + "\"");
+                        malformed("das ist kein ZOLM-Verlauf: die erste Zeile ist nicht die "
+                                  "Kopfzeile \"" +
+                                  std::string(kHistoryHeader) + "\""));
         return false;
     }
     HistoryAnswer a;
@@ -415,8 +416,8 @@ void reader_too_long(LineReader& r) {
     r.carry.clear();
     if (r.result.lines == 0) {
         reader_stop(r, 1,
-                    "die Zeile ist zu lang für eine Zeile des Verlaufs; der Rest der Datei wird "
-                    "nicht gelesen");
+                    malformed("die Zeile ist zu lang für eine Zeile des Verlaufs; der Rest der "
+                              "Datei wird nicht gelesen"));
         return;
     }
     r.skipping = true;
@@ -675,7 +676,8 @@ HistoryRead history_read_file(FileLayer& files, const std::string& name,
     FileHandle file = -1;
     if (const int error = files.open_read(name, file); error != 0) {
         // The layer refuses anything but a regular file with EPERM.
-        r.result.stop = error_reason(error == EPERM ? ENXIO : error);
+        const int why = error == EPERM ? ENXIO : error;
+        r.result.stop = status_failed(why, error_reason(why));
         return r.result;
     }
     std::string block(kBlock, '\0');
@@ -688,7 +690,8 @@ HistoryRead history_read_file(FileLayer& files, const std::string& name,
         }
         std::size_t got = 0;
         if (const int error = files.read(file, block.data(), block.size(), got); error != 0) {
-            reader_stop(r, r.result.lines + 1, "kann nicht gelesen werden: " + error_reason(error));
+            reader_stop(r, r.result.lines + 1,
+                        status_failed(error, "kann nicht gelesen werden: " + error_reason(error)));
             break;
         }
         if (got == 0) break;
@@ -700,7 +703,7 @@ HistoryRead history_read_file(FileLayer& files, const std::string& name,
     if (r.stopped) return r.result;
     if (total == 0) {
         r.result.empty = true;
-        reader_stop(r, 1, "die Datei ist leer, die Kopfzeile fehlt");
+        reader_stop(r, 1, malformed("die Datei ist leer, die Kopfzeile fehlt"));
     } else if (r.skipping) {
         reader_stretch_end(r, total);
     } else if (!r.carry.empty() && reader_last_line(r)) {

@@ -67,8 +67,9 @@ struct HistoryRead {
     HistorySkipped damaged;      // lines that are no history line
     HistorySkipped cut;          // answers written only in part
     HistoryStretches stretches;  // damaged stretches passed over
-    std::string stop;            // why the rest of the file was not read; "" when it was
-    long stop_line = 0;          // the line of `stop`; 0 when the file could not be opened
+    Status stop;         // why the rest of the file was not read (the errno value of a failed
+                         // call, else kStatusMalformed); ok when it was read to its end
+    long stop_line = 0;  // the line of `stop`; 0 when the file could not be opened
 };
 
 // Read the history `name` through `files`, handing each answer to

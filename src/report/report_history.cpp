@@ -86,14 +86,14 @@ HistoryRead history_read_each(FileLayer& files, const std::string& path,
         messages.push_back(
             line_message(path, r.stretches.first_line, "Hinweis: " + history_stretch_text(r)));
     }
-    if (!r.stop.empty()) {
-        messages.push_back(r.stop_line == 0
-                               ? "zolm-report: " + path + ": kann nicht gelesen werden: " + r.stop
-                               : line_message(path, r.stop_line, r.stop));
+    if (!r.stop.ok()) {
+        messages.push_back(r.stop_line == 0 ? "zolm-report: " + path +
+                                                  ": kann nicht gelesen werden: " + r.stop.reason
+                                            : line_message(path, r.stop_line, r.stop.reason));
     }
     return r;
 }
 
-bool history_read_whole(const HistoryRead& r) { return r.stop.empty() && r.damaged.count == 0; }
+bool history_read_whole(const HistoryRead& r) { return r.stop.ok() && r.damaged.count == 0; }
 
 }  // namespace zolm::report

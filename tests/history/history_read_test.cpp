@@ -349,7 +349,8 @@ TEST(HistoryReading, WhatIsSkippedAndWhatEndsTheReading) {
         EXPECT_EQ(r.read.stretches.count, c.stretches);
         EXPECT_EQ(r.read.stretches.first_line, c.first_stretch);
         EXPECT_EQ(r.read.stop_line, c.stop_line);
-        EXPECT_EQ(r.read.stop.rfind(c.stop, 0), 0U) << r.read.stop;
+        EXPECT_EQ(r.read.stop.reason.rfind(c.stop, 0), 0U) << r.read.stop.reason;
+        EXPECT_EQ(r.read.stop.code, c.stop[0] == '\0' ? 0 : kStatusMalformed);
         EXPECT_EQ(r.read.empty, c.bytes.empty());
     }
 }
@@ -394,7 +395,7 @@ TEST(HistoryReading, AnswersAfterADamagedStretchAreRead) {
         const long stretch_lines =
             static_cast<long>(std::count(c.stretch.begin(), c.stretch.end(), '\n'));
         EXPECT_EQ(r.read.damaged.first_line, 1002 + stretch_lines + 1000) << "the line after them";
-        EXPECT_TRUE(r.read.stop.empty()) << r.read.stop;
+        EXPECT_TRUE(r.read.stop.ok()) << r.read.stop.reason;
     }
 }
 
@@ -405,7 +406,7 @@ TEST(HistoryReading, LinesAcrossBlockEndsAreReadWhole) {
         bytes += "2026-12-23T14:05:07;M3;" + std::to_string(i + 1) + ";7x8;56;1;" +
                  std::to_string(1000 + i % 7 * 10) + "\n";
     const Reading r = read_bytes(bytes);
-    EXPECT_TRUE(r.read.stop.empty()) << r.read.stop;
+    EXPECT_TRUE(r.read.stop.ok()) << r.read.stop.reason;
     EXPECT_EQ(r.read.damaged.count, 0);
     ASSERT_EQ(r.answers.size(), 5000U);
     EXPECT_EQ(r.answers.back().nr, 5000U);
@@ -436,7 +437,7 @@ TEST(HistoryReading, AHoleIsPassedOverWithoutReadingIt) {
         const HistoryRead read =
             history_read_file(layer, "h.csv", [&answers](const HistoryAnswer&) { ++answers; });
         EXPECT_EQ(answers, after ? 2 : 1);
-        EXPECT_TRUE(read.stop.empty()) << read.stop;
+        EXPECT_TRUE(read.stop.ok()) << read.stop.reason;
         EXPECT_EQ(read.stretches.count, 1);
         EXPECT_EQ(read.stretches.first_line, 3);
         EXPECT_EQ(read.stretches.first_offset, head.size());
@@ -480,13 +481,16 @@ TEST(HistoryReading, AFileThatCannotBeReadSaysWhy) {
         FileCall call;
         int error;
         long stop_line;
+        int code;
         std::string stop;
     };
     const Case cases[] = {
-        {"no right to open it", FileCall::open_read, EACCES, 0, "der Zugriff ist nicht erlaubt"},
-        {"not a regular file", FileCall::open_read, EPERM, 0, "es ist keine gewöhnliche Datei"},
-        {"too many open files", FileCall::open_read, EMFILE, 0, "zu viele offene Dateien"},
-        {"the medium fails", FileCall::read, EIO, 1,
+        {"no right to open it", FileCall::open_read, EACCES, 0, EACCES,
+         "der Zugriff ist nicht erlaubt"},
+        {"not a regular file", FileCall::open_read, EPERM, 0, ENXIO,
+         "es ist keine gewöhnliche Datei"},
+        {"too many open files", FileCall::open_read, EMFILE, 0, EMFILE, "zu viele offene Dateien"},
+        {"the medium fails", FileCall::read, EIO, 1, EIO,
          "kann nicht gelesen werden: Ein-/Ausgabefehler des Datenträgers"},
     };
     for (const Case& c : cases) {
@@ -496,7 +500,8 @@ TEST(HistoryReading, AFileThatCannotBeReadSaysWhy) {
         FaultFileLayer layer(memory);
         layer.fail_next[c.call] = c.error;
         const HistoryRead read = history_read_file(layer, "h.csv", [](const HistoryAnswer&) {});
-        EXPECT_EQ(read.stop, c.stop);
+        EXPECT_EQ(read.stop.code, c.code);
+        EXPECT_EQ(read.stop.reason, c.stop);
         EXPECT_EQ(read.stop_line, c.stop_line);
         EXPECT_EQ(read.answers, 0);
         EXPECT_EQ(layer.count(FileCall::close),

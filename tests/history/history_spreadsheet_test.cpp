@@ -113,7 +113,7 @@ ReadBack read_back(const std::string& bytes) {
                                a.first * 100 + a.second, a.typed, a.right, a.ms);
     });
     r.skipped =
-        read.damaged.count + read.cut.count + read.stretches.count + (read.stop.empty() ? 0 : 1);
+        read.damaged.count + read.cut.count + read.stretches.count + (read.stop.ok() ? 0 : 1);
     return r;
 }
 
