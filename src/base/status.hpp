@@ -1,19 +1,20 @@
 // Failures as values: a Status says whether something went through and,
-// when it did not, a code and a German reason (UTF-8, lower case start, no
-// full stop) for the user's message; a StatusOr<T> is a T or the Status that
-// kept it from one. The reason is made where the failure is known (where
-// the errno value or the faulty field is at hand), so that whoever passes
-// the status on only shows it.
+// when it did not, a code and a German reason (UTF-8) for the user's
+// message; a StatusOr<T> is a T or the Status that kept it from one. The
+// reason is made where the failure is known (where the errno value or the
+// faulty field is at hand), so that whoever passes the status on only
+// shows it, with a lead of its own ("kann nicht gelesen werden: ").
 //
-// Invariants: a Status is ok exactly when its code is 0, and then its
-// reason is empty; a StatusOr holds a value exactly when its status is ok,
-// and its value is reached only through value() or get(), which no failure
-// passes: value() of a failure ends the program as the programming fault it
-// is, in every build.
+// Invariants: a Status is ok exactly when its code is 0; status_ok() gives
+// it no reason, status_failed() a code that is not 0 with one. A StatusOr
+// holds a value exactly when its status is ok, and its value is reached
+// only through value() or get(), which no failure passes: value() of a
+// failure ends the program as the programming fault it is, in every build.
 //
-// The file layer's own results (files/file_result.hpp) carry the program's
-// error numbers that its error trap shows; they keep that form and become a
-// Status, with a reason, where a user's message is made from them.
+// The file channel's results (files/file_result.hpp) keep the program's
+// error numbers, which its error trap shows with their own texts
+// (platform/error.hpp); they are of this family in that their value, too,
+// is reached only past the check.
 #pragma once
 
 #include <cstdio>
@@ -38,7 +39,7 @@ struct [[nodiscard]] Status {
 // The status of a success.
 inline Status status_ok() { return {}; }
 
-// The status of a failure with `code` (not 0) and `reason`.
+// The status of a failure with `code` (not 0) and `reason` (not empty).
 inline Status status_failed(int code, std::string reason) { return {code, std::move(reason)}; }
 
 // Ends the program for a value read from a failure; never returns.
