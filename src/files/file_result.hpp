@@ -33,6 +33,8 @@ struct [[nodiscard]] FileStatus {
 template <class T>
 class [[nodiscard]] FileResult {
 public:
+    // A failure; made from a FileStatus that went through, it holds T's
+    // empty value, so a success is returned as its value instead.
     FileResult(FileStatus failed) : error(failed.error) {}
     FileResult(T value) : value_(std::move(value)) {}
 
