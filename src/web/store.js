@@ -525,21 +525,18 @@ var zolmStore = (function () {
           outcome.names.push(name);
         };
         pupils.getAllKeys().onsuccess = function (event) { event.target.result.forEach(add); };
-        var request = files.openKeyCursor();
-        request.onsuccess = function () {
-          var cursor = request.result;
-          if (!cursor) return;
-          var key = cursor.key;
-          if (!storeKeyValid(key)) {
+        // All keys in one request: a cursor's step to each next pupil is a
+        // turn of the browser's own, and the list holds up the first screen.
+        files.getAllKeys().onsuccess = function (event) {
+          event.target.result.forEach(function (key) {
+            if (storeKeyValid(key)) {
+              add(key[0]);
+              return;
+            }
             var named = Array.isArray(key) && typeof key[1] === 'string';
             storeDamaged(Array.isArray(key) ? storeKeyText(key[0]) : '?',
                          named ? key[1] : storeKeyText(key));
-            cursor.continue();
-            return;
-          }
-          add(key[0]);
-          // On to the next pupil's records.
-          cursor.continue([key[0], []]);
+          });
         };
       }, 0).then(function (outcome) {
         var order = new Intl.Collator('de');
