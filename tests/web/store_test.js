@@ -343,6 +343,26 @@ test('pupils: listed in German order, the one without a name first, removed whol
   assert.equal(stored(standIn, 'Bea', HISTORY), null);
 });
 
+test('a pupil opened is added to the device once, and the other tabs are told once', async () => {
+  const standIn = new IndexedDBStandIn();
+  const tabs = [];
+  const tab = openTab(standIn, tabs);
+  const other = openTab(standIn, tabs);
+  const heard = [];
+  const hear = other.store.heard;
+  other.store.heard = (message) => { heard.push(message); return hear(message); };
+  // Each: the pupil opened, and what the other tab hears of it.
+  const cases = [['Anna', [{ pupils: true }]], ['Anna', []], ['', []], ['Ben', [{ pupils: true }]]];
+  for (const [pupil, told] of cases) {
+    heard.length = 0;
+    assert.equal(await tab.store.open(pupil), 0);
+    await settled(tab, other);
+    assert.deepEqual(heard, told, pupil);
+  }
+  assert.deepEqual(standIn.records('pupils').map(([key]) => key), ['Anna', 'Ben']);
+  assert.deepEqual(await other.store.list(), ['Anna', 'Ben']);
+});
+
 test('the files of the version before pupils become the pupil without a name', async () => {
   const standIn = new IndexedDBStandIn();
   const old = await new Promise((resolve) => {
