@@ -16,13 +16,13 @@
 //   facts due for review, the longest overdue for their interval first,
 //   then the rest, seen longest ago first; facts outside the working set
 //   only when the set has fewer facts than the round places.
-// - A teacher may narrow what rounds take to some rows of the table, with
-//   or without their divisions (RoundScope); the model is not narrowed.
 //   A new pupil thus meets the whole multiplication table in the first
 //   two rounds of 20, the untried facts drawn at random, and a day's rounds
 //   meet every fact that is due. No fact is shut out: a "hartnäckig" fact
 //   is put up, once, in every round while it is due, with a way to it from
 //   a neighbour the pupil knows (fact_way) for the feedback.
+// - A teacher may narrow what rounds take to some rows of the table, with
+//   or without their divisions (RoundScope); the model is not narrowed.
 // - Ties and the order the places are put up in are drawn from the
 //   program's random source, so rounds differ from round to round; the
 //   factors of a multiplication task stand in random order.
