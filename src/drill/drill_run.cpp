@@ -73,8 +73,8 @@ void drill_put_up(Console& c, DrillState& d) {
 }
 
 // A practice round's place answered wrong comes back after a few other
-// tasks (or next, when fewer are left), so that it is asked from memory
-// again, not from the feedback just read.
+// tasks (after all the others left, when fewer are), so that it is asked
+// from memory again, not from the feedback just read.
 void drill_place_later(DrillState& d) {
     const auto here = static_cast<std::ptrdiff_t>(d.solved_count);
     const auto last = static_cast<std::ptrdiff_t>(d.plan.size()) - 1;
