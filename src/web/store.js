@@ -527,9 +527,14 @@ var zolmStore = (function () {
         pupils.getAllKeys().onsuccess = function (event) { event.target.result.forEach(add); };
         // All keys in one request: a cursor's step to each next pupil is a
         // turn of the browser's own, and the list holds up the first screen.
+        // A pupil's records after its first one are its files' to check,
+        // once the pupil is opened.
         files.getAllKeys().onsuccess = function (event) {
+          var pupil = null;
           event.target.result.forEach(function (key) {
+            if (pupil !== null && Array.isArray(key) && key[0] === pupil && !Array.isArray(key[1])) return;
             if (storeKeyValid(key)) {
+              pupil = key[0];
               add(key[0]);
               return;
             }
