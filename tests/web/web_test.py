@@ -1246,6 +1246,26 @@ class PageTest(unittest.TestCase):
             "return [...document.fonts].map(f => [f.family.replace(/\"/g, ''), f.status])"),
             [["ZolmMono", "loaded"]])
 
+    def test_program_starts_whether_its_webassembly_comes_as_a_stream_or_decoded(self):
+        # Each: what the browser lacks or refuses before the page's scripts run.
+        cases = [("nothing", ""),
+                 ("no compiling from a stream", "delete WebAssembly.compileStreaming;"),
+                 ("no fetch", "delete window.fetch;"),
+                 ("fetch refused", "window.fetch = () => Promise.reject(new TypeError('refused'));")]
+        for what, source in cases:
+            with self.subTest(what):
+                driver = browser()
+                try:
+                    if source:
+                        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                               {"source": source})
+                    driver.get(page_url(ARGS.release_page, "Anna"))
+                    WebDriverWait(driver, WAIT_SECONDS).until(lambda d: d.execute_script(
+                        "return performance.getEntriesByName('zolm-first-screen').length > 0"))
+                    self.assertIn("Malnehmen", driver.execute_script(
+                        "return document.getElementById('reader').textContent"))
+                finally:
+                    browser_quit(driver)
 
     def test_wer_uebt_links_to_the_teachers_guide_beside_the_page(self):
         self.driver.get(page_url(ARGS.release_page))
