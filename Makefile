@@ -49,7 +49,7 @@ TEST_PACKAGES := clang libclang-rt-14-dev clang-tidy clang-format cppcheck shell
 # The browser page: emscripten, and the font it carries with the tool that
 # cuts it down; Markdown for the teachers' guide beside it; its tests drive Debian's chromium through selenium,
 # and the page's storage is tested on its own under Debian's node.
-WEB_PACKAGES := emscripten fonts-dejavu-core python3-fonttools python3-markdown
+WEB_PACKAGES := emscripten esbuild fonts-dejavu-core python3-fonttools python3-markdown
 WEB_TEST_PACKAGES := chromium chromium-driver python3-selenium nodejs
 PACKAGES := $(BUILD_PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES) $(WEB_TEST_PACKAGES)
 
