@@ -343,6 +343,25 @@ test('pupils: listed in German order, the one without a name first, removed whol
   assert.equal(stored(standIn, 'Bea', HISTORY), null);
 });
 
+test('the list tells of a damaged record that comes first of its pupil\'s, and leaves the rest to the opening',
+     async () => {
+  // Each: Anna's records (key, text) in key order, and what the list tells.
+  const cases = [
+    [[[['Anna', HISTORY, 9], 'x'.repeat(9)], [['Anna', RESULTS, 5], 'piece']], []],
+    [[[['Anna', HISTORY, -1], 'x'], [['Anna', RESULTS], 'run']], [{ pupil: 'Anna', file: HISTORY }]],
+    [[[['Anna', HISTORY, 9], 'x'.repeat(9)], [['Anna', RESULTS, -1], 'x']], []],
+  ];
+  for (const [records, told] of cases) {
+    const standIn = new IndexedDBStandIn();
+    await openTab(standIn).store.list();  // the database made
+    for (const [key, text] of records) standIn.putRecord('files', key, encode(text).buffer);
+    standIn.putRecord('files', ['Ben', RESULTS], encode('run').buffer);
+    const tab = openTab(standIn);
+    assert.deepEqual(await tab.store.list(), ['Anna', 'Ben']);
+    assert.deepEqual(tab.store.damaged, told, JSON.stringify(records));
+  }
+});
+
 test('a pupil opened is added to the device once, and the other tabs are told once', async () => {
   const standIn = new IndexedDBStandIn();
   const tabs = [];
