@@ -193,8 +193,11 @@ FactChanges pupil_changes(const Pupil& p, Day today, std::size_t i) {
         const bool is_secure = learning::fact_gesichert_on(is, today);
         if (is_secure && !was_secure) c.secured.push_back(f);
         if (was_secure && !is_secure) c.slipped.push_back(f);
-        if (learning::fact_hartnaeckig(was) && learning::fact_hartnaeckig(is))
-            c.stubborn.push_back(f);
+        const bool was_stubborn = learning::fact_hartnaeckig(was);
+        const bool is_stubborn = learning::fact_hartnaeckig(is);
+        if (was_stubborn && is_stubborn) c.stubborn.push_back(f);
+        if (is_stubborn && !was_stubborn) c.stuck.push_back(f);
+        if (was_stubborn && !is_stubborn) c.freed.push_back(f);
     }
     return c;
 }
@@ -209,7 +212,9 @@ std::vector<ChangeGroup> format_changes(const FactChanges& c) {
     };
     group("neu gesichert", c.secured);
     group("nicht mehr gesichert", c.slipped);
+    group("hartnäckig geworden", c.stuck);
     group("weiter hartnäckig", c.stubborn);
+    group("nicht mehr hartnäckig", c.freed);
     return groups;
 }
 

@@ -73,8 +73,11 @@ double pupil_latest_mi(const Pupil& p) {
 std::vector<FactView> pupil_slips(const Pupil& p) {
     std::vector<FactView> slips;
     for (int id = 0; id < learning::kFacts; ++id) {
+        // A hartnäckig fact's one wrong try of late is no slip: it is listed
+        // apart, to be taught.
         const FactView v = learning::fact_view(p.model, learning::fact_of_id(id));
-        if (v.slip) slips.push_back(v);
+        if (v.slip && !learning::fact_hartnaeckig(learning::model_fact(p.model, v.fact)))
+            slips.push_back(v);
     }
     return slips;
 }

@@ -1067,8 +1067,40 @@ TEST_F(ReportCounts, TheNextAreTheNextRoundsAndAHartnaeckigFactComesWithItsWay) 
               std::string::npos);
 }
 
+// 7 x 8 wrong at the first try on days 0 to 2 and right since: hartnäckig
+// then and now, not a slip though one wrong try is among its latest three;
+// four weeks on, no longer hartnäckig.
+TEST_F(ReportCounts, AHartnaeckigFactIsNoSlipAndIsToldWhenItIsNoLonger) {
+    HistoryScript s;
+    for (const int day : {0, 1, 2, 3, 4, 30, 31, 32}) {
+        script_run(s, day, 1300, 'M', 1);
+        if (day < 3) script_wrong(s, 7, 8, 1500);
+        script_right(s, 7, 8, 1500);
+    }
+    HistoryScript early;
+    early.answers.assign(s.answers.begin(), s.answers.begin() + 8);  // days 0 to 4
+    put("Ida/ZOLM-VERLAUF.CSV", history_text(early.answers));
+    const Read then = read_paths({path("Ida")}, posix_file_layer(), kDay0 + 4);
+    ASSERT_EQ(then.pupils.size(), 1U);
+    EXPECT_EQ(learning::model_hartnaeckig(then.pupils[0].model).size(), 1U);
+    EXPECT_TRUE(learning::fact_view(then.pupils[0].model, {Operation::times, 7, 8}).slip);
+    EXPECT_TRUE(pupil_slips(then.pupils[0]).empty());
+
+    put("Ida/ZOLM-VERLAUF.CSV", history_text(s.answers));
+    const Read now = read_paths({path("Ida")}, posix_file_layer(), kDay0 + 32);
+    ASSERT_EQ(now.pupils.size(), 1U);
+    const FactChanges changes = pupil_changes(now.pupils[0], kDay0 + 32, 1);  // 28 days back
+    ASSERT_EQ(changes.freed.size(), 1U);
+    EXPECT_EQ(learning::fact_name(changes.freed[0]), "7 x 8");
+    const std::vector<ChangeGroup> groups = format_changes(changes);
+    EXPECT_TRUE(std::any_of(groups.begin(), groups.end(), [](const ChangeGroup& g) {
+        return g.lead == "nicht mehr hartnäckig (1):";
+    }));
+}
+
 // Fact by fact since 7 and 28 days back: newly gesichert, slipped back,
-// still hartnäckig; and the picture of gesichert facts then and now.
+// hartnäckig since, still or no longer; and the picture of gesichert facts
+// then and now.
 TEST_F(ReportCounts, WhatChangedOverSevenAndTwentyEightDaysFactByFact) {
     const Day today = kDay0 + 40;
     HistoryScript s = secured_over_weeks();
@@ -1096,13 +1128,14 @@ TEST_F(ReportCounts, WhatChangedOverSevenAndTwentyEightDaysFactByFact) {
     std::sort(month.begin(), month.end());
     const struct {
         std::size_t back;
-        std::vector<std::string> secured, slipped, stubborn;
+        std::vector<std::string> secured, slipped, stubborn, stuck;
     } cases[] = {
-        {0, both, {"3 x 3"}, {"7 x 8"}},
+        {0, both, {"3 x 3"}, {"7 x 8"}, {}},
         {1,
          month,
          {"2 x 2", "2 x 3", "2 x 4", "2 x 5", "2 x 6", "2 x 7", "2 x 8", "2 x 9", "5 x 5"},
-         {}},
+         {},
+         {"7 x 8"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(kDaysBack[c.back]);
@@ -1110,6 +1143,8 @@ TEST_F(ReportCounts, WhatChangedOverSevenAndTwentyEightDaysFactByFact) {
         EXPECT_EQ(names(changes.secured), c.secured);
         EXPECT_EQ(names(changes.slipped), c.slipped);
         EXPECT_EQ(names(changes.stubborn), c.stubborn);
+        EXPECT_EQ(names(changes.stuck), c.stuck);
+        EXPECT_TRUE(changes.freed.empty());
     }
     // The facts never tried come first in the next round, then what slipped
     // back as long overdue.
