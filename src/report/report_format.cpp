@@ -212,7 +212,7 @@ std::vector<ChangeGroup> format_changes(const FactChanges& c) {
     };
     group("neu gesichert", c.secured);
     group("nicht mehr gesichert", c.slipped);
-    group("hartnäckig geworden", c.stuck);
+    group("neu hartnäckig", c.stuck);
     group("weiter hartnäckig", c.stubborn);
     group("nicht mehr hartnäckig", c.freed);
     return groups;

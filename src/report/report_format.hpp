@@ -94,7 +94,7 @@ FactChanges pupil_changes(const Pupil& p, Day today, std::size_t i);
 
 // The groups of a line of changes, each its lead and its facts' names:
 // "neu gesichert (3):" 3 x 4, 5 x 6, 7 x 8; "nicht mehr gesichert (1):"
-// 7 x 8; "hartnäckig geworden (1):", "weiter hartnäckig (1):" 6 x 7;
+// 7 x 8; "neu hartnäckig (1):", "weiter hartnäckig (1):" 6 x 7;
 // "nicht mehr hartnäckig (1):". A long group names its first
 // kChangesNamed facts and then "und N weitere"; none when nothing changed.
 struct ChangeGroup {

@@ -58,14 +58,14 @@ svg { max-width: 100%; height: auto; }
 @media print {
   body { margin: 0; max-width: none; padding: 0; font-size: 10pt; }
   section { margin-bottom: 0; }
-  .pictures svg.trend { width: 108mm; height: auto; }
+  .pictures svg.trend { width: 98mm; height: auto; }
   svg.progress { width: 64mm; height: auto; }
-  div.progress { max-width: 66mm; }
+  div.progress { max-width: 76mm; }
   .pictures { gap: 0 4mm; flex-wrap: nowrap; }
   h2 { margin: .6em 0 .25em; }
   .runs { gap: 0 .8em; }
   table.grid td, table.grid th { height: 1.95em; }
-  .runs table.list td, .runs table.list th { padding: 0 .4em; font-size: 8pt; line-height: 1.2; }
+  .runs table.list td, .runs table.list th { padding: 0 .4em; font-size: 8pt; line-height: 1.1; }
   .runs table.list { break-inside: auto; page-break-inside: auto; }
   .runs table.list tr { break-inside: avoid; page-break-inside: avoid; }
 }
