@@ -8,13 +8,16 @@
 //   foreground, background per cell); zolmTest.waits is their count.
 // - zolmTest.ended: null while the program runs, then its exit status,
 //   report and last grid.
+// - zolmTest.opened: the storage has been opened and its files are in the
+//   folder (the first screen is shown before).
 // - The page's address may end in #clock=Y,M,D,h,m,s,hh (the clock from
 //   the start) and &storage-refused (IndexedDB refuses the page).
 'use strict';
 
 var zolmTest = (function () {
-  var test = { clock: null, screens: [], waits: 0, ended: null, presentedAt: [] };
+  var test = { clock: null, screens: [], waits: 0, ended: null, presentedAt: [], opened: false };
   var present = Module.zolmPresent;
+  var storageOpen = Module.zolmStorageOpen;
   var localTime = Module.zolmLocalTime;
   var end = Module.zolmEnd;
   var hex = [];
@@ -27,6 +30,15 @@ var zolmTest = (function () {
     return text;
   }
 
+  Module.zolmStorageOpen = function (folder) {
+    return storageOpen(folder).then(function (opened) {
+      test.opened = true;
+      return opened;
+    }, function (why) {
+      test.opened = true;
+      throw why;
+    });
+  };
   Module.zolmPresent = function (at) {
     present(at);
     test.screens.push(testCells(at));

@@ -2,6 +2,8 @@
 // one of the small functions below; page.js defines what they do.
 #include "web/web.hpp"
 
+#include <utility>
+
 #include <emscripten.h>
 #include <unistd.h>
 
@@ -95,12 +97,14 @@ const unsigned char* web_cells(const Screen& screen) {
 // by its own way out.
 KeyEvent WebPlatform::wait_key(const Screen& screen) {
     web_js_present(web_cells(screen));
+    if (before_first_key) std::exchange(before_first_key, nullptr)();
     return event_key(web_key(web_key_code(*this, web_js_key_waiting())));
 }
 
 // The keys queued stay queued; the page hands over the next key typed.
 KeyEvent WebPlatform::wait_new_key(const Screen& screen) {
     web_js_present(web_cells(screen));
+    if (before_first_key) std::exchange(before_first_key, nullptr)();
     return event_key(web_key(web_key_code(*this, web_js_next_key())));
 }
 

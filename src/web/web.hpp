@@ -33,6 +33,10 @@ struct WebPlatform final : Platform {
     // What a key wait does when the page is hidden or goes (reloaded,
     // closed): store the run under way, and wait on for the next key.
     std::function<void()> store_run;
+
+    // Done once, at the first key wait, after its screen is shown: the
+    // first screen needs no file, so it is drawn while the storage opens.
+    std::function<void()> before_first_key;
 };
 
 // The file layer over the page's storage: the POSIX layer of the in-memory

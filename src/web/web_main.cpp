@@ -154,7 +154,6 @@ void web_run(const zolm::PracticeOption& practice) {
     zolm::web_page_start();
     zolm::WebPlatform platform;
     zolm::WebFileLayer files;
-    files.refused = !zolm::web_storage_open();
     zolm::History history;
     history.files = &files;  // each line goes to the page's storage as it is appended
     auto program = std::make_unique<zolm::Program>(platform, files);
@@ -164,12 +163,17 @@ void web_run(const zolm::PracticeOption& practice) {
     };
     program->history = &history;
     program->practice = practice;
-    // The rows a teacher narrowed this pupil's rounds to, known once the
-    // pupil is chosen; anything else than a list of rows narrows nothing.
-    std::array<char, 64> rows{};
-    web_js_pupil_rows(rows.data(), static_cast<int>(rows.size()));
-    if (const auto scope = zolm::practice_rows_parse(rows.data()))
-        program->practice.scope.rows = *scope;
+    // The first screen reads no file: it is shown while the storage opens
+    // and the pupil is chosen, and no key reaches the program before. The
+    // rows a teacher narrowed this pupil's rounds to are known then; anything
+    // else than a list of rows narrows nothing.
+    platform.before_first_key = [&program, &files] {
+        files.refused = !zolm::web_storage_open();
+        std::array<char, 64> rows{};
+        web_js_pupil_rows(rows.data(), static_cast<int>(rows.size()));
+        if (const auto scope = zolm::practice_rows_parse(rows.data()))
+            program->practice.scope.rows = *scope;
+    };
     const zolm::ProgramEnd end = zolm::program_run(*program);
     std::string report = end.report;
     if (const std::string lost = zolm::history_report(history); !lost.empty())

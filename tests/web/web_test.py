@@ -277,7 +277,7 @@ class Page:
 
     def open(self, clear=False):
         """Load the page anew (with empty storage when `clear`) and wait for
-        its first key wait."""
+        its first key wait and its storage opened."""
         self.here()
         if self.driver.current_url == self.url:
             self.driver.refresh()
@@ -291,7 +291,8 @@ class Page:
             self.driver.get("about:blank")
             self.driver.get(self.url)
         self.waits = 1
-        self.wait_for(lambda d: d.execute_script("return zolmTest.waits") >= 1)
+        self.wait_for(lambda d: d.execute_script(
+            "return zolmTest.waits >= 1 && zolmTest.opened"))
 
     def wait_for(self, condition):
         self.here()
