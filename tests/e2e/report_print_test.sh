@@ -58,28 +58,8 @@ PY
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
     faketime '2026-03-22 12:00:00' "$report" --titel "Klasse 3b" --html "$work/bericht.html" "$work/klasse" >/dev/null ||
     fail "zolm-report did not write the page"
-"$python" - "$work/bericht.html" "$work/bericht.pdf" "$work/profile" <<'PY' || fail "chromium printed no PDF"
-import base64, os, sys
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.print_page_options import PrintOptions
-options = webdriver.ChromeOptions()
-# A profile of its own, and no host name looked up: where no name server
-# answers, the browser's own lookups at start hold up its first page.
-for argument in ["--headless", "--disable-gpu", "--user-data-dir=" + sys.argv[3],
-                 "--host-resolver-rules=MAP * ~NOTFOUND"] + (["--no-sandbox"] if os.getuid() == 0 else []):
-    options.add_argument(argument)
-driver = webdriver.Chrome(options=options, service=Service("/usr/bin/chromedriver"))
-try:
-    driver.get("file://" + sys.argv[1])
-    page = PrintOptions()
-    page.page_width, page.page_height = 21.0, 29.7
-    page.background = False  # as the print dialog starts
-    with open(sys.argv[2], "wb") as pdf:
-        pdf.write(base64.b64decode(driver.print_page(page)))
-finally:
-    driver.quit()
-PY
+"$python" "$(dirname "$0")/print_pdf.py" "$work/bericht.html" "$work/bericht.pdf" "$work/profile" ||
+    fail "chromium printed no PDF"
 
 pages=$(pdfinfo "$work/bericht.pdf" | sed -n 's/^Pages: *//p')
 [[ $pages == 5 ]] || fail "$pages pages instead of 5 (the class and four pupils)"

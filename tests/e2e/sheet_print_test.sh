@@ -56,26 +56,8 @@ out=$(cd "$work" && "$report" --titel "Klasse 3b" --uebungsblatt blatt.html klas
 [[ $out == "Übungsblätter für 3 Kinder in blatt.html geschrieben." ]] || fail "zolm-report said '$out'"
 grep -q 'class="blank inner"' "$work/blatt.html" || fail "no exercise with a missing number"
 
-"$python" - "$work/blatt.html" "$work/blatt.pdf" "$work/profile" <<'PY' || fail "chromium printed no PDF"
-import base64, os, sys
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.print_page_options import PrintOptions
-options = webdriver.ChromeOptions()
-for argument in ["--headless", "--disable-gpu", "--user-data-dir=" + sys.argv[3],
-                 "--host-resolver-rules=MAP * ~NOTFOUND"] + (["--no-sandbox"] if os.getuid() == 0 else []):
-    options.add_argument(argument)
-driver = webdriver.Chrome(options=options, service=Service("/usr/bin/chromedriver"))
-try:
-    driver.get("file://" + sys.argv[1])
-    page = PrintOptions()
-    page.page_width, page.page_height = 21.0, 29.7
-    page.background = False  # as the print dialog starts
-    with open(sys.argv[2], "wb") as pdf:
-        pdf.write(base64.b64decode(driver.print_page(page)))
-finally:
-    driver.quit()
-PY
+"$python" "$(dirname "$0")/print_pdf.py" "$work/blatt.html" "$work/blatt.pdf" "$work/profile" ||
+    fail "chromium printed no PDF"
 
 pages=$(pdfinfo "$work/blatt.pdf" | sed -n 's/^Pages: *//p')
 [[ $pages == 3 ]] || fail "$pages pages instead of 3 (one per pupil)"
