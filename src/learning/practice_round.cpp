@@ -105,13 +105,18 @@ std::vector<int> most_needed(const PupilModel& m, Day today, int count, const Ro
     return ids;
 }
 
+// Put `ids` in an order drawn from `random`, each order alike likely.
+void shuffle(std::vector<int>& ids, Random& random) {
+    for (std::size_t i = ids.size(); i > 1; --i)
+        std::swap(ids[i - 1],
+                  ids[static_cast<std::size_t>(random_pick(random, static_cast<int>(i)) - 1)]);
+}
+
 // Every fact's number, in a random order.
 std::vector<int> shuffled_facts(Random& random) {
     std::vector<int> ids(kFacts);
     for (int id = 0; id < kFacts; ++id) ids[static_cast<std::size_t>(id)] = id;
-    for (std::size_t i = ids.size() - 1; i > 0; --i)
-        std::swap(ids[i],
-                  ids[static_cast<std::size_t>(random_pick(random, static_cast<int>(i) + 1) - 1)]);
+    shuffle(ids, random);
     return ids;
 }
 
@@ -145,9 +150,7 @@ PracticeRound round_compose(const PupilModel& m, Day today, int tasks, Random& r
     std::vector<int> ids = most_needed(m, today, round_size(tasks), scope, shuffled_facts(random));
     // The order put up: a draw, so the facts most needed are spread over
     // the round and no two rounds start alike.
-    for (std::size_t i = ids.size() - 1; i > 0; --i)
-        std::swap(ids[i],
-                  ids[static_cast<std::size_t>(random_pick(random, static_cast<int>(i) + 1) - 1)]);
+    shuffle(ids, random);
     const std::array<bool, kFacts> in = working_set(m, today, scope);
     PracticeRound round;
     for (const int id : ids) {
