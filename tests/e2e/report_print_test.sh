@@ -11,25 +11,8 @@
 #
 #   report_print_test.sh <path-to-zolm>   (zolm-report lies beside it)
 
-bin=${1:?usage: $0 <path-to-zolm>}
-report=$(cd "$(dirname "$bin")" && pwd)/zolm-report
-python=${PYTHON:-/usr/bin/python3}  # the Python of Debian's selenium
-for tool in chromium chromedriver pdfinfo pdftotext pdftoppm faketime "$python"; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (make test installs it)" >&2
-        exit 77
-    fi
-done
-if ! "$python" -c 'import selenium' 2>/dev/null; then
-    echo "SKIP: python3-selenium is not installed (make test installs it)" >&2
-    exit 77
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+# shellcheck source=tests/e2e/print_lib.sh
+. "$(dirname "$0")/print_lib.sh" "$1" faketime
 
 # Four pupils, 30 runs each over three weeks: every set, practice rounds,
 # wrong answers and slow ones, so that every list of a pupil's page is full.
