@@ -431,6 +431,8 @@ var zolmReport = (function () {
   }
 
   function reportStart() {
+    var frames = reportElement('report-frames');
+    frames.replaceWith(frames.content);
     document.body.classList.add('report');
     document.title = 'Bericht \u2013 ZOLM';
     reportElement('report-files').addEventListener('change', function (event) {
