@@ -11,7 +11,8 @@
 // - zolmTest.opened: the storage has been opened and its files are in the
 //   folder (the first screen is shown before).
 // - The page's address may end in #clock=Y,M,D,h,m,s,hh (the clock from
-//   the start) and &storage-refused (IndexedDB refuses the page).
+//   the start) and &storage-refused (IndexedDB refuses the page, from
+//   test_storage.js, which runs before the page's own scripts).
 'use strict';
 
 var zolmTest = (function () {
@@ -81,8 +82,5 @@ var zolmTest = (function () {
   options.forEach(function (option) {
     if (option.indexOf('clock=') === 0) test.clock = option.substring(6).split(',').map(Number);
   });
-  if (options.indexOf('storage-refused') >= 0) {
-    indexedDB.open = function () { throw new DOMException('refused by the test', 'SecurityError'); };
-  }
   return test;
 })();
