@@ -319,8 +319,8 @@ var zolmPage = (function () {
       if (document.visibilityState === 'hidden') pageGoing();
     });
     window.addEventListener('pagehide', pageGoing);
-    canvas.focus();
     zolmDraw.start(canvas);
+    canvas.focus();
     pageAskPersistence();
     if (Module.zolmPageStarted) Module.zolmPageStarted();
   }
@@ -441,11 +441,8 @@ var zolmPage = (function () {
   if (practice && address.has('runde'))
     Module.arguments.push('--runde=' + address.get('runde'));
 
-  if (document.readyState === 'loading') {
-    document.addEventListener('DOMContentLoaded', pageStart);
-  } else {
-    pageStart();
-  }
+  // The script stands at the end of the page's body: every element is there.
+  pageStart();
   return {
     layout: zolmDraw.layout, shown: zolmDraw.shown, storage: pupilStorage,
     practice: devicePractice,

@@ -538,10 +538,7 @@ var zolmReport = (function () {
     reportButtons();
     if (asked) reportStart();
   };
-  if (document.readyState === 'loading') {
-    document.addEventListener('DOMContentLoaded', start);
-  } else {
-    start();
-  }
+  // The script stands at the end of the page's body: every element is there.
+  start();
   return { address: reportAddress };
 })();

@@ -1,10 +1,15 @@
 // The program's WebAssembly, which the build moved out of this script into
 // the element zolm-wasm before it (pack_page.py), so that the script the
-// browser parses holds none of it. The browser decodes and compiles it
-// beside the page's own start, off the page's thread (a data: address
-// read as a stream; where it cannot, it is decoded here); the program is
-// made from it once the page's own start (page.js) is done, as the program
-// draws into that page.
+// browser parses holds none of it. The program is made from it once the
+// page's own start (page.js) is done, as the program draws into that page.
+//
+// - Where the browser compiles a module on the page's thread (as Chromium
+//   and Firefox do for one of this size, with their lazy compilation in
+//   about a millisecond), the program is made and started within this
+//   script: its first screen is drawn before the browser's first frame,
+//   and no task or frame waits between the script and the program.
+// - Elsewhere the module is compiled beside the page's start, off its
+//   thread, and the program made from it once both are done.
 'use strict';
 
 (function () {
@@ -13,18 +18,35 @@
   var text = element.content.textContent;
   element.remove();
   var decoded = function () {
+    if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(text);
     var binary = atob(text);
     var bytes = new Uint8Array(binary.length);
     for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
     return bytes;
   };
-  var compiled = typeof fetch === 'function' && WebAssembly.compileStreaming ?
-    WebAssembly.compileStreaming(fetch('data:application/wasm;base64,' + text))
-      .catch(function () { return WebAssembly.compile(decoded()); }) :
-    WebAssembly.compile(decoded());
-  var started = new Promise(function (resolve) { Module.zolmPageStarted = resolve; });
+  var pageStarted = false;
+  var started = new Promise(function (resolve) {
+    Module.zolmPageStarted = function () {
+      pageStarted = true;
+      resolve();
+    };
+  });
+  // The module compiled on the page's thread, or null where the browser
+  // refuses that for a module of this size.
+  var compiledHere = function () {
+    try {
+      return new WebAssembly.Module(decoded());
+    } catch (refused) {
+      return null;
+    }
+  };
   Module.instantiateWasm = function (imports, receive) {
-    Promise.all([compiled, started]).then(function (got) {
+    var module = pageStarted ? compiledHere() : null;
+    if (module) {
+      receive(new WebAssembly.Instance(module, imports), module);
+      return {};
+    }
+    Promise.all([WebAssembly.compile(decoded()), started]).then(function (got) {
       return WebAssembly.instantiate(got[0], imports).then(function (instance) {
         receive(instance, got[0]);
       });
