@@ -40,6 +40,8 @@ var zolmDraw = (function () {
   var palette = new Array(16).fill('#000000');  // the 16 text colours, as CSS
   var shown = new Uint8Array(CELL_BYTES);
   var drawn = false;       // the canvas shows `shown`
+  var presented = false;   // the program has shown a grid: before, the canvas stays black
+  var laidOut = null;      // the cell size and pixel ratio the canvas was last laid out at
   var cellWidth = 9;       // device pixels
   var cellHeight = 16;
   var baseline = 12;       // from the cell's top, device pixels
@@ -50,17 +52,17 @@ var zolmDraw = (function () {
   var TALLEST = ['\u00c4', '\u00c5', '\u00c9', '\u00d1', '\u00d6', '\u00dc'];
   var DEEPEST = ['g', 'j', 'p', 'q', 'y', '\u00c7', '\u00e7'];
 
-  // The font from its base64 text (font.js), or the browser's monospace.
+  // The font from its base64 text (font.js), or null for the browser's
+  // monospace. A font made from bytes is read at once where the browser
+  // can (its status "loaded"), else once its load is done.
   function drawLoadFont() {
-    if (typeof ZOLM_FONT === 'undefined' || typeof FontFace === 'undefined') {
-      return Promise.resolve();
-    }
+    if (typeof ZOLM_FONT === 'undefined' || typeof FontFace === 'undefined') return null;
     var text = atob(ZOLM_FONT);
     var bytes = new Uint8Array(text.length);
     for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
     var face = new FontFace('ZolmMono', bytes.buffer);
     document.fonts.add(face);
-    return face.load().catch(function () {});
+    return face;
   }
 
   // The ink of the tallest and the deepest glyphs above and below the
@@ -75,8 +77,10 @@ var zolmDraw = (function () {
              down: reach(DEEPEST, 'actualBoundingBoxDescent') };
   }
 
-  // Size the canvas to the space left for it and draw everything again.
-  function drawLayout() {
+  // Size the canvas to the space left for it and draw everything again;
+  // nothing when its size is as laid out before, unless `anew` (a font
+  // that came later).
+  function drawLayout(anew) {
     var ratio = window.devicePixelRatio || 1;
     // The room inside its padding, which keeps the focus ring in view.
     var room = canvas.parentNode.getBoundingClientRect();
@@ -88,26 +92,29 @@ var zolmDraw = (function () {
     cellWidth = Math.max(2, Math.floor(Math.min(width / COLUMNS, height / ROWS * 9 / 16)));
     while (cellWidth > 2 && Math.round(cellWidth * 16 / 9) * ROWS > height) --cellWidth;
     cellHeight = Math.round(cellWidth * 16 / 9);
+    var size = cellWidth + 'x' + ratio;
+    if (anew !== true && laidOut === size) return;
+    laidOut = size;
     canvas.width = cellWidth * COLUMNS;
     canvas.height = cellHeight * ROWS;
     canvas.style.width = canvas.width / ratio + 'px';
     canvas.style.height = canvas.height / ratio + 'px';
     context = canvas.getContext('2d', { alpha: false });
-    var size = Math.min(cellWidth / 0.61, cellHeight / 1.2);
-    context.font = size + 'px ZolmMono, monospace';
+    var fontSize = Math.min(cellWidth / 0.61, cellHeight / 1.2);
+    context.font = fontSize + 'px ZolmMono, monospace';
     context.textAlign = 'center';
     context.textBaseline = 'alphabetic';
     // A smaller font where "Ü" over "g" is taller than a cell, and the ink
     // in the middle of the cell, so that no umlaut or descender is cut off.
     var ink = drawInk();
     if (ink.up + ink.down > cellHeight) {
-      size *= cellHeight / (ink.up + ink.down);
-      context.font = size + 'px ZolmMono, monospace';
+      fontSize *= cellHeight / (ink.up + ink.down);
+      context.font = fontSize + 'px ZolmMono, monospace';
       ink = drawInk();
     }
     baseline = Math.round((cellHeight - ink.up - ink.down) / 2 + ink.up);
     drawn = false;
-    drawCells(shown);
+    if (presented) drawCells(shown);
   }
 
   // How far past the centre line a stroke of an arm reaches (negative: it
@@ -159,11 +166,10 @@ var zolmDraw = (function () {
     });
   }
 
-  // Draw the cell at (row, column), both from 0.
-  function drawCell(row, column, ch, fg, bg) {
+  // Draw the glyph of the cell at (row, column), both from 0, over its
+  // background; it stays inside the cell.
+  function drawGlyph(row, column, ch, fg) {
     var x = column * cellWidth, y = row * cellHeight;
-    context.fillStyle = palette[bg & 7];
-    context.fillRect(x, y, cellWidth, cellHeight);
     var glyph = glyphs[ch];
     if (glyph === 32 || glyph === 0 || glyph === 0xa0) return;
     context.fillStyle = palette[fg & 15];
@@ -191,16 +197,34 @@ var zolmDraw = (function () {
     }
   }
 
-  // Bring the canvas to show `cells`: only the cells that changed.
+  // Bring the canvas to show `cells`: only the cells that changed, the
+  // backgrounds of neighbours in a row that changed alike as one area (a
+  // whole screen in a few dozen areas instead of 2000).
   function drawCells(cells) {
-    for (var i = 0; i < CELL_BYTES; i += 3) {
-      if (drawn && cells[i] === shown[i] && cells[i + 1] === shown[i + 1] &&
-          cells[i + 2] === shown[i + 2]) {
-        continue;
+    presented = true;
+    var changed = function (i) {
+      return !drawn || cells[i] !== shown[i] || cells[i + 1] !== shown[i + 1] ||
+        cells[i + 2] !== shown[i + 2];
+    };
+    for (var row = 0; row < ROWS; ++row) {
+      var first = row * COLUMNS * 3;
+      for (var column = 0; column < COLUMNS;) {
+        if (!changed(first + column * 3)) {
+          ++column;
+          continue;
+        }
+        var background = cells[first + column * 3 + 2] & 7;
+        var end = column + 1;
+        while (end < COLUMNS && changed(first + end * 3) &&
+               (cells[first + end * 3 + 2] & 7) === background) {
+          ++end;
+        }
+        context.fillStyle = palette[background];
+        context.fillRect(column * cellWidth, row * cellHeight, (end - column) * cellWidth, cellHeight);
+        for (; column < end; ++column) {
+          drawGlyph(row, column, cells[first + column * 3], cells[first + column * 3 + 1]);
+        }
       }
-      var cell = i / 3;
-      drawCell(Math.floor(cell / COLUMNS), cell % COLUMNS, cells[i], cells[i + 1],
-                   cells[i + 2]);
     }
     if (cells !== shown) shown.set(cells);
     drawn = true;
@@ -214,7 +238,7 @@ var zolmDraw = (function () {
     var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
     var changed = function () {
       query.removeListener(changed);
-      drawLayout();
+      drawLayout(true);
       drawWatchRatio();
     };
     query.addListener(changed);
@@ -231,8 +255,10 @@ var zolmDraw = (function () {
       window.addEventListener('resize', drawLayout);
     }
     drawWatchRatio();
+    var face = drawLoadFont();
     drawLayout();
-    fontReady = drawLoadFont().then(drawLayout);
+    fontReady = !face || face.status === 'loaded' ? Promise.resolve() :
+      face.load().then(function () { drawLayout(true); }, function () {});
   }
 
   // The glyph of every byte and the 16 text colours, from the program's
