@@ -7,9 +7,9 @@
   loaded in turn with it,
 - key to screen: from the key event to the canvas drawn, and to the
   browser's next frame (zolm-test.html, which notes when it draws),
-- the report page (zolm.html?bericht) to the class report shown, for 30
+- the report page (zolm.html?bericht) to the class report drawn, for 30
   pupils with a school year each: 156 runs of 64 answers (four runs a
-  week for 39 weeks, 9984 answers, about 330 KB of history a pupil),
+  week for 39 weeks, 9984 answers, about 380 KB of history a pupil),
   against the same report opened as a page of its own,
 - the size of zolm.html,
 - the main thread's busy time while the program waits for a key,
@@ -80,6 +80,39 @@ def first_frame(driver, url):
         "return performance.getEntriesByName('zolm-first-frame')[0].startTime")
 
 
+# Notes, in every page the browser opens, when a report it holds has been
+# drawn: the page marks 'zolm-report-shown' once the report's document is
+# in its frame, a report opened alone is marked so once it is parsed; the
+# mark 'zolm-report-drawn' follows once the browser's next frame has laid
+# out and painted it, which for a class's report takes as long as the
+# parsing or longer.
+REPORT_DRAWN = """
+(function () {
+  var mark = performance.mark.bind(performance);
+  performance.mark = function (name) {
+    var made = mark.apply(null, arguments);
+    if (name === 'zolm-report-shown') {
+      requestAnimationFrame(function () {
+        setTimeout(function () { mark('zolm-report-drawn'); }, 0);
+      });
+    }
+    return made;
+  };
+  if (/bericht\\.html$/.test(location.pathname)) {
+    document.addEventListener('DOMContentLoaded', function () { performance.mark('zolm-report-shown'); });
+  }
+})();
+"""
+
+
+def report_drawn(driver):
+    """Milliseconds from the start of navigation to the report drawn."""
+    web_test.WebDriverWait(driver, 60).until(lambda d: d.execute_script(
+        "return performance.getEntriesByName('zolm-report-drawn').length > 0"))
+    return driver.execute_script(
+        "return performance.getEntriesByName('zolm-report-drawn')[0].startTime")
+
+
 README_BEGIN = "<!-- web-bench-table:begin -->"
 README_END = "<!-- web-bench-table:end -->"
 
@@ -121,8 +154,10 @@ def bench_open(driver, page, runs):
 
 def bench_report(driver, page, runs):
     """Milliseconds from the start of navigation to the report of 30
-    pupils shown, each with a school year of answers."""
+    pupils drawn, each with a school year of answers, and to the same
+    report opened as a page of its own drawn."""
     url = "file://" + os.path.abspath(page)
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": REPORT_DRAWN})
     driver.get("about:blank")
     driver.get(url + "?kind=Anna")
     web_test.WebDriverWait(driver, 20).until(lambda d: d.execute_script(
@@ -168,22 +203,16 @@ def bench_report(driver, page, runs):
     for _ in range(runs):
         driver.get("about:blank")
         driver.get(url + "?bericht")
-        web_test.WebDriverWait(driver, 60).until(lambda d: d.execute_script(
-            "return performance.getEntriesByName('zolm-report-shown').length > 0"))
-        times.append(driver.execute_script(
-            "return performance.getEntriesByName('zolm-report-shown')[0].startTime"))
+        times.append(report_drawn(driver))
         shown = web_test.report_html(driver)
         if shown.count('<section class="pupil">') != 30:
             raise RuntimeError("the report does not show the 30 pupils")
-        # The same report as a page of its own, opened to its load.
+        # The same report as a page of its own.
         with open(report, "w", encoding="utf-8") as f:
             f.write(shown)
         driver.get("about:blank")
         driver.get("file://" + report)
-        web_test.WebDriverWait(driver, 60).until(lambda d: d.execute_script(
-            "return performance.getEntriesByType('navigation')[0].loadEventStart > 0"))
-        static.append(driver.execute_script(
-            "return performance.getEntriesByType('navigation')[0].loadEventStart"))
+        static.append(report_drawn(driver))
     shutil.rmtree(folder, ignore_errors=True)
     return times, static, history_kb
 
@@ -315,9 +344,9 @@ def main():
     rows.append("| the page against the bare one (medians) | at most 2 x | %.1f x |"
                 % (statistics.median(opened) / statistics.median(bare)))
     rows.append("| report page of 30 pupils with a school year each (%.0f KB of history a pupil), "
-                "open to the report shown (median / max of %d) | < 1 s | %.0f / %.0f ms |"
+                "open to the report drawn (median / max of %d) | < 1 s | %.0f / %.0f ms |"
                 % (history_kb, len(reported), statistics.median(reported), max(reported)))
-    rows.append("| the same report as a page of its own, open to its load, in turn with the page "
+    rows.append("| the same report as a page of its own, open to it drawn, in turn with the page "
                 "| | %.0f / %.0f ms |" % (statistics.median(static), max(static)))
     rows.append("| the report page against the report alone (medians) | at most 1.3 x | %.1f x |"
                 % (statistics.median(reported) / statistics.median(static)))
