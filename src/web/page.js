@@ -156,7 +156,8 @@ var zolmPage = (function () {
   }
 
   var pupilStorage = {
-    list: afterNamed(pageListPupils),
+    // The list reads keys only: it need not wait for the program's names.
+    list: pageListPupils,
     add: afterNamed(store.add),
     // A pupil removed takes the rows its rounds were narrowed to along.
     remove: afterNamed(function (name) {

@@ -240,14 +240,6 @@ var zolmStore = (function () {
       };
     }
 
-    // The bytes of pupil `name`'s stored file `file`, or null: the one way
-    // the page reads a stored file outside its own pupil's storage steps.
-    function storeStoredFile(name, file) {
-      return storeTransact('readonly', function (files, outcome) {
-        storeReadStored(files, name, file, function (bytes) { outcome.bytes = bytes; });
-      }, 0).then(function (outcome) { return outcome.bytes; });
-    }
-
     function storeDropDatabase() {
       if (!database) return;
       try { database.close(); } catch (ignored) { /* closed already */ }
@@ -591,10 +583,14 @@ var zolmStore = (function () {
       }, function () {});
     }
 
-    // The stored results file and history of pupil `name` (bytes or null).
+    // The stored results file and history of pupil `name` (bytes or null),
+    // read in one transaction: the one way the page reads stored files
+    // outside its own pupil's storage steps.
     function storeStoredFiles(name) {
-      return Promise.all([storeStoredFile(name, texts.results), storeStoredFile(name, texts.history)])
-        .then(function (files) { return { results: files[0], history: files[1] }; });
+      return storeTransact('readonly', function (files, outcome) {
+        storeReadStored(files, name, texts.results, function (bytes) { outcome.results = bytes; });
+        storeReadStored(files, name, texts.history, function (bytes) { outcome.history = bytes; });
+      }, 0).then(function (outcome) { return { results: outcome.results, history: outcome.history }; });
     }
 
     // Make the pupil known on this device, unless it is the one without a
