@@ -28,6 +28,7 @@ var zolmReport = (function () {
   var PAUSE_MS = 400;                  // between two downloads, so that none is lost
   var TYPING_MS = 400;                 // a title typed: its report once the typing pauses
   var KEPT = 'zolm-bericht';           // the database of the files added
+  var SHARED = { canOwn: true };       // a file of the report's folder keeps the page's bytes
 
   var asked = new URL(location.href).searchParams.has('bericht');
   var waiter = null;     // the C++ side waiting for the next report: [resolve, folder, title, size]
@@ -106,17 +107,17 @@ var zolmReport = (function () {
       var files = pupil[1];
       if (!files.history && !files.results) return;
       var path = reportNewFolder(into('geraet'), pupil[0] === '' ? NO_NAME : pupil[0]);
-      if (files.history) FS.writeFile(path + '/' + names.history, files.history);
-      if (files.results) FS.writeFile(path + '/' + names.results, files.results);
+      if (files.history) FS.writeFile(path + '/' + names.history, files.history, SHARED);
+      if (files.results) FS.writeFile(path + '/' + names.results, files.results, SHARED);
     });
     added.forEach(function (file, index) {
       var name = file[0];
       var files = into('dateien');
       if (namedHistory.test(name)) {
-        FS.writeFile(reportNewFolder(files, '+' + (index + 1)) + '/' + name, file[1]);
+        FS.writeFile(reportNewFolder(files, '+' + (index + 1)) + '/' + name, file[1], SHARED);
       } else {
         var own = /\.TXT$/i.test(name) ? names.results : names.history;
-        FS.writeFile(reportNewFolder(files, name) + '/' + own, file[1]);
+        FS.writeFile(reportNewFolder(files, name) + '/' + own, file[1], SHARED);
       }
     });
     return count;
