@@ -89,7 +89,8 @@ var zolmReport = (function () {
   // Fill the class folders: the device's pupils in `folder`/geraet, then
   // the added files in `folder`/dateien, each made only when it has any, so
   // that a pupil of the device is spelled as on the device; the number of
-  // folders put into them.
+  // folders put into them. The files share the bytes the page holds (no
+  // copy of a class's histories at every report): the report only reads.
   function reportFill(folder) {
     var count = 0;
     reportRemove(folder);
@@ -185,6 +186,11 @@ var zolmReport = (function () {
 
   function reportSheetsShow(html) {
     var frame = reportElement('report-sheets');
+    if (!frame) {
+      var made = reportElement('report-sheets-frame');
+      frame = made.content.firstElementChild;
+      made.replaceWith(frame);
+    }
     frame.onload = function () {
       frame.onload = null;
       performance.mark('zolm-sheets-shown');
