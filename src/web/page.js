@@ -283,10 +283,12 @@ var zolmPage = (function () {
                 now.getMinutes(), now.getSeconds(), Math.floor(now.getMilliseconds() / 10)], at);
   }
 
+  // The teacher's report (report.js) takes the page: no screen, no keys.
+  var reportPage = new URL(location.href).searchParams.has('bericht');
   // The storage opens and lists the pupils from the end of this script on,
-  // while the program is still being compiled; the pupil is chosen from
-  // that list once the program runs.
-  var pupilsListed = new URL(location.href).searchParams.has('bericht') ? null :
+  // while the program starts; the pupil is chosen from that list once the
+  // program asks for its storage.
+  var pupilsListed = reportPage ? null :
     Promise.resolve().then(function () { return store.list(); });
   if (pupilsListed) pupilsListed.catch(function () {});
 
@@ -312,7 +314,7 @@ var zolmPage = (function () {
           }
         });
       });
-    zolmKeys.start(document.getElementById('touch-keys'));
+    if (!reportPage) zolmKeys.start(document.getElementById('touch-keys'));
     // A page hidden may never be seen again: closed, or reloaded by the
     // pupil, or gone on a phone. What a hang-up saves on the terminal is
     // stored before it goes; the pupil who comes back goes on with the run.
@@ -320,8 +322,10 @@ var zolmPage = (function () {
       if (document.visibilityState === 'hidden') pageGoing();
     });
     window.addEventListener('pagehide', pageGoing);
-    zolmDraw.start(canvas);
-    canvas.focus();
+    if (!reportPage) {
+      zolmDraw.start(canvas);
+      canvas.focus();
+    }
     pageAskPersistence();
     if (Module.zolmPageStarted) Module.zolmPageStarted();
   }
