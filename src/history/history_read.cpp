@@ -1,11 +1,14 @@
 // The history reader streams the file in blocks: a line is parsed where it
 // lies in the block, and only a line that straddles two blocks is copied.
+// A line's `lauf` is read only when its bytes differ from the line's
+// before; what a line gives never depends on the lines before it.
 #include "history/history_read.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "files/file_layer.hpp"
 #include "history/history.hpp"
@@ -318,6 +321,18 @@ void skipped_note(HistorySkipped& s, long line, std::string reason) {
     }
 }
 
+// The `lauf` of the line read before, as its bytes and its value: the
+// lines of one run follow each other with the same field, byte for byte,
+// so a line whose field is the same takes the value without reading it
+// again. Any other field is read, and is remembered in its place.
+struct RunMemo {
+    std::uint64_t words[3] = {};  // the 19 bytes as three words, the last two overlapping
+    std::int64_t value = -1;
+    bool held = false;
+};
+
+bool parse_written(std::string_view line, HistoryAnswer& out, RunMemo& memo);
+
 // The lines of one history file, fed block by block.
 struct LineReader {
     explicit LineReader(const std::function<void(const HistoryAnswer&)>& each) : answer(each) {}
@@ -325,6 +340,7 @@ struct LineReader {
     const std::function<void(const HistoryAnswer&)>& answer;
     HistoryRead result;
     std::string carry;
+    RunMemo run;
     bool stopped = false;
     unsigned long long at = 0;          // the offset in the file of the block being fed
     unsigned long long line_start = 0;  // the offset of the line being read
@@ -369,7 +385,7 @@ bool reader_line(LineReader& r, std::string_view text) {
         return false;
     }
     HistoryAnswer a;
-    if (history_parse_written(text, a)) {
+    if (parse_written(text, a, r.run)) {
         ++r.result.answers;
         r.answer(a);
         return false;
@@ -551,12 +567,31 @@ long written_task(Cursor& c, HistoryAnswer& a) {
     return -1;
 }
 
-}  // namespace
+// Eight bytes of `t` from `at` as one word.
+std::uint64_t word_at(const char* t, std::size_t at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, t + at, sizeof word);
+    return word;
+}
 
-bool history_parse_written(std::string_view line, HistoryAnswer& out) {
+// The value of the `lauf` whose 19 bytes begin at `t`, as run_digits
+// reads it, read only when the bytes differ from those `memo` holds.
+std::int64_t memo_run_digits(RunMemo& memo, const char* t) {
+    static_assert(kRunPattern.size() == 19, "three words cover the field");
+    const std::uint64_t words[3] = {word_at(t, 0), word_at(t, 8), word_at(t, 11)};
+    if (memo.held && words[0] == memo.words[0] && words[1] == memo.words[1] &&
+        words[2] == memo.words[2])
+        return memo.value;
+    std::copy(std::begin(words), std::end(words), std::begin(memo.words));
+    memo.value = run_digits(t);
+    memo.held = true;
+    return memo.value;
+}
+
+bool parse_written(std::string_view line, HistoryAnswer& out, RunMemo& memo) {
     if (line.size() < kRunPattern.size() + 1) return false;
     HistoryAnswer a;
-    a.run = line[kRunPattern.size()] == ';' ? run_digits(line.data()) : -1;
+    a.run = line[kRunPattern.size()] == ';' ? memo_run_digits(memo, line.data()) : -1;
     if (a.run < 0) return false;
     Cursor c{line.data() + kRunPattern.size() + 1, line.data() + line.size()};
     if (!written_set(c, a)) return false;
@@ -577,6 +612,13 @@ bool history_parse_written(std::string_view line, HistoryAnswer& out) {
     a.ms = static_cast<std::uint32_t>(ms);
     out = a;
     return true;
+}
+
+}  // namespace
+
+bool history_parse_written(std::string_view line, HistoryAnswer& out) {
+    RunMemo memo;
+    return parse_written(line, out, memo);
 }
 
 Status history_parse_line(std::string_view line, HistoryAnswer& out) {

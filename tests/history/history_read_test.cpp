@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -411,6 +412,87 @@ TEST(HistoryReading, LinesAcrossBlockEndsAreReadWhole) {
     ASSERT_EQ(r.answers.size(), 5000U);
     EXPECT_EQ(r.answers.back().nr, 5000U);
     EXPECT_EQ(r.answers.back().ms, 1000U + 4999 % 7 * 10);
+}
+
+// The lines of one run share their `lauf`, and the reader reads a field
+// the same as the line's before only once: every line still gets the run
+// its own field names, whatever came before it.
+TEST(HistoryReading, EachLineHasTheRunItsOwnFieldNames) {
+    const std::string a = "2026-12-23T14:05:07";
+    const auto line = [](const std::string& run, int nr) {
+        return run + ";M3;" + std::to_string(nr) + ";7x8;56;1;1500\n";
+    };
+    std::string interleaved = kHeader;
+    std::vector<std::int64_t> interleaved_runs;
+    for (int nr = 1; nr <= 5000; ++nr) {
+        interleaved += line(nr % 2 == 0 ? a : "2026-12-23T14:05:08", nr);
+        interleaved_runs.push_back(nr % 2 == 0 ? 20261223140507 : 20261223140508);
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::int64_t> runs;  // of the answers, in order
+        long damaged, cut;
+    };
+    const Case cases[] = {
+        {"one run", kHeader + line(a, 1) + line(a, 2), {20261223140507, 20261223140507}, 0, 0},
+        {"the last byte changes",
+         kHeader + line(a, 1) + line("2026-12-23T14:05:08", 2) + line(a, 3),
+         {20261223140507, 20261223140508, 20261223140507},
+         0,
+         0},
+        {"the first byte changes",
+         kHeader + line(a, 1) + line("1026-12-23T14:05:07", 2) + line(a, 3),
+         {20261223140507, 10261223140507, 20261223140507},
+         0,
+         0},
+        {"a byte of the day changes",
+         kHeader + line(a, 1) + line("2026-12-24T14:05:07", 2) + line(a, 3),
+         {20261223140507, 20261224140507, 20261223140507},
+         0,
+         0},
+        {"a byte of the hour changes",
+         kHeader + line(a, 1) + line("2026-12-23T15:05:07", 2) + line(a, 3),
+         {20261223140507, 20261223150507, 20261223140507},
+         0,
+         0},
+        {"a damaged line between two lines of one run",
+         kHeader + line(a, 1) + a + ";M3;2;7x8;sechs;1;1500\n" + line(a, 3),
+         {20261223140507, 20261223140507},
+         1,
+         0},
+        {"a damaged lauf between two lines of one run",
+         kHeader + line(a, 1) + line("2026-12-2xT14:05:07", 2) + line(a, 3),
+         {20261223140507, 20261223140507},
+         1,
+         0},
+        {"the same run as a spreadsheet writes it, then another",
+         kHeader + line(a, 1) + line("2026-12-23 14:05:07", 2) + line("2026-12-23T14:05:09", 3),
+         {20261223140507, 20261223140507, 20261223140509},
+         0,
+         0},
+        {"an answer of another run cut short, then that run",
+         kHeader + line(a, 1) + "2026-12-23T14:05:08;M3;2;7x\n" + line("2026-12-23T14:05:08", 3),
+         {20261223140507, 20261223140508},
+         0,
+         1},
+        {"two runs interleaved",
+         kHeader + line(a, 1) + line("2026-12-23T14:05:08", 2) + line(a, 3) +
+             line("2026-12-23T14:05:08", 4),
+         {20261223140507, 20261223140508, 20261223140507, 20261223140508},
+         0,
+         0},
+        {"two runs interleaved over several blocks", interleaved, interleaved_runs, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading r = read_bytes(c.bytes);
+        std::vector<std::int64_t> runs;
+        for (const HistoryAnswer& answer : r.answers) runs.push_back(answer.run);
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(r.read.damaged.count, c.damaged) << r.read.damaged.first_reason;
+        EXPECT_EQ(r.read.cut.count, c.cut);
+    }
 }
 
 // A sparse file takes no room on the medium for its hole, yet reading the
