@@ -65,9 +65,8 @@ void note_try_day(FactRecord& r, Day day, bool right) {
     if (r.try_days_kept < r.try_days.size()) ++r.try_days_kept;
 }
 
-// Judge one try of `r`.
-void note_try(PupilModel& m, FactRecord& r, const HistoryAnswer& a) {
-    const Day day = day_of_run(a.run);
+// Judge one try of `r`, of an answer on `day`.
+void note_try(PupilModel& m, FactRecord& r, const HistoryAnswer& a, Day day) {
     if (m.gesichert_days.empty() || m.gesichert_days.back().day < day)
         m.gesichert_days.push_back({day, m.gesichert});
 
@@ -95,6 +94,15 @@ void note_try(PupilModel& m, FactRecord& r, const HistoryAnswer& a) {
 
     m.gesichert += static_cast<int>(fact_gesichert(r)) - static_cast<int>(was);
     m.gesichert_days.back().gesichert = m.gesichert;
+}
+
+// The day of the run `run`, reckoned anew only when the run changes.
+Day model_run_day(PupilModel& m, std::int64_t run) {
+    if (run != m.day_run) {
+        m.day_run = run;
+        m.run_day = day_of_run(run);
+    }
+    return m.run_day;
 }
 
 }  // namespace
@@ -135,12 +143,10 @@ void model_add(PupilModel& m, const HistoryAnswer& a) {
         return;
     }
     (a.operation == Operation::times ? m.met_times : m.met_divide) = true;
-    if (a.set_kind == 'U') {
-        const Day day = day_of_run(a.run);
-        if (m.last_practice_day == kNoDay || day > m.last_practice_day) m.last_practice_day = day;
-    }
+    const Day day = model_run_day(m, a.run);
+    if (a.set_kind == 'U' && (m.last_practice_day == kNoDay || day > m.last_practice_day))
+        m.last_practice_day = day;
     auto& days = m.answer_days;
-    const Day day = day_of_run(a.run);
     if (days[0].answers > 0 && days[0].day != day) {
         for (std::size_t i = days.size() - 1; i > 0; --i) days[i] = days[i - 1];
         days[0] = {};
@@ -154,7 +160,7 @@ void model_add(PupilModel& m, const HistoryAnswer& a) {
     // Interleaved runs (two programs in one folder) are told apart by the
     // latest two runs that tried the fact.
     const bool repeat = r.tries > 0 && (a.run == r.last_run || a.run == r.prior_run);
-    if (!repeat) note_try(m, r, a);
+    if (!repeat) note_try(m, r, a, day);
 }
 
 std::uint32_t model_daily_answers(const PupilModel& m, Day today) {

@@ -123,6 +123,10 @@ struct PupilModel {
     Day last_practice_day = kNoDay;  // of the latest practice round's answer
     int gesichert = 0;
     std::vector<DayCount> gesichert_days;  // by day, one entry per day with tries
+    // The latest answer's run and its day, reckoned once for the answers
+    // of a run, which come one after another.
+    std::int64_t day_run = -1;
+    Day run_day = kNoDay;
 };
 
 // Replay one answer; answers come in the order the history holds them.

@@ -4,7 +4,9 @@
 // over days, and the two pupils whose report first showed the need for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <utility>
 
 #include "learning/history_script.hpp"
 #include "learning/pupil_model.hpp"
@@ -135,6 +137,51 @@ TEST(Days, RunsFallOnTheirCalendarDay) {
     EXPECT_EQ(day_of_run(20261223235959), day_of(2026, 12, 23));
     for (const std::int32_t date : {19700101, 20260302, 20280229, 20991231})
         EXPECT_EQ(day_date(day_of(date / 10000, date / 100 % 100, date % 100)), date);
+}
+
+// The answers of one run share its day, which the model reckons once a
+// run: every answer still counts on its own run's day, however the runs
+// follow each other.
+TEST(Days, EachAnswerCountsOnItsOwnRunsDay) {
+    struct Answer {
+        int day, hhmm;
+        char kind;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Answer> answers;
+        std::vector<std::pair<int, std::uint32_t>> days;  // answer days and answers, latest first
+        int practice_day;                                 // from kDay0; -1 for none
+    };
+    const Case cases[] = {
+        {"one run", {{0, 800, 'M'}, {0, 800, 'M'}}, {{0, 2}}, -1},
+        {"two runs of one day", {{0, 800, 'U'}, {0, 900, 'M'}}, {{0, 2}}, 0},
+        {"a run on the next day",
+         {{0, 800, 'U'}, {1, 800, 'M'}, {1, 800, 'M'}},
+         {{1, 2}, {0, 1}},
+         0},
+        {"runs of two days interleaved",
+         {{0, 800, 'M'}, {1, 800, 'U'}, {0, 800, 'M'}},
+         {{0, 1}, {1, 1}, {0, 1}},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HistoryScript s;
+        for (const Answer& a : c.answers) {
+            script_run(s, a.day, a.hhmm, a.kind, a.kind == 'U' ? 0 : 3);
+            script_right(s, 7, 8, 1500);
+        }
+        const PupilModel m = model_of(s.answers);
+        std::vector<std::pair<int, std::uint32_t>> days;
+        for (const DayAnswers& d : m.answer_days)
+            if (d.answers > 0) days.emplace_back(d.day - kDay0, d.answers);
+        EXPECT_EQ(days, c.days);
+        EXPECT_EQ(m.last_practice_day, c.practice_day < 0 ? kNoDay : kDay0 + c.practice_day);
+        int latest = 0;
+        for (const Answer& a : c.answers) latest = std::max(latest, a.day);
+        EXPECT_EQ(m.last_day, kDay0 + latest);
+    }
 }
 
 // One try of 7 x 8 in a run of its own: on day `day` (from kDay0), right or
