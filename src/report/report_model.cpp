@@ -10,16 +10,26 @@ double run_mi(const Run& r) {
     return static_cast<double>(r.ms) / 1000.0 / r.right;
 }
 
+namespace {
+
+// True when `r` is the run that starts at `start` in `set`.
+bool run_is(const Run& r, std::int64_t start, std::string_view set) {
+    return r.start == start && !set.empty() && set[0] == r.set[0] &&
+           (set.size() > 1 ? set[1] : '\0') == r.set[1];
+}
+
+}  // namespace
+
 Run& pupil_run(Pupil& p, std::int64_t start, std::string_view set) {
-    // Lines of one run follow each other; a run met again a little later
-    // (two programs in one folder) is looked for among the latest few.
-    const std::size_t look = std::min<std::size_t>(p.runs.size(), 4);
-    for (std::size_t i = 0; i < look; ++i) {
-        Run& r = p.runs[p.runs.size() - 1 - i];
-        if (r.start == start && set.substr(0, 1) == std::string_view(r.set, 1) &&
-            (set.size() > 1 ? set[1] : '\0') == r.set[1])
-            return r;
-    }
+    // Lines of one run follow each other, so the latest run is nearly
+    // always it, tried before the deque's size is reckoned; a run met
+    // again a little later (two programs in one folder) is looked for among
+    // the latest few.
+    if (!p.runs.empty() && run_is(p.runs.back(), start, set)) return p.runs.back();
+    const auto latest = p.runs.rbegin();
+    const auto few = latest + static_cast<std::ptrdiff_t>(std::min<std::size_t>(p.runs.size(), 4));
+    for (auto it = latest; it != few; ++it)
+        if (run_is(*it, start, set)) return *it;
     if (p.runs.size() == kRunsKept) {
         p.runs.pop_front();
         ++p.runs_dropped;

@@ -126,6 +126,53 @@ TEST(ReportFigures, TaskSetsAreNamedInWordsFromTheCatalogue) {
         EXPECT_NE(task_set_title(task_set_code(set)), task_set_code(set)) << task_set_code(set);
 }
 
+// An answer goes to the run it names, which is nearly always the latest
+// one: the run of the answer before is tried first, and the others of
+// the latest few after it.
+TEST(ReportRuns, EachAnswerCountsInItsOwnRun) {
+    struct Answer {
+        int minute;  // of the run's start
+        char kind;
+        std::uint8_t number;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Answer> answers;
+        std::vector<std::pair<std::string, std::uint32_t>> runs;  // set and answers, in order
+    };
+    const Case cases[] = {
+        {"one run", {{0, 'M', 1}, {0, 'M', 1}}, {{"M1", 2}}},
+        {"the same start in another set",
+         {{0, 'M', 1}, {0, 'M', 2}, {0, 'M', 2}},
+         {{"M1", 1}, {"M2", 2}}},
+        {"a practice round after a set at the same start",
+         {{0, 'M', 1}, {0, 'U', 0}},
+         {{"M1", 1}, {"U", 1}}},
+        {"two runs interleaved",
+         {{0, 'M', 1}, {1, 'M', 1}, {0, 'M', 1}, {1, 'M', 1}},
+         {{"M1", 2}, {"M1", 2}}},
+        {"a run met again after three others",
+         {{0, 'M', 1}, {1, 'M', 1}, {2, 'M', 1}, {3, 'M', 1}, {0, 'M', 1}},
+         {{"M1", 2}, {"M1", 1}, {"M1", 1}, {"M1", 1}}},
+        {"a run met again after four others is one of its own",
+         {{0, 'M', 1}, {1, 'M', 1}, {2, 'M', 1}, {3, 'M', 1}, {4, 'M', 1}, {0, 'M', 1}},
+         {{"M1", 1}, {"M1", 1}, {"M1", 1}, {"M1", 1}, {"M1", 1}, {"M1", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pupil p;
+        HistoryScript s;
+        for (const Answer& a : c.answers) {
+            script_run(s, 0, 800 + a.minute, a.kind, a.number);
+            script_right(s, 7, 8, 1500);
+            pupil_add(p, s.answers.back());
+        }
+        std::vector<std::pair<std::string, std::uint32_t>> runs;
+        for (const report::Run& r : p.runs) runs.emplace_back(r.set, r.answers);
+        EXPECT_EQ(runs, c.runs);
+    }
+}
+
 TEST(ReportNames, PupilsAreSortedAsAGermanReaderExpects) {
     struct Case {
         const char* name;
