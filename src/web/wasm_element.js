@@ -31,22 +31,24 @@
       resolve();
     };
   });
-  // The module compiled on the page's thread, or null where the browser
-  // refuses that for a module of this size.
-  var compiledHere = function () {
+  // `make()` on the page's thread, or null where the browser refuses that
+  // for a module of this size.
+  var here = function (make) {
     try {
-      return new WebAssembly.Module(decoded());
+      return make();
     } catch (refused) {
       return null;
     }
   };
   Module.instantiateWasm = function (imports, receive) {
-    var module = pageStarted ? compiledHere() : null;
-    if (module) {
-      receive(new WebAssembly.Instance(module, imports), module);
+    var module = pageStarted ? here(function () { return new WebAssembly.Module(decoded()); }) : null;
+    var instance = module && here(function () { return new WebAssembly.Instance(module, imports); });
+    if (instance) {
+      receive(instance, module);
       return {};
     }
-    Promise.all([WebAssembly.compile(decoded()), started]).then(function (got) {
+    var compiled = module ? Promise.resolve(module) : WebAssembly.compile(decoded());
+    Promise.all([compiled, started]).then(function (got) {
       return WebAssembly.instantiate(got[0], imports).then(function (instance) {
         receive(instance, got[0]);
       });

@@ -1247,12 +1247,14 @@ class PageTest(unittest.TestCase):
             "return [...document.fonts].map(f => [f.family.replace(/\"/g, ''), f.status])"),
             [["ZolmMono", "loaded"]])
 
-    def test_program_starts_whether_its_webassembly_comes_as_a_stream_or_decoded(self):
+    def test_program_starts_whether_its_webassembly_is_made_at_once_or_later(self):
         # Each: what the browser lacks or refuses before the page's scripts run.
+        too_large = "function () { throw new RangeError('too large for this thread'); }"
         cases = [("nothing", ""),
-                 ("no compiling from a stream", "delete WebAssembly.compileStreaming;"),
-                 ("no fetch", "delete window.fetch;"),
-                 ("fetch refused", "window.fetch = () => Promise.reject(new TypeError('refused'));")]
+                 ("no compiling on the page's thread", "WebAssembly.Module = " + too_large + ";"),
+                 ("no instance made on the page's thread", "WebAssembly.Instance = " + too_large + ";"),
+                 ("no base64 decoder of its own", "delete Uint8Array.fromBase64;"),
+                 ("no fetch", "delete window.fetch;")]
         for what, source in cases:
             with self.subTest(what):
                 driver = browser()
