@@ -167,6 +167,7 @@ var zolmPage = (function () {
       });
     }),
     files: afterNamed(store.files),
+    filesAll: function () { return store.filesAll(named); },
     offers: zolmDownloads.offers, offer: zolmDownloads.offer, onListChanged: null
   };
 

@@ -421,10 +421,13 @@ var zolmReport = (function () {
   // Read the device's pupils and their files.
   function reportReadDevice() {
     var storage = zolmPage.storage;
+    var stored = storage.filesAll();
     return storage.list().then(function (names) {
-      return Promise.all(names.map(function (name) {
-        return storage.files(name).then(function (files) { return [name, files]; });
-      }));
+      return stored.then(function (all) {
+        return names.map(function (name) {
+          return [name, all.get(name) || { results: null, history: null }];
+        });
+      });
     }).catch(function () {
       notes.push('Die Seite kann die Dateien dieses Geräts nicht lesen.');
       return [];

@@ -213,31 +213,71 @@ var zolmStore = (function () {
     // out, or pieces that do not line up).
     function storeReadStored(files, name, file, done) {
       var range = storeRecordsOf(name, file);
-      var history = file === texts.history;
-      var most = history ? HISTORY_MOST : RESULTS_MOST;
       var keys = [];
       files.getAllKeys(range).onsuccess = function (event) { keys = event.target.result; };
       files.getAll(range).onsuccess = function (event) {
-        var values = event.target.result;
-        var parts = [];
-        var size = 0;
-        var damaged = false;
-        var lined = true;
-        values.forEach(function (value, i) {
-          var key = keys[i];
-          if (!storeKeyValid(key) || (key.length === 3 && !history) ||
-              !(value instanceof ArrayBuffer) || value.byteLength > most - size) {
-            damaged = true;
-            return;
-          }
-          size += value.byteLength;
-          // A history is pieces, each keyed by its end.
-          if (history && (key.length !== 3 || key[2] !== size)) lined = false;
-          parts.push(new Uint8Array(value));
-        });
-        if (damaged) storeDamaged(name, file);
-        done(parts.length ? storeJoinAll(parts) : null, values.length, damaged || !lined);
+        storeJoinStored(name, file, keys, event.target.result, done);
       };
+    }
+
+    // The records `keys` and `values` of pupil `name`'s file `file` (all of
+    // its key range, in order) to `done`, as storeReadStored gives them.
+    function storeJoinStored(name, file, keys, values, done) {
+      var history = file === texts.history;
+      var most = history ? HISTORY_MOST : RESULTS_MOST;
+      var parts = [];
+      var size = 0;
+      var damaged = false;
+      var lined = true;
+      values.forEach(function (value, i) {
+        var key = keys[i];
+        if (!storeKeyValid(key) || (key.length === 3 && !history) ||
+            !(value instanceof ArrayBuffer) || value.byteLength > most - size) {
+          damaged = true;
+          return;
+        }
+        size += value.byteLength;
+        // A history is pieces, each keyed by its end.
+        if (history && (key.length !== 3 || key[2] !== size)) lined = false;
+        parts.push(new Uint8Array(value));
+      });
+      if (damaged) storeDamaged(name, file);
+      done(parts.length ? storeJoinAll(parts) : null, values.length, damaged || !lined);
+    }
+
+    // Every pupil's stored results file and history (bytes or null), as a
+    // Map of name to {results, history} for each pupil that has either,
+    // read in one transaction from this call on: the report's way to the
+    // class, which need not wait for the pupils' list. The records are
+    // told apart once `named` (a promise) has the program's file names.
+    function storeStoredAll(named) {
+      var read = storeTransact('readonly', function (files, outcome) {
+        files.getAllKeys().onsuccess = function (event) { outcome.keys = event.target.result; };
+        files.getAll().onsuccess = function (event) { outcome.values = event.target.result; };
+      }, 0);
+      return Promise.all([read, named]).then(function (got) {
+        var keys = got[0].keys, values = got[0].values;
+        var all = new Map();
+        // A file's records, keyed [pupil, file, ...], follow one another.
+        var same = function (key, pupil, file) {
+          return Array.isArray(key) && key.length >= 2 && key[0] === pupil && key[1] === file;
+        };
+        for (var i = 0; i < keys.length;) {
+          var key = keys[i];
+          var end = i + 1;
+          var which = !Array.isArray(key) || typeof key[0] !== 'string' ? null
+            : key[1] === texts.results ? 'results' : key[1] === texts.history ? 'history' : null;
+          if (which !== null) {
+            while (end < keys.length && same(keys[end], key[0], key[1])) ++end;
+            if (!all.has(key[0])) all.set(key[0], { results: null, history: null });
+            var pupil = all.get(key[0]);
+            storeJoinStored(key[0], key[1], keys.slice(i, end), values.slice(i, end),
+                            function (bytes) { if (bytes) pupil[which] = bytes; });
+          }
+          i = end;
+        }
+        return all;
+      });
     }
 
     function storeDropDatabase() {
@@ -716,6 +756,7 @@ var zolmStore = (function () {
     store.add = storeAddPupil;
     store.remove = storeRemovePupil;
     store.files = storeStoredFiles;
+    store.filesAll = storeStoredAll;
     return store;
   }
 

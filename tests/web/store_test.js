@@ -445,6 +445,28 @@ test('a pupil removed in another tab while this tab saves is gone for good', asy
   assert.deepEqual(standIn.records('files'), []);
 });
 
+test('the report reads the whole class at once as each pupil\'s files are read alone', async () => {
+  const standIn = new IndexedDBStandIn();
+  // Anna: a results file and a history in pieces; Ben: a history of one
+  // piece; Cem: a results file alone; Dora: no file; a stray other file.
+  assert.deepEqual(await openTab(standIn).store.list(), []);
+  const end = putPieces(standIn, 'Anna', [HEADER + answer(1), answer(2), answer(3)], 0);
+  standIn.putRecord('files', ['Anna', RESULTS], encode('a run\r\n').buffer);
+  standIn.putRecord('files', ['Ben', HISTORY, (HEADER + answer(1)).length], encode(HEADER + answer(1)).buffer);
+  standIn.putRecord('files', ['Cem', RESULTS], encode('c run\r\n').buffer);
+  standIn.putRecord('files', ['Cem', 'ANDERES.TXT'], encode('x').buffer);
+  standIn.putRecord('pupils', 'Dora', 'Dora');
+  const report = openTab(standIn);
+  const all = await report.store.filesAll(Promise.resolve());
+  assert.deepEqual([...all.keys()], ['Anna', 'Ben', 'Cem']);
+  assert.equal(decode(all.get('Anna').history), HEADER + answer(1) + answer(2) + answer(3));
+  assert.equal(all.get('Anna').history.length, end);
+  for (const pupil of ['Anna', 'Ben', 'Cem']) {
+    assert.deepEqual(all.get(pupil), await openTab(standIn).store.files(pupil), pupil);
+  }
+  assert.deepEqual(report.store.damaged, []);
+});
+
 test('a damaged record is left out with a note, and stops neither its pupil nor another nor the list',
      async (t) => {
   const big = new ArrayBuffer((1 << 20) + 1);
@@ -485,6 +507,15 @@ test('a damaged record is left out with a note, and stops neither its pupil nor 
       standIn.putRecord(storeName, key, value);
       const chooser = openTab(standIn);
       assert.deepEqual(await chooser.store.list(), ['Anna', 'Ben']);
+      // The report's reading of the whole class in one go gives every
+      // pupil's files as reading the pupil's own does, with the same note.
+      const report = openTab(standIn);
+      const all = await report.store.filesAll(Promise.resolve());
+      for (const pupil of ['Anna', 'Ben']) {
+        const own = openTab(standIn);
+        assert.deepEqual(all.get(pupil), await own.store.files(pupil), pupil);
+        assert.deepEqual(report.store.damaged.filter((d) => d.pupil === pupil), own.store.damaged);
+      }
       const anna = openTab(standIn);
       assert.equal(await anna.store.open('Anna'), 0);
       await settled(anna);
