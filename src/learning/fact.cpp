@@ -1,18 +1,34 @@
 #include "learning/fact.hpp"
 
+#include <array>
 #include <tuple>
 
 namespace zolm::learning {
 
 namespace {
 
-// The 36 multiplication facts in grid order (a <= b), each with its number.
-int times_id(int a, int b) {
-    // Rows 2 to a-1 hold 8, 7, ... facts.
-    int id = 0;
-    for (int row = 2; row < a; ++row) id += 10 - row;
-    return id + (b - a);
-}
+// The 36 multiplication facts in grid order (a <= b), each with its
+// number: rows 2 to a-1 hold 8, 7, ... facts, 10 (a - 2) - (2 + ... + (a - 1))
+// in all.
+constexpr int times_id(int a, int b) { return 10 * (a - 2) - ((a - 1) * a / 2 - 1) + (b - a); }
+
+// The division fact of divisor `d` and quotient `q`.
+constexpr int divide_id(int d, int q) { return kTimesFacts + (d - 2) * 8 + (q - 2); }
+
+// Every fact by its number, made once: the lists of facts ask for them
+// fact by fact.
+constexpr std::array<Fact, kFacts> kFactOfId = [] {
+    std::array<Fact, kFacts> facts{};
+    for (int x = 2; x <= 9; ++x) {
+        for (int y = 2; y <= 9; ++y) {
+            const auto a = static_cast<std::uint8_t>(x);
+            const auto b = static_cast<std::uint8_t>(y);
+            if (x <= y) facts[static_cast<std::size_t>(times_id(x, y))] = {Operation::times, a, b};
+            facts[static_cast<std::size_t>(divide_id(x, y))] = {Operation::divide, a, b};
+        }
+    }
+    return facts;
+}();
 
 // The group of a fact's two numbers in the order of ease.
 int ease_group(int x, int y) {
@@ -26,19 +42,10 @@ int ease_group(int x, int y) {
 
 int fact_id(const Fact& f) {
     if (f.operation == Operation::times) return times_id(f.a, f.b);
-    return kTimesFacts + (f.a - 2) * 8 + (f.b - 2);
+    return divide_id(f.a, f.b);
 }
 
-Fact fact_of_id(int id) {
-    if (id >= kTimesFacts) {
-        const int d = id - kTimesFacts;
-        return {Operation::divide, static_cast<std::uint8_t>(2 + d / 8),
-                static_cast<std::uint8_t>(2 + d % 8)};
-    }
-    int a = 2;
-    while (id >= 10 - a) id -= 10 - a++;
-    return {Operation::times, static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(a + id)};
-}
+Fact fact_of_id(int id) { return kFactOfId[static_cast<std::size_t>(id)]; }
 
 int fact_id_of(const HistoryAnswer& a) {
     const auto in_table = [](int n) { return n >= 2 && n <= 9; };
@@ -48,8 +55,10 @@ int fact_id_of(const HistoryAnswer& a) {
         const int hi = a.first < a.second ? a.second : a.first;
         return times_id(lo, hi);
     }
-    if (!in_table(a.second) || a.first % a.second != 0 || !in_table(a.first / a.second)) return -1;
-    return kTimesFacts + (a.second - 2) * 8 + (a.first / a.second - 2);
+    if (!in_table(a.second)) return -1;
+    const int quotient = a.first / a.second;  // one division, where the rest would be another
+    if (quotient * a.second != a.first || !in_table(quotient)) return -1;
+    return divide_id(a.second, quotient);
 }
 
 Fact fact_pair(const Fact& f) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "learning/history_script.hpp"
@@ -52,6 +53,19 @@ TEST(Facts, EveryNumberNamesOneFactAndBack) {
     EXPECT_EQ(names.size(), 100U);
     EXPECT_EQ(fact_of_id(kTimesFacts - 1).operation, Operation::times);
     EXPECT_EQ(fact_of_id(kTimesFacts).operation, Operation::divide);
+}
+
+// Lists "in fact order" follow the numbers: the multiplication grid row by
+// row, then the divisions by divisor and quotient.
+TEST(Facts, TheNumbersRunInGridOrder) {
+    const auto key = [](const Fact& f) { return std::tuple(f.operation, f.a, f.b); };
+    for (int id = 0; id + 1 < kFacts; ++id)
+        EXPECT_LT(key(fact_of_id(id)), key(fact_of_id(id + 1))) << id;
+    EXPECT_TRUE(same(fact_of_id(0), times(2, 2)));
+    EXPECT_TRUE(same(fact_of_id(8), times(3, 3)));
+    EXPECT_TRUE(same(fact_of_id(kTimesFacts - 1), times(9, 9)));
+    EXPECT_TRUE(same(fact_of_id(kTimesFacts), divide(4, 2)));
+    EXPECT_TRUE(same(fact_of_id(kFacts - 1), divide(81, 9)));
 }
 
 TEST(Facts, AnAnswerGivesItsFactWhicheverWayRoundItWasPutUp) {
