@@ -80,6 +80,43 @@ std::string format_decimal(double value, int decimals) {
     return text + "," + fraction;
 }
 
+void format_fixed_to(std::string& out, double value, int decimals) {
+    if (!std::isfinite(value) || decimals < 0 || decimals > 3 || std::fabs(value) >= 1e15) {
+        char buf[400];
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+        out += buf;
+        return;
+    }
+    if (std::signbit(value)) out += '-';
+    // |value| is mantissa / 2^shift exactly, shift at least 3 below 1e15;
+    // times the scale it stays below 2^63.
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(value), &exponent);
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    const int shift = 53 - exponent;
+    std::uint64_t scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    std::uint64_t units = 0;  // |value| x scale, rounded; 0 for what lies below 2^-11
+    if (shift < 64) {
+        const std::uint64_t scaled = mantissa * scale;
+        units = scaled >> shift;
+        const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        if (rest > half || (rest == half && (units & 1) != 0)) ++units;
+    }
+    char digits[24];
+    std::size_t count = 0;
+    for (std::uint64_t whole = units / scale; count == 0 || whole > 0; whole /= 10)
+        digits[count++] = static_cast<char>('0' + whole % 10);
+    while (count > 0) out += digits[--count];
+    if (decimals == 0) return;
+    out += '.';
+    std::uint64_t part = units % scale;
+    for (auto i = static_cast<std::size_t>(decimals); i > 0; --i, part /= 10)
+        digits[i - 1] = static_cast<char>('0' + part % 10);
+    out.append(digits, static_cast<std::size_t>(decimals));
+}
+
 std::string format_cell_seconds(std::uint32_t ms) {
     const std::uint32_t tenths = (ms + 99) / 100;
     if (tenths < 100) return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10);

@@ -35,6 +35,12 @@ std::string format_day(Day day);
 // "2,35".
 std::string format_decimal(double value, int decimals);
 
+// Append `value` to `out` as printf's "%.*f" writes it in the "C" locale
+// with `decimals` (0 to 3) decimals: rounded from the exact value, half to
+// even, "-" for any negative value. The page's pictures are written with
+// it, as printf is slow there.
+void format_fixed_to(std::string& out, double value, int decimals);
+
 // A median time in seconds for a grid cell and a list, rounded up, so
 // that a time shown at a band's limit is in that band: "1,2" up to 9,9 s,
 // else whole seconds, "12".

@@ -4,7 +4,6 @@
 // so that a print in black and white reads too; the colours are printed
 // even where the print dialog leaves background graphics off.
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 
 #include "drill/task_catalogue.hpp"
@@ -169,23 +168,31 @@ std::string trend_svg(const Pupil& p, Day today) {
     const auto y_of = [&](double mi) {
         return kTop + (1 - std::min(mi, top) / top) * (kBottom - kTop);
     };
-    char buf[160];
     std::string out =
         "<svg class=\"trend\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 640 200\" "
         "width=\"640\" "
         "height=\"200\" role=\"img\" aria-label=\"MI je Lauf vom " +
         format_day(first) + " bis " + format_day(last) + "\">\n";
+    out.reserve(out.size() + 128 * (p.runs.size() + 16));
+    const auto fixed = [](std::string& to, double value, int decimals) {
+        format_fixed_to(to, value, decimals);
+    };
     for (int step = 0; step <= 4; ++step) {
         const double mi = top * step / 4;
-        std::snprintf(buf, sizeof buf,
-                      "<line x1=\"%.0f\" x2=\"%.0f\" y1=\"%.1f\" y2=\"%.1f\" stroke=\"#ddd\"/>",
-                      kLeft, kRight, y_of(mi), y_of(mi));
-        out += buf;
-        std::snprintf(buf, sizeof buf,
-                      "<text x=\"%.0f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"end\" "
-                      "fill=\"#555\">",
-                      kLeft - 5, y_of(mi) + 4);
-        out += buf + format_decimal(mi, 1) + "</text>\n";
+        out += "<line x1=\"";
+        fixed(out, kLeft, 0);
+        out += "\" x2=\"";
+        fixed(out, kRight, 0);
+        out += "\" y1=\"";
+        fixed(out, y_of(mi), 1);
+        out += "\" y2=\"";
+        fixed(out, y_of(mi), 1);
+        out += "\" stroke=\"#ddd\"/><text x=\"";
+        fixed(out, kLeft - 5, 0);
+        out += "\" y=\"";
+        fixed(out, y_of(mi) + 4, 1);
+        out += "\" font-size=\"11\" text-anchor=\"end\" fill=\"#555\">" + format_decimal(mi, 1) +
+               "</text>\n";
     }
     // Dates: about six, a whole number of days (a week or weeks beyond
     // two weeks) apart, the first run's day first.
@@ -195,13 +202,27 @@ std::string trend_svg(const Pupil& p, Day today) {
     for (Day d = first; d <= last; d += every) {
         const std::int32_t date = learning::day_date(d);
         const double x = x_of(d);
-        std::snprintf(
-            buf, sizeof buf,
-            "<line x1=\"%.1f\" x2=\"%.1f\" y1=\"%.0f\" y2=\"%.0f\" stroke=\"#999\"/>"
-            "<text x=\"%.1f\" y=\"%.0f\" font-size=\"11\" fill=\"#333\">%02d.%02d.</text>\n",
-            x, x, kBottom, kBottom + 4, x, kBottom + 16, static_cast<int>(date % 100),
-            static_cast<int>(date / 100 % 100));
-        out += buf;
+        const char day_month[] = {static_cast<char>('0' + date % 100 / 10),
+                                  static_cast<char>('0' + date % 10),
+                                  '.',
+                                  static_cast<char>('0' + date / 1000 % 10),
+                                  static_cast<char>('0' + date / 100 % 10),
+                                  '.'};
+        out += "<line x1=\"";
+        fixed(out, x, 1);
+        out += "\" x2=\"";
+        fixed(out, x, 1);
+        out += "\" y1=\"";
+        fixed(out, kBottom, 0);
+        out += "\" y2=\"";
+        fixed(out, kBottom + 4, 0);
+        out += "\" stroke=\"#999\"/><text x=\"";
+        fixed(out, x, 1);
+        out += "\" y=\"";
+        fixed(out, kBottom + 16, 0);
+        out += "\" font-size=\"11\" fill=\"#333\">";
+        out.append(day_month, sizeof day_month);
+        out += "</text>\n";
     }
     std::vector<const Run*> by_time;
     for (const Run& r : p.runs) by_time.push_back(&r);
@@ -213,29 +234,39 @@ std::string trend_svg(const Pupil& p, Day today) {
     for (const TaskSet& s : task_sets()) sets.push_back(task_set_code(s));
     sets.emplace_back(kPracticeSetCode);
     double label_x = kLeft;
+    std::string path;
+    std::string dots;
     for (std::size_t s = 0; s < sets.size() && s < std::size(colours); ++s) {
-        std::string path;
-        std::string dots;
+        path.clear();
+        dots.clear();
         for (const Run* run : by_time) {
             const Run& r = *run;
             if (r.set != sets[s] || run_mi(r) < 0) continue;
             const double x = x_of(when(r));
-            std::snprintf(buf, sizeof buf, "%s%.1f,%.1f", path.empty() ? "" : " ", x,
-                          y_of(run_mi(r)));
-            path += buf;
-            std::snprintf(buf, sizeof buf,
-                          "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"2.5\" fill=\"%s\"/>", x,
-                          y_of(run_mi(r)), colours[s]);
-            dots += buf;
+            const double y = y_of(run_mi(r));
+            if (!path.empty()) path += ' ';
+            fixed(path, x, 1);
+            path += ',';
+            fixed(path, y, 1);
+            dots += "<circle cx=\"";
+            fixed(dots, x, 1);
+            dots += "\" cy=\"";
+            fixed(dots, y, 1);
+            dots += "\" r=\"2.5\" fill=\"";
+            dots += colours[s];
+            dots += "\"/>";
         }
         if (path.empty()) continue;
         out += "<polyline fill=\"none\" stroke=\"" + std::string(colours[s]) +
                "\" stroke-width=\"1.5\" points=\"" + path + "\"/>";
         out += dots + "\n";
-        std::snprintf(buf, sizeof buf, "<text x=\"%.0f\" y=\"194\" font-size=\"11\" fill=\"%s\">",
-                      label_x, colours[s]);
+        out += "<text x=\"";
+        fixed(out, label_x, 0);
+        out += "\" y=\"194\" font-size=\"11\" fill=\"";
+        out += colours[s];
+        out += "\">";
         const std::string title = task_set_title(sets[s]);
-        out += buf + std::string("— ") + title + "</text>\n";
+        out += "— " + title + "</text>\n";
         label_x += 20 + 6.5 * static_cast<double>(title.size());
     }
     (void)kWidth;
@@ -251,16 +282,16 @@ std::string progress_svg(const Pupil& p, Day today) {
     constexpr double kBarWidth = 150;
     std::string rows;
     double y = 0;
-    char buf[320];
     for (const Operation op : {Operation::times, Operation::divide}) {
         if (!model_met(p.model, op)) continue;
         const std::vector<int> counts = pupil_secured_then_and_now(p, today, op);
         const int total = operation_facts(op);
         y += kRow;
-        std::snprintf(buf, sizeof buf,
-                      "<text x=\"0\" y=\"%.0f\" font-size=\"11\" font-weight=\"bold\">%s</text>\n",
-                      y, op == Operation::times ? "Malnehmen" : "Teilen");
-        rows += buf;
+        rows += "<text x=\"0\" y=\"";
+        format_fixed_to(rows, y, 0);
+        rows += "\" font-size=\"11\" font-weight=\"bold\">";
+        rows += op == Operation::times ? "Malnehmen" : "Teilen";
+        rows += "</text>\n";
         for (std::size_t i = 0; i < counts.size(); ++i) {
             y += kRow;
             const std::string when =
@@ -268,25 +299,40 @@ std::string progress_svg(const Pupil& p, Day today) {
                     ? "vor " + std::to_string(kDaysBack[kDaysBack.size() - 1 - i]) + " Tagen"
                     : "heute";
             const double filled = kBarWidth * counts[i] / total;
-            std::snprintf(buf, sizeof buf,
-                          "<text x=\"8\" y=\"%.0f\" font-size=\"11\">%s</text>"
-                          "<rect x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" height=\"10\" fill=\"#fff\" "
-                          "stroke=\"#777\"/><rect x=\"%.0f\" y=\"%.0f\" width=\"%.1f\" "
-                          "height=\"10\" fill=\"#2e8b57\"/><text x=\"%.0f\" y=\"%.0f\" "
-                          "font-size=\"11\">%d von %d</text>\n",
-                          y, when.c_str(), kBarLeft, y - 9, kBarWidth, kBarLeft, y - 9, filled,
-                          kBarLeft + kBarWidth + 6, y, counts[i], total);
-            rows += buf;
+            rows += "<text x=\"8\" y=\"";
+            format_fixed_to(rows, y, 0);
+            rows += "\" font-size=\"11\">" + when + "</text><rect x=\"";
+            format_fixed_to(rows, kBarLeft, 0);
+            rows += "\" y=\"";
+            format_fixed_to(rows, y - 9, 0);
+            rows += "\" width=\"";
+            format_fixed_to(rows, kBarWidth, 0);
+            rows += "\" height=\"10\" fill=\"#fff\" stroke=\"#777\"/><rect x=\"";
+            format_fixed_to(rows, kBarLeft, 0);
+            rows += "\" y=\"";
+            format_fixed_to(rows, y - 9, 0);
+            rows += "\" width=\"";
+            format_fixed_to(rows, filled, 1);
+            rows += "\" height=\"10\" fill=\"#2e8b57\"/><text x=\"";
+            format_fixed_to(rows, kBarLeft + kBarWidth + 6, 0);
+            rows += "\" y=\"";
+            format_fixed_to(rows, y, 0);
+            rows += "\" font-size=\"11\">" + std::to_string(counts[i]) + " von " +
+                    std::to_string(total) + "</text>\n";
         }
         y += 6;
     }
     if (rows.empty()) return {};
-    std::snprintf(buf, sizeof buf,
-                  "<svg class=\"progress\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 300 "
-                  "%.0f\" width=\"300\" height=\"%.0f\" role=\"img\" aria-label=\"Gesicherte "
-                  "Aufgaben vor 28 und vor 7 Tagen und heute\">\n",
-                  y, y);
-    return "<h2>Fortschritt (gesichert)</h2>\n" + std::string(buf) + rows + "</svg>\n";
+    std::string out =
+        "<h2>Fortschritt (gesichert)</h2>\n<svg class=\"progress\" "
+        "xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 300 ";
+    format_fixed_to(out, y, 0);
+    out += "\" width=\"300\" height=\"";
+    format_fixed_to(out, y, 0);
+    out +=
+        "\" role=\"img\" aria-label=\"Gesicherte Aufgaben vor 28 und vor 7 Tagen und "
+        "heute\">\n";
+    return out + rows + "</svg>\n";
 }
 
 // A line "Lead: a, b, c" of a pupil's lists; nothing when `items` is empty.

@@ -14,10 +14,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <sstream>
 
@@ -89,6 +92,67 @@ TEST(ReportFigures, ATimeAtABandsLimitIsShownInThatBand) {
     EXPECT_EQ(format_mi(-1), "–");
     EXPECT_EQ(format_decimal(7.25, 1), "7,3");
     EXPECT_EQ(format_day(learning::day_of(2026, 3, 9)), "09.03.2026");
+}
+
+// The pictures' figures are written without printf, byte for byte as it
+// writes them: halves to even, from the exact binary value.
+TEST(ReportFigures, FixedFiguresAreWhatPrintfWrites) {
+    const auto printf_text = [](double value, int decimals) {
+        char buf[400];
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+        return std::string(buf);
+    };
+    const auto fixed_text = [](double value, int decimals) {
+        std::string out = "<";
+        format_fixed_to(out, value, decimals);
+        return out.substr(1);
+    };
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.25,
+                                  0.75,
+                                  1.25,
+                                  0.5,
+                                  1.5,
+                                  2.5,
+                                  0.05,
+                                  0.15,
+                                  0.35,
+                                  0.0005,
+                                  0.0015,
+                                  84.25,
+                                  131.5,
+                                  132.5,
+                                  158.0,
+                                  -3.75,
+                                  -0.04,
+                                  -0.4,
+                                  1e-5,
+                                  1e-300,
+                                  4.9e-324,
+                                  0.9999999999999999,
+                                  9.95,
+                                  99.95,
+                                  999999999999999.9,
+                                  1e15,
+                                  -1e15,
+                                  1e300,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    // Every half, quarter and eighth up to 700, and values with every last
+    // bit, as the pictures' coordinates are.
+    for (int k = 0; k <= 5600; ++k) values.push_back(k / 8.0);
+    std::uint64_t seed = 12345;
+    for (int k = 0; k < 20000; ++k) {
+        seed = seed * 6364136223846793005U + 1442695040888963407U;
+        values.push_back(static_cast<double>(seed >> 11) / static_cast<double>(1ULL << 53) * 700);
+        values.push_back(40 + static_cast<double>(k) * 590.0 / 313.0);
+    }
+    for (const double value : values)
+        for (int decimals = 0; decimals <= 3; ++decimals)
+            ASSERT_EQ(fixed_text(value, decimals), printf_text(value, decimals))
+                << std::hexfloat << value << " with " << decimals;
 }
 
 TEST(ReportFigures, EveryLegendFollowsTheBandTable) {
