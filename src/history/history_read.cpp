@@ -500,20 +500,23 @@ struct Cursor {
 
 // The whole number of 1 to `max_digits` digits at the cursor, up to the
 // byte `stop`, which is passed too; -1 when the bytes are anything else.
+// It reads through a copy of the cursor, which it moves once at the end,
+// as a store to the cursor at every digit is what costs.
 long cursor_number(Cursor& c, std::size_t max_digits, char stop) {
+    const char* at = c.at;
+    const char* const last =
+        static_cast<std::size_t>(c.end - at) > max_digits ? at + max_digits : c.end;
     long value = 0;
-    std::size_t digits = 0;
-    while (c.at != c.end && *c.at >= '0' && *c.at <= '9') {
-        if (++digits > max_digits) return -1;
-        value = value * 10 + (*c.at++ - '0');
-    }
-    if (digits == 0) return -1;
+    while (at != last && *at >= '0' && *at <= '9') value = value * 10 + (*at++ - '0');
+    // A digit beyond the most allowed is neither `stop` nor the end.
+    if (at == c.at) return -1;
     if (stop != '\0') {
-        if (c.at == c.end || *c.at != stop) return -1;
-        ++c.at;
-    } else if (c.at != c.end) {
+        if (at == c.end || *at != stop) return -1;
+        ++at;
+    } else if (at != c.end) {
         return -1;
     }
+    c.at = at;
     return value;
 }
 
