@@ -70,20 +70,45 @@ svg { max-width: 100%; height: auto; }
 }
 )";
 
-// `text` with the characters that HTML gives a meaning escaped, after the
-// filter of the text report: a bidirectional override would turn the
-// page's text round as it does a terminal's.
-std::string esc(const std::string& text) {
-    std::string out;
-    for (const char ch : report_printable(text)) {
-        switch (ch) {
+// Append `text` to `out` with the characters that HTML gives a meaning
+// escaped, after the filter of the text report: a bidirectional override
+// would turn the page's text round as it does a terminal's. Printable
+// ASCII goes in stretches; only bytes beyond it go through the filter,
+// which judges a UTF-8 sequence by its own bytes, never by the ASCII
+// around it.
+void esc_to(std::string& out, std::string_view text) {
+    const auto plain = [](char ch) {
+        return ch >= ' ' && ch <= '~' && ch != '&' && ch != '<' && ch != '>' && ch != '"';
+    };
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t at = from;
+        while (at < text.size() && plain(text[at])) ++at;
+        out.append(text.data() + from, at - from);
+        if (at == text.size()) break;
+        if (static_cast<unsigned char>(text[at]) >= 0x80) {
+            from = at;
+            while (at < text.size() && static_cast<unsigned char>(text[at]) >= 0x80) ++at;
+            out += report_printable(text.substr(from, at - from));
+            from = at;
+            continue;
+        }
+        switch (text[at]) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
-        default: out += ch;
+        default: out += '?';  // a control character, as the filter has it
         }
+        from = at + 1;
     }
+}
+
+// `text` escaped as esc_to appends it.
+std::string esc(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    esc_to(out, text);
     return out;
 }
 

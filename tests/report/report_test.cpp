@@ -914,6 +914,31 @@ TEST(ReportHtml, OnePageThatLoadsNothingAndPrintsItsBands) {
     EXPECT_LT(page.find("Klassenübersicht"), page.find("<h1>ben</h1>"));
 }
 
+// A name on the page passes the filter of the text report, then has what
+// HTML gives a meaning escaped; a broken sequence next to ASCII is no
+// character, whatever follows it.
+TEST(ReportHtml, ANameIsFilteredThenEscaped) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Ben & Co <b>\"x\"", "Ben &amp; Co &lt;b&gt;&quot;x&quot;"},
+        {"Jörg Müßig", "Jörg Müßig"},
+        {"\x1b[31mrot\x7f", "?[31mrot?"},
+        {"a\xe2\x80\xae"
+         "b",
+         "a?b"},
+        {"x\xc3y", "x?y"},
+        {"\xc3\xa4&\xc3", "ä&amp;?"},
+        {"\xc2\x9b<\xe2\x82", "?&lt;??"},
+        {"\xf0\x9f\x98\x80\"\xc2\xa0", "\xf0\x9f\x98\x80&quot;\xc2\xa0"},
+    };
+    for (const auto& [name, shown] : cases) {
+        SCOPED_TRACE(shown);
+        Pupil p;
+        p.name = name;
+        const std::string page = report_html_pupil(p, kNovember10);
+        EXPECT_NE(page.find("<h1>" + shown + "</h1>"), std::string::npos) << page.substr(0, 80);
+    }
+}
+
 // `answers` as the lines of a history file, as the program writes them.
 std::string history_text(const std::vector<HistoryAnswer>& answers) {
     std::string out = kHeader;
