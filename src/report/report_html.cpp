@@ -126,14 +126,16 @@ std::string legend_entry(const std::string& css, char mark, std::string_view nam
            "</span>";
 }
 
-// A grid of one table.
+// A grid of one table, its cells appended in place.
 std::string grid(const Pupil& p, Operation op) {
     std::string out = "<table class=\"grid\"><caption>";
+    out.reserve(12000);  // 64 cells of about 150 bytes
     out += op == Operation::times ? "Malnehmen (Zeile × Spalte)"
                                   : "Teilen (Zeile: geteilt durch, Spalte: Ergebnis)";
     out += "</caption>\n<tr><th></th>";
     for (int column = 2; column <= 9; ++column) out += "<th>" + std::to_string(column) + "</th>";
     out += "</tr>\n";
+    std::string title;
     for (int row = 2; row <= 9; ++row) {
         out += "<tr><th>" + std::string(op == Operation::times ? "" : ":") + std::to_string(row) +
                "</th>";
@@ -144,14 +146,24 @@ std::string grid(const Pupil& p, Operation op) {
                 op == Operation::times ? Fact{op, std::min(r, c), std::max(r, c)} : Fact{op, r, c};
             const FactView v = learning::fact_view(p.model, f);
             const learning::FactRecord& record = learning::model_fact(p.model, f);
-            std::string title =
-                learning::fact_name(f) + ": " + std::string(learning::band_info(v.band).name);
-            if (v.slip) title += ", " + std::string(learning::kSlip.name);
-            if (record.tries > 0)
-                title += ", " + std::to_string(record.tries) + "-mal gefragt, " +
-                         std::to_string(record.wrong_tries) + "-mal falsch";
-            out += "<td class=\"" + band_class(v.band) + "\" title=\"" + esc(title) + "\">";
-            out += "<span class=\"mark\">" + std::string(1, learning::band_info(v.band).mark);
+            const learning::BandInfo& band = learning::band_info(v.band);
+            title = learning::fact_name(f);
+            title += ": ";
+            title += band.name;
+            if (v.slip) {
+                title += ", ";
+                title += learning::kSlip.name;
+            }
+            if (record.tries > 0) {
+                title += ", " + std::to_string(record.tries) + "-mal gefragt, ";
+                title += std::to_string(record.wrong_tries) + "-mal falsch";
+            }
+            out += "<td class=\"";
+            out += band_class(v.band);
+            out += "\" title=\"";
+            esc_to(out, title);
+            out += "\"><span class=\"mark\">";
+            out += band.mark;
             if (v.slip) out += learning::kSlip.mark;
             out += "</span>";
             if (v.band != Band::not_practised && v.median_ms > 0)
