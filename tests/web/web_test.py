@@ -1267,6 +1267,16 @@ class PageTest(unittest.TestCase):
                         "return performance.getEntriesByName('zolm-first-screen').length > 0"))
                     self.assertIn("Malnehmen", driver.execute_script(
                         "return document.getElementById('reader').textContent"))
+                    if not source:
+                        # The program's first screen is in the browser's first frame,
+                        # and a pupil's page makes none of the report's frames.
+                        WebDriverWait(driver, WAIT_SECONDS).until(lambda d: d.execute_script(
+                            "return performance.getEntriesByName('first-paint').length > 0"))
+                        self.assertLess(*driver.execute_script(
+                            "return [performance.getEntriesByName('zolm-first-screen')[0].startTime,"
+                            " performance.getEntriesByName('first-paint')[0].startTime]"))
+                        self.assertEqual(driver.execute_script(
+                            "return document.querySelectorAll('iframe').length"), 0)
                 finally:
                     browser_quit(driver)
 
