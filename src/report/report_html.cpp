@@ -2,7 +2,9 @@
 // the class overview first and then one pupil per printed A4 page. Cells
 // carry the band mark as well as its colour, dark text on light colours,
 // so that a print in black and white reads too; the colours are printed
-// even where the print dialog leaves background graphics off.
+// even where the print dialog leaves background graphics off. On screen a
+// pupil's part is laid out only as it comes into view, so that a class's
+// report shows at once; a print lays out every part.
 #include <algorithm>
 #include <iterator>
 
@@ -28,6 +30,7 @@ h1, h2, caption { break-after: avoid; page-break-after: avoid; }
 section { margin-bottom: 3em; }
 section.pupil { break-before: page; page-break-before: always; }
 section.pupil:first-of-type { break-before: auto; page-break-before: auto; }
+@media screen { section.pupil { content-visibility: auto; contain-intrinsic-size: auto 60em; } }
 .note { color: #333; font-size: .85em; margin: .2em 0; }
 .grids { display: flex; flex-wrap: wrap; gap: 1.5em; }
 table { border-collapse: collapse; break-inside: avoid; page-break-inside: avoid; }

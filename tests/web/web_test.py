@@ -1954,6 +1954,23 @@ class ReportTest(unittest.TestCase):
         self.assertIn("Klasse 3b", report_html(self.driver))
         screenshot(self.driver, "report.png")
 
+    def test_a_pupil_far_below_is_laid_out_as_it_comes_into_view(self):
+        # A class's report shows at once: a pupil's part below the window is
+        # laid out (and drawn) once it is scrolled to, not before.
+        self.device_with({(name, FILES[1]): history_of(3, seed)
+                          for seed, name in enumerate(["Anna", "Ben", "Cem", "Dora"], 1)})
+        open_report(self.driver)
+        laid_out = """
+            const doc = document.getElementById('report-frame').contentDocument;
+            return [...doc.querySelectorAll('section.pupil')].map(
+                (part) => part.firstElementChild.checkVisibility({contentVisibilityAuto: true}));"""
+        self.assertEqual(self.driver.execute_script(laid_out)[-1], False)
+        self.driver.execute_script("""
+            const doc = document.getElementById('report-frame').contentDocument;
+            [...doc.querySelectorAll('section.pupil')].pop().scrollIntoView();""")
+        WebDriverWait(self.driver, WAIT_SECONDS).until(
+            lambda d: d.execute_script(laid_out)[-1] is True)
+
     def test_sources_and_messages_name_the_device_and_the_files_added(self):
         header = history_of(0, 0)                  # Ben's history here: no answer yet
         self.device_with({("Anna", FILES[1]): history_of(2, 1), ("Ben", FILES[1]): header})
