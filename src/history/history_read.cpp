@@ -374,7 +374,8 @@ void stretch_note(LineReader& r, long line, unsigned long long start, unsigned l
 // which the caller notes, since it knows where the line ends.
 bool reader_line(LineReader& r, std::string_view text) {
     const long line = ++r.result.lines;
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (const std::size_t size = text.size(); size > 0 && text[size - 1] == '\r')
+        text = text.substr(0, size - 1);
     if (line == 1) {
         if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         if (text != kHistoryHeader)
@@ -464,9 +465,11 @@ void reader_block(LineReader& r, const char* data, std::size_t size) {
             from = end + 1;
             continue;
         }
-        if (r.carry.empty()) r.line_start = r.at + from;
+        // The carry's size once: nearly every line lies whole in the block.
+        const std::size_t carried = r.carry.size();
+        if (carried == 0) r.line_start = r.at + from;
         const std::string_view piece(data + from, end - from);
-        if (r.carry.size() + piece.size() > kLongestLine) {
+        if (carried + (end - from) > kLongestLine) {
             reader_too_long(r);
             from = end;  // the line end, if the block holds it, ends the stretch
             continue;
@@ -476,7 +479,7 @@ void reader_block(LineReader& r, const char* data, std::size_t size) {
             return;
         }
         bool stretch = false;
-        if (r.carry.empty()) {
+        if (carried == 0) {
             stretch = reader_line(r, piece);
         } else {
             r.carry.append(piece);
