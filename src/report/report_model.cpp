@@ -21,23 +21,28 @@ bool run_is(const Run& r, std::int64_t start, std::string_view set) {
 }  // namespace
 
 Run& pupil_run(Pupil& p, std::int64_t start, std::string_view set) {
-    // Lines of one run follow each other, so the latest run is nearly
-    // always it, tried before the deque's size is reckoned; a run met
+    // Lines of one run follow each other, so the run of the answer before
+    // is nearly always it, tried without going into the deque; a run met
     // again a little later (two programs in one folder) is looked for among
-    // the latest few.
-    if (!p.runs.empty() && run_is(p.runs.back(), start, set)) return p.runs.back();
+    // the latest few. A run added at the back keeps the others in place.
+    if (p.latest_runs == &p.runs && run_is(*p.latest_run, start, set)) return *p.latest_run;
+    Run* found = nullptr;
     const auto latest = p.runs.rbegin();
     const auto few = latest + static_cast<std::ptrdiff_t>(std::min<std::size_t>(p.runs.size(), 4));
-    for (auto it = latest; it != few; ++it)
-        if (run_is(*it, start, set)) return *it;
-    if (p.runs.size() == kRunsKept) {
-        p.runs.pop_front();
-        ++p.runs_dropped;
+    for (auto it = latest; it != few && found == nullptr; ++it)
+        if (run_is(*it, start, set)) found = &*it;
+    if (found == nullptr) {
+        if (p.runs.size() == kRunsKept) {
+            p.runs.pop_front();
+            ++p.runs_dropped;
+        }
+        found = &p.runs.emplace_back();
+        found->start = start;
+        set.copy(found->set, sizeof found->set - 1);
     }
-    Run& r = p.runs.emplace_back();
-    r.start = start;
-    set.copy(r.set, sizeof r.set - 1);
-    return r;
+    p.latest_run = found;
+    p.latest_runs = &p.runs;
+    return *found;
 }
 
 void pupil_look_back(Pupil& p, Day today) {

@@ -57,10 +57,15 @@ struct Pupil {
     std::vector<std::string> sources;  // every file found for the pupil, in the order found
     bool results_only = false;         // only the last run of a results file
     learning::PupilModel model;
-    std::deque<Run> runs;
+    std::deque<Run> runs;  // changed only through pupil_run
     std::uint64_t runs_dropped = 0;
     std::array<ModelBack, kDaysBack.size()> back;  // kDaysBack before the report's day
     std::int64_t back_next = INT64_MAX;            // the earliest `after` of those not taken
+    // The run the latest answer went to, while it lies in this pupil's own
+    // `runs` (a copy of the pupil, whose deque is another, looks it up anew):
+    // the answers of a run follow each other.
+    Run* latest_run = nullptr;
+    const std::deque<Run>* latest_runs = nullptr;
 };
 
 // Make `p`, before its first answer, keep its model as it was kDaysBack

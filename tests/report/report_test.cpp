@@ -237,6 +237,44 @@ TEST(ReportRuns, EachAnswerCountsInItsOwnRun) {
     }
 }
 
+// A pupil's copy counts in its own runs, not in those it was copied from,
+// and a pupil keeps its latest runs and counts the oldest past those.
+TEST(ReportRuns, ACopyAndTheRunsPastThoseKeptCountInTheirOwnRun) {
+    HistoryScript s;
+    script_run(s, 0, 800);
+    script_right(s, 7, 8, 1500);
+    const HistoryAnswer a = s.answers.back();
+    Pupil p;
+    pupil_add(p, a);
+    Pupil copy = p;
+    pupil_add(copy, a);
+    EXPECT_EQ(p.runs.back().answers, 1U);
+    EXPECT_EQ(copy.runs.back().answers, 2U);
+    pupil_add(p, a);
+    Pupil moved = std::move(copy);
+    pupil_add(moved, a);
+    EXPECT_EQ(p.runs.back().answers, 2U);
+    EXPECT_EQ(moved.runs.back().answers, 3U);
+    copy = p;
+    pupil_add(copy, a);
+    EXPECT_EQ(p.runs.back().answers, 2U);
+    EXPECT_EQ(copy.runs.back().answers, 3U);
+
+    Pupil many;
+    HistoryAnswer b = a;
+    for (std::size_t i = 0; i <= kRunsKept; ++i) {
+        b.run = a.run + static_cast<std::int64_t>(i);
+        pupil_add(many, b);
+    }
+    pupil_add(many, b);
+    EXPECT_EQ(many.runs.size(), kRunsKept);
+    EXPECT_EQ(many.runs_dropped, 1U);
+    EXPECT_EQ(many.runs.front().start, a.run + 1);
+    EXPECT_EQ(many.runs.back().start, b.run);
+    EXPECT_EQ(many.runs.back().answers, 2U);
+    EXPECT_EQ(pupil_run_count(many), kRunsKept + 1);
+}
+
 TEST(ReportNames, PupilsAreSortedAsAGermanReaderExpects) {
     struct Case {
         const char* name;
