@@ -19,6 +19,9 @@ namespace {
 constexpr std::size_t kWeakListed = 10;
 constexpr std::size_t kTypedListed = 6;
 constexpr std::size_t kRunsInOneColumn = 12;
+// About what a pupil's section takes with a school year of runs, reserved
+// so that the page is not copied as it grows.
+constexpr std::size_t kSectionBytes = std::size_t{32} * 1024;
 
 constexpr const char* kStyle = R"(
 @page { size: A4; margin: 12mm; }
@@ -175,7 +178,8 @@ std::string grid(const Pupil& p, Operation op) {
         }
         out += "</tr>\n";
     }
-    return out + "</table>\n";
+    out += "</table>\n";
+    return out;
 }
 
 // The MI of every kept run as a line per task set, each run at its date
@@ -310,7 +314,8 @@ std::string trend_svg(const Pupil& p, Day today) {
         label_x += 20 + 6.5 * static_cast<double>(title.size());
     }
     (void)kWidth;
-    return out + "</svg>\n";
+    out += "</svg>\n";
+    return out;
 }
 
 // How many facts of each operation the pupil met were gesichert 28 and 7
@@ -372,7 +377,9 @@ std::string progress_svg(const Pupil& p, Day today) {
     out +=
         "\" role=\"img\" aria-label=\"Gesicherte Aufgaben vor 28 und vor 7 Tagen und "
         "heute\">\n";
-    return out + rows + "</svg>\n";
+    out += rows;
+    out += "</svg>\n";
+    return out;
 }
 
 // A line "Lead: a, b, c" of a pupil's lists; nothing when `items` is empty.
@@ -380,7 +387,8 @@ std::string list_line(const std::string& lead, const std::vector<std::string>& i
     if (items.empty()) return {};
     std::string out = "<p class=\"line\"><strong>" + esc(lead) + "</strong> ";
     for (std::size_t i = 0; i < items.size(); ++i) out += (i > 0 ? ", " : "") + fig(items[i]);
-    return out + "</p>\n";
+    out += "</p>\n";
+    return out;
 }
 
 // "Klasse 3b · Bericht vom 09.03.2026".
@@ -395,13 +403,16 @@ std::string pupil_section(const Pupil& p, const ReportContext& at) {
     std::string out = "<section class=\"pupil\">\n<h1>" + esc(p.name) +
                       "</h1>\n<p class=\"note\">" + esc(dated_title(at)) +
                       " — Quelle: " + esc(p.source);
+    out.reserve(kSectionBytes);
     if (p.results_only) out += " — <strong>nur letzter Lauf, ohne richtig/falsch</strong>";
     out += "</p>\n";
     std::vector<std::string> secured = pupil_secured(p, today);
     if (secured.empty()) secured.emplace_back("noch keine Antworten");
     out += list_line("Gesichert:", secured);
-    out += "<div class=\"grids\">\n" + grid(p, Operation::times) + grid(p, Operation::divide) +
-           "</div>\n";
+    out += "<div class=\"grids\">\n";
+    out += grid(p, Operation::times);
+    out += grid(p, Operation::divide);
+    out += "</div>\n";
     // The legend, then what a cell's time is, on the legend's last line.
     std::string legend = report_legend_html(learning::kBands);
     legend.insert(legend.rfind("</p>"),
@@ -504,7 +515,8 @@ std::string pupil_section(const Pupil& p, const ReportContext& at) {
         out += right + "</td><td class=\"n\">" + format_mi(run_mi(r)) + "</td></tr>\n";
     }
     out += std::string(listed.empty() ? "" : "</tbody></table>\n") + "</div>\n";
-    return out + "</section>\n";
+    out += "</section>\n";
+    return out;
 }
 
 // The class overview.
@@ -543,7 +555,8 @@ std::string class_section(const ClassFigures& c, const ReportContext& at) {
         for (std::size_t i = 0; i < idle.size(); ++i) out += (i > 0 ? ", " : "") + esc(idle[i]);
         out += "</p>\n";
     }
-    return out + "</section>\n";
+    out += "</section>\n";
+    return out;
 }
 
 }  // namespace
@@ -555,7 +568,8 @@ std::string report_legend_html(std::span<const learning::BandInfo> bands) {
             legend_entry(band_class(b.band), b.mark, b.name, learning::band_limit_text(b, bands));
     out += legend_entry("", learning::kSlip.mark, learning::kSlip.name,
                         std::string(learning::kSlip.rule));
-    return out + "</p>\n";
+    out += "</p>\n";
+    return out;
 }
 
 std::string report_html_head(const ClassFigures& c, const ReportContext& at) {
@@ -579,8 +593,10 @@ std::string report_html(const std::vector<Pupil>& pupils, const ReportContext& a
     ClassFigures c;
     for (const Pupil& p : pupils) class_add(c, p, at.today);
     std::string out = report_html_head(c, at);
+    out.reserve(out.size() + pupils.size() * kSectionBytes);
     for (const Pupil& p : pupils) out += report_html_pupil(p, at);
-    return out + report_html_tail();
+    out += report_html_tail();
+    return out;
 }
 
 }  // namespace zolm::report
