@@ -504,8 +504,9 @@ struct Cursor {
 // The whole number of 1 to `max_digits` digits at the cursor, up to the
 // byte `stop`, which is passed too; -1 when the bytes are anything else.
 // It reads through a copy of the cursor, which it moves once at the end,
-// as a store to the cursor at every digit is what costs.
-long cursor_number(Cursor& c, std::size_t max_digits, char stop) {
+// as a store to the cursor at every digit is what costs; inlined at its
+// four calls a line, which the page's size-first build would leave calls.
+[[gnu::always_inline]] inline long cursor_number(Cursor& c, std::size_t max_digits, char stop) {
     const char* at = c.at;
     const char* const last =
         static_cast<std::size_t>(c.end - at) > max_digits ? at + max_digits : c.end;
