@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <tuple>
@@ -88,12 +90,18 @@ void format_fixed_to(std::string& out, double value, int decimals) {
         return;
     }
     if (std::signbit(value)) out += '-';
-    // |value| is mantissa / 2^shift exactly, shift at least 3 below 1e15;
-    // times the scale it stays below 2^63.
-    int exponent = 0;
-    const double fraction = std::frexp(std::fabs(value), &exponent);
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    const int shift = 53 - exponent;
+    // |value| is mantissa / 2^shift exactly, from its bits: shift at least 3
+    // below 1e15, so that times the scale it stays below 2^63.
+    const double magnitude = std::fabs(value);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const auto biased = static_cast<int>(bits >> 52);
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    int shift = 1074;  // a subnormal number
+    if (biased != 0) {
+        mantissa |= std::uint64_t{1} << 52;
+        shift = 1075 - biased;
+    }
     std::uint64_t scale = 1;
     for (int i = 0; i < decimals; ++i) scale *= 10;
     std::uint64_t units = 0;  // |value| x scale, rounded; 0 for what lies below 2^-11
@@ -104,17 +112,24 @@ void format_fixed_to(std::string& out, double value, int decimals) {
         const std::uint64_t half = std::uint64_t{1} << (shift - 1);
         if (rest > half || (rest == half && (units & 1) != 0)) ++units;
     }
+    // The digits, in 32 bits where they fit, as the page reckons in them
+    // faster.
     char digits[24];
     std::size_t count = 0;
-    for (std::uint64_t whole = units / scale; count == 0 || whole > 0; whole /= 10)
-        digits[count++] = static_cast<char>('0' + whole % 10);
-    while (count > 0) out += digits[--count];
+    if (units <= UINT32_MAX) {
+        for (auto left = static_cast<std::uint32_t>(units); count == 0 || left > 0; left /= 10)
+            digits[count++] = static_cast<char>('0' + left % 10);
+    } else {
+        for (std::uint64_t left = units; count == 0 || left > 0; left /= 10)
+            digits[count++] = static_cast<char>('0' + left % 10);
+    }
+    // At least one digit before the point.
+    while (count <= static_cast<std::size_t>(decimals)) digits[count++] = '0';
+    const std::size_t whole = count - static_cast<std::size_t>(decimals);
+    for (std::size_t i = 0; i < whole; ++i) out += digits[count - 1 - i];
     if (decimals == 0) return;
     out += '.';
-    std::uint64_t part = units % scale;
-    for (auto i = static_cast<std::size_t>(decimals); i > 0; --i, part /= 10)
-        digits[i - 1] = static_cast<char>('0' + part % 10);
-    out.append(digits, static_cast<std::size_t>(decimals));
+    for (std::size_t i = whole; i < count; ++i) out += digits[count - 1 - i];
 }
 
 std::string format_cell_seconds(std::uint32_t ms) {
