@@ -83,23 +83,26 @@ svg { max-width: 100%; height: auto; }
 // which judges a UTF-8 sequence by its own bytes, never by the ASCII
 // around it.
 void esc_to(std::string& out, std::string_view text) {
-    const auto plain = [](char ch) {
-        return ch >= ' ' && ch <= '~' && ch != '&' && ch != '<' && ch != '>' && ch != '"';
-    };
+    // By pointer, as the page's build would call the view's accessors at
+    // every byte.
+    const char* const bytes = text.data();
+    const std::size_t size = text.size();
     std::size_t from = 0;
-    while (from < text.size()) {
+    while (from < size) {
         std::size_t at = from;
-        while (at < text.size() && plain(text[at])) ++at;
-        out.append(text.data() + from, at - from);
-        if (at == text.size()) break;
-        if (static_cast<unsigned char>(text[at]) >= 0x80) {
+        while (at < size && bytes[at] >= ' ' && bytes[at] <= '~' && bytes[at] != '&' &&
+               bytes[at] != '<' && bytes[at] != '>' && bytes[at] != '"')
+            ++at;
+        out.append(bytes + from, at - from);
+        if (at == size) break;
+        if (static_cast<unsigned char>(bytes[at]) >= 0x80) {
             from = at;
-            while (at < text.size() && static_cast<unsigned char>(text[at]) >= 0x80) ++at;
-            out += report_printable(text.substr(from, at - from));
+            while (at < size && static_cast<unsigned char>(bytes[at]) >= 0x80) ++at;
+            out += report_printable(std::string_view(bytes + from, at - from));
             from = at;
             continue;
         }
-        switch (text[at]) {
+        switch (bytes[at]) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
