@@ -162,12 +162,17 @@ PracticeRound round_compose(const PupilModel& m, Day today, int tasks, Random& r
 }
 
 std::vector<Fact> round_needed(const PupilModel& m, Day today, int tasks, const RoundScope& scope) {
-    std::vector<int> ids(kFacts);
-    for (int id = 0; id < kFacts; ++id) ids[static_cast<std::size_t>(id)] = id;
-    std::sort(ids.begin(), ids.end(),
-              [](int x, int y) { return fact_easier(fact_of_id(x), fact_of_id(y)); });
+    // Every fact by ease, sorted once: the order is the same for every
+    // pupil, and a report asks it of each.
+    static const std::vector<int> by_ease = [] {
+        std::vector<int> ids(kFacts);
+        for (int id = 0; id < kFacts; ++id) ids[static_cast<std::size_t>(id)] = id;
+        std::sort(ids.begin(), ids.end(),
+                  [](int x, int y) { return fact_easier(fact_of_id(x), fact_of_id(y)); });
+        return ids;
+    }();
     std::vector<Fact> facts;
-    for (const int id : most_needed(m, today, round_size(tasks), scope, ids))
+    for (const int id : most_needed(m, today, round_size(tasks), scope, by_ease))
         facts.push_back(fact_of_id(id));
     return facts;
 }
