@@ -89,7 +89,6 @@ void format_fixed_to(std::string& out, double value, int decimals) {
         out += buf;
         return;
     }
-    if (std::signbit(value)) out += '-';
     // |value| is mantissa / 2^shift exactly, from its bits: shift at least 3
     // below 1e15, so that times the scale it stays below 2^63.
     const double magnitude = std::fabs(value);
@@ -112,8 +111,8 @@ void format_fixed_to(std::string& out, double value, int decimals) {
         const std::uint64_t half = std::uint64_t{1} << (shift - 1);
         if (rest > half || (rest == half && (units & 1) != 0)) ++units;
     }
-    // The digits, in 32 bits where they fit, as the page reckons in them
-    // faster.
+    // The digits from the last, in 32 bits where they fit, as the page
+    // reckons in them faster; then the whole text appended at once.
     char digits[24];
     std::size_t count = 0;
     if (units <= UINT32_MAX) {
@@ -124,12 +123,15 @@ void format_fixed_to(std::string& out, double value, int decimals) {
             digits[count++] = static_cast<char>('0' + left % 10);
     }
     // At least one digit before the point.
-    while (count <= static_cast<std::size_t>(decimals)) digits[count++] = '0';
-    const std::size_t whole = count - static_cast<std::size_t>(decimals);
-    for (std::size_t i = 0; i < whole; ++i) out += digits[count - 1 - i];
-    if (decimals == 0) return;
-    out += '.';
-    for (std::size_t i = whole; i < count; ++i) out += digits[count - 1 - i];
+    const auto places = static_cast<std::size_t>(decimals);
+    while (count <= places) digits[count++] = '0';
+    char text[28];
+    std::size_t size = 0;
+    if (std::signbit(value)) text[size++] = '-';
+    for (std::size_t i = count; i > places; --i) text[size++] = digits[i - 1];
+    if (places > 0) text[size++] = '.';
+    for (std::size_t i = places; i > 0; --i) text[size++] = digits[i - 1];
+    out.append(text, size);
 }
 
 std::string format_cell_seconds(std::uint32_t ms) {
