@@ -181,4 +181,13 @@ RoundPlace round_place_of(const PupilModel& m, Day today, const Fact& f, const R
     return place_of(m, today, working_set(m, today, scope), fact_id(f));
 }
 
+std::array<RoundPlace, kFacts> round_places(const PupilModel& m, Day today,
+                                            const RoundScope& scope) {
+    const std::array<bool, kFacts> in = working_set(m, today, scope);
+    std::array<RoundPlace, kFacts> places{};
+    for (int id = 0; id < kFacts; ++id)
+        places[static_cast<std::size_t>(id)] = place_of(m, today, in, id);
+    return places;
+}
+
 }  // namespace zolm::learning

@@ -28,6 +28,7 @@
 //   factors of a multiplication task stand in random order.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -84,5 +85,10 @@ std::vector<Fact> round_needed(const PupilModel& m, Day today, int tasks,
 // Why fact `f` would have a place on `today`.
 RoundPlace round_place_of(const PupilModel& m, Day today, const Fact& f,
                           const RoundScope& scope = {});
+
+// round_place_of of every fact, by number, at once: the working set is
+// made once for a list of many facts.
+std::array<RoundPlace, kFacts> round_places(const PupilModel& m, Day today,
+                                            const RoundScope& scope = {});
 
 }  // namespace zolm::learning

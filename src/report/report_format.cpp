@@ -212,9 +212,11 @@ std::vector<std::string> pupil_next(const Pupil& p, Day today) {
     // only repeat because their review is not due yet are no news to a
     // teacher, nor are the hartnäckig ones, listed apart with their ways.
     std::vector<FactView> needed;
+    const auto places = learning::round_places(p.model, today);
     for (const Fact& f : learning::round_needed(p.model, today, learning::kRules.round_tasks)) {
         if (learning::fact_hartnaeckig(learning::model_fact(p.model, f))) continue;
-        if (learning::round_place_of(p.model, today, f) == learning::RoundPlace::review) continue;
+        if (places[static_cast<std::size_t>(learning::fact_id(f))] == learning::RoundPlace::review)
+            continue;
         needed.push_back(learning::fact_view(p.model, f));
     }
     std::stable_sort(needed.begin(), needed.end(), learning::fact_weaker);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "learning/history_script.hpp"
@@ -220,6 +221,37 @@ TEST(RoundWorkingSet, DivisionComesInFamilyByFamilyAsTheDaysHaveRoom) {
         }
     }
     EXPECT_EQ(divisions_in(s, 6), kDivideFacts);
+}
+
+// Every fact's place at once, as a report lists them, is the place each
+// fact has alone: with and without a working set, due and not, narrowed
+// to some rows or not.
+TEST(RoundWorkingSet, EveryFactsPlaceAtOnceIsItsPlaceAlone) {
+    HistoryScript some_wrong = table_known();
+    script_run(some_wrong, 3, 900, 'M', 3);
+    script_wrong(some_wrong, 7, 8, 2500);
+    script_wrong(some_wrong, 6, 9, 2500);
+    script_run(some_wrong, 3, 930, 'T', 1);
+    script_right(some_wrong, 56, 8, 1500);
+    const PupilModel models[] = {model_of({}), model_of(table_known().answers),
+                                 model_of(some_wrong.answers)};
+    const RoundScope scopes[] = {{}, {static_cast<std::uint16_t>((1U << 3) | (1U << 7)), false}};
+    std::set<RoundPlace> seen;
+    for (const PupilModel& m : models) {
+        for (const int today : {0, 3, 4, 10, 40}) {
+            for (const RoundScope& scope : scopes) {
+                const std::array<RoundPlace, kFacts> places = round_places(m, kDay0 + today, scope);
+                for (int id = 0; id < kFacts; ++id) {
+                    const RoundPlace alone =
+                        round_place_of(m, kDay0 + today, fact_of_id(id), scope);
+                    EXPECT_EQ(places[static_cast<std::size_t>(id)], alone)
+                        << fact_name(fact_of_id(id)) << " on day " << today;
+                    seen.insert(alone);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(seen.size(), 4U) << "every kind of place is met";
 }
 
 TEST(RoundWorkingSet, TheDaysAnswersAreTodaysOrTheMeanOfTheLatestDays) {
