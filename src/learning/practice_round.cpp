@@ -65,22 +65,33 @@ RoundPlace place_of(const PupilModel& m, Day today, const std::array<bool, kFact
     return fact_due(r, today) ? RoundPlace::due : RoundPlace::review;
 }
 
-// The rank of a place in the need order: a hartnäckig fact that is due
-// before all, so that it stays in every round while due, even a short one.
-int need_rank(const PupilModel& m, Day today, const std::array<bool, kFacts>& in, int id) {
-    const RoundPlace place = place_of(m, today, in, id);
-    if (place == RoundPlace::due && fact_hartnaeckig(record(m, id))) return -1;
-    return static_cast<int>(place);
+// Each fact's place, and the rank of its place in the need order: a
+// hartnäckig fact that is due before all, so that it stays in every round
+// while due, even a short one. Made once for a sort's many comparisons.
+struct NeedRanks {
+    std::array<RoundPlace, kFacts> place{};
+    std::array<int, kFacts> rank{};
+};
+
+NeedRanks need_ranks(const PupilModel& m, Day today, const std::array<bool, kFacts>& in) {
+    NeedRanks n;
+    for (int id = 0; id < kFacts; ++id) {
+        const auto at = static_cast<std::size_t>(id);
+        n.place[at] = place_of(m, today, in, id);
+        n.rank[at] = n.place[at] == RoundPlace::due && fact_hartnaeckig(record(m, id))
+                         ? -1
+                         : static_cast<int>(n.place[at]);
+    }
+    return n;
 }
 
 // True when fact `x` is needed before fact `y`; equals are left as they
 // are, for the caller's tie-break.
-bool needed_before(const PupilModel& m, Day today, const std::array<bool, kFacts>& in, int x,
-                   int y) {
-    const int rx = need_rank(m, today, in, x);
-    const int ry = need_rank(m, today, in, y);
+bool needed_before(const PupilModel& m, Day today, const NeedRanks& n, int x, int y) {
+    const int rx = n.rank[static_cast<std::size_t>(x)];
+    const int ry = n.rank[static_cast<std::size_t>(y)];
     if (rx != ry) return rx < ry;
-    const RoundPlace place = place_of(m, today, in, x);
+    const RoundPlace place = n.place[static_cast<std::size_t>(x)];
     if (place == RoundPlace::due)
         return overdue_ratio(record(m, x), today) > overdue_ratio(record(m, y), today);
     // Facts not due share what time is left evenly.
@@ -97,10 +108,10 @@ bool needed_before(const PupilModel& m, Day today, const std::array<bool, kFacts
 // the order that breaks ties.
 std::vector<int> most_needed(const PupilModel& m, Day today, int count, const RoundScope& scope,
                              std::vector<int> ids) {
-    const std::array<bool, kFacts> in = working_set(m, today, scope);
+    const NeedRanks ranks = need_ranks(m, today, working_set(m, today, scope));
     std::erase_if(ids, [&scope](int id) { return !round_scope_has(scope, fact_of_id(id)); });
     std::stable_sort(ids.begin(), ids.end(),
-                     [&](int x, int y) { return needed_before(m, today, in, x, y); });
+                     [&](int x, int y) { return needed_before(m, today, ranks, x, y); });
     ids.resize(std::min(ids.size(), static_cast<std::size_t>(count)));
     return ids;
 }
