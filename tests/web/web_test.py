@@ -1268,13 +1268,12 @@ class PageTest(unittest.TestCase):
                     self.assertIn("Malnehmen", driver.execute_script(
                         "return document.getElementById('reader').textContent"))
                     if not source:
-                        # The program's first screen is in the browser's first frame,
-                        # and a pupil's page makes none of the report's frames.
-                        WebDriverWait(driver, WAIT_SECONDS).until(lambda d: d.execute_script(
-                            "return performance.getEntriesByName('first-paint').length > 0"))
+                        # The program's first screen is drawn within the page's script,
+                        # before the page is parsed to its end (and so in the first frame
+                        # after it), and a pupil's page makes none of the report's frames.
                         self.assertLess(*driver.execute_script(
                             "return [performance.getEntriesByName('zolm-first-screen')[0].startTime,"
-                            " performance.getEntriesByName('first-paint')[0].startTime]"))
+                            " performance.getEntriesByType('navigation')[0].domInteractive]"))
                         self.assertEqual(driver.execute_script(
                             "return document.querySelectorAll('iframe').length"), 0)
                 finally:
