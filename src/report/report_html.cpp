@@ -280,34 +280,45 @@ std::string trend_svg(const Pupil& p, Day today) {
     std::vector<std::string> sets;
     for (const TaskSet& s : task_sets()) sets.push_back(task_set_code(s));
     sets.emplace_back(kPracticeSetCode);
+    // One pass over the runs, each into its set's line and dots, drawn set
+    // by set after it.
+    const std::size_t drawn = std::min(sets.size(), std::size(colours));
+    std::vector<std::string> paths(drawn);
+    std::vector<std::string> dots(drawn);
+    for (const Run* run : by_time) {
+        const Run& r = *run;
+        const double mi = run_mi(r);
+        if (mi < 0) continue;
+        const std::string_view code(r.set);
+        std::size_t s = 0;
+        while (s < drawn && sets[s] != code) ++s;
+        if (s == drawn) continue;
+        const double x = x_of(when(r));
+        const double y = y_of(mi);
+        std::string& path = paths[s];
+        if (!path.empty()) path += ' ';
+        fixed(path, x, 1);
+        path += ',';
+        fixed(path, y, 1);
+        dots[s] += "<circle cx=\"";
+        fixed(dots[s], x, 1);
+        dots[s] += "\" cy=\"";
+        fixed(dots[s], y, 1);
+        dots[s] += "\" r=\"2.5\" fill=\"";
+        dots[s] += colours[s];
+        dots[s] += "\"/>";
+    }
     double label_x = kLeft;
-    std::string path;
-    std::string dots;
-    for (std::size_t s = 0; s < sets.size() && s < std::size(colours); ++s) {
-        path.clear();
-        dots.clear();
-        for (const Run* run : by_time) {
-            const Run& r = *run;
-            if (r.set != sets[s] || run_mi(r) < 0) continue;
-            const double x = x_of(when(r));
-            const double y = y_of(run_mi(r));
-            if (!path.empty()) path += ' ';
-            fixed(path, x, 1);
-            path += ',';
-            fixed(path, y, 1);
-            dots += "<circle cx=\"";
-            fixed(dots, x, 1);
-            dots += "\" cy=\"";
-            fixed(dots, y, 1);
-            dots += "\" r=\"2.5\" fill=\"";
-            dots += colours[s];
-            dots += "\"/>";
-        }
+    for (std::size_t s = 0; s < drawn; ++s) {
+        const std::string& path = paths[s];
         if (path.empty()) continue;
-        out += "<polyline fill=\"none\" stroke=\"" + std::string(colours[s]) +
-               "\" stroke-width=\"1.5\" points=\"" + path + "\"/>";
-        out += dots + "\n";
-        out += "<text x=\"";
+        out += "<polyline fill=\"none\" stroke=\"";
+        out += colours[s];
+        out += "\" stroke-width=\"1.5\" points=\"";
+        out += path;
+        out += "\"/>";
+        out += dots[s];
+        out += "\n<text x=\"";
         fixed(out, label_x, 0);
         out += "\" y=\"194\" font-size=\"11\" fill=\"";
         out += colours[s];
