@@ -20,7 +20,9 @@ constexpr std::size_t kWeakListed = 10;
 constexpr std::size_t kTypedListed = 6;
 constexpr std::size_t kRunsInOneColumn = 12;
 // About what a pupil's section takes with a school year of runs, reserved
-// so that the page is not copied as it grows.
+// so that the section is not copied as it grows. The whole page grows as it
+// will: a reserve by pupils could take far more room than a large class of
+// short histories fills.
 constexpr std::size_t kSectionBytes = std::size_t{32} * 1024;
 
 constexpr const char* kStyle = R"(
@@ -607,7 +609,6 @@ std::string report_html(const std::vector<Pupil>& pupils, const ReportContext& a
     ClassFigures c;
     for (const Pupil& p : pupils) class_add(c, p, at.today);
     std::string out = report_html_head(c, at);
-    out.reserve(out.size() + pupils.size() * kSectionBytes);
     for (const Pupil& p : pupils) out += report_html_pupil(p, at);
     out += report_html_tail();
     return out;
