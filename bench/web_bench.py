@@ -299,6 +299,9 @@ def bench_idle(driver, page, seconds):
             "return performance.getEntriesByName('zolm-first-screen').length > 0"))
     driver.execute_cdp_cmd("Performance.enable", {})
     time.sleep(0.5)
+    # The garbage of the pages opened before in this tab (their documents
+    # and frames) is collected now, not in the window measured.
+    driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
 
     def busy():
         metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
