@@ -291,16 +291,18 @@ def bench_answers(driver, test_page, megabytes, rounds):
 
 def bench_idle(driver, page, seconds):
     """Main-thread busy milliseconds per second while the menu waits for a
-    key (or on an empty page, for `page` None)."""
+    key, from two seconds after its first screen on (or on an empty page,
+    for `page` None)."""
     driver.get("about:blank")
     if page:
         driver.get("file://" + os.path.abspath(page) + "?kind=Anna")
         web_test.WebDriverWait(driver, 20).until(lambda d: d.execute_script(
             "return performance.getEntriesByName('zolm-first-screen').length > 0"))
     driver.execute_cdp_cmd("Performance.enable", {})
-    time.sleep(0.5)
-    # The garbage of the pages opened before in this tab (their documents
-    # and frames) is collected now, not in the window measured.
+    # Past what the start leaves to do (the storage's first steps), and the
+    # garbage of the pages opened before in this tab (their documents and
+    # frames) collected now, not in the window measured.
+    time.sleep(2)
     driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
 
     def busy():
