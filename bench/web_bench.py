@@ -330,9 +330,11 @@ def main():
     try:
         opened, bare = bench_open(driver, args.page, args.runs)
         reported, static, history_kb = bench_report(driver, args.page, max(3, args.runs // 4))
-        drawn, framed = bench_keys(driver, args.test_page, args.runs)
+        # The idle page before the test page's tabs, whose leftover work the
+        # browser's thread would count in.
         task, script = bench_idle(driver, args.page, 5)
         blank_task, blank_script = bench_idle(driver, None, 5)
+        drawn, framed = bench_keys(driver, args.test_page, args.runs)
         small_spent, small_keys = bench_answers(driver, args.test_page, 0.004, args.runs)
         large_spent, large_keys = bench_answers(driver, args.test_page, 12.5, args.runs)
     finally:
