@@ -328,12 +328,13 @@ def main():
     driver = web_test.browser()
     driver_version = driver.capabilities.get("browserVersion", "?")
     try:
-        opened, bare = bench_open(driver, args.page, args.runs)
-        reported, static, history_kb = bench_report(driver, args.page, max(3, args.runs // 4))
-        # The idle page before the test page's tabs, whose leftover work the
-        # browser's thread would count in.
+        # The idle page first, in a browser that has done nothing else yet:
+        # the pages and tabs of the other figures leave the browser's thread
+        # work of its own for seconds after.
         task, script = bench_idle(driver, args.page, 5)
         blank_task, blank_script = bench_idle(driver, None, 5)
+        opened, bare = bench_open(driver, args.page, args.runs)
+        reported, static, history_kb = bench_report(driver, args.page, max(3, args.runs // 4))
         drawn, framed = bench_keys(driver, args.test_page, args.runs)
         small_spent, small_keys = bench_answers(driver, args.test_page, 0.004, args.runs)
         large_spent, large_keys = bench_answers(driver, args.test_page, 12.5, args.runs)
