@@ -82,7 +82,7 @@ var zolmReader = (function () {
     });
     ABBREVIATIONS.forEach(function (pair) { text = text.replace(pair[0], pair[1]); });
     // A first letter set apart from its word, as on the first info page.
-    return text.replace(/^([A-ZÄÖÜ]) ([a-zäöüß]+)$/, '$1$2');
+    return text.replace(/^([A-Z\u00c4\u00d6\u00dc]) ([a-z\u00e4\u00f6\u00fc\u00df]+)$/, '$1$2');
   }
 
   // The readable parts of `text`, between its lines.
