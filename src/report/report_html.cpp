@@ -223,23 +223,20 @@ std::string trend_svg(const Pupil& p, Day today) {
         "height=\"200\" role=\"img\" aria-label=\"MI je Lauf vom " +
         format_day(first) + " bis " + format_day(last) + "\">\n";
     out.reserve(out.size() + 128 * (p.runs.size() + 16));
-    const auto fixed = [](std::string& to, double value, int decimals) {
-        format_fixed_to(to, value, decimals);
-    };
     for (int step = 0; step <= 4; ++step) {
         const double mi = top * step / 4;
         out += "<line x1=\"";
-        fixed(out, kLeft, 0);
+        format_fixed_to(out, kLeft, 0);
         out += "\" x2=\"";
-        fixed(out, kRight, 0);
+        format_fixed_to(out, kRight, 0);
         out += "\" y1=\"";
-        fixed(out, y_of(mi), 1);
+        format_fixed_to(out, y_of(mi), 1);
         out += "\" y2=\"";
-        fixed(out, y_of(mi), 1);
+        format_fixed_to(out, y_of(mi), 1);
         out += "\" stroke=\"#ddd\"/><text x=\"";
-        fixed(out, kLeft - 5, 0);
+        format_fixed_to(out, kLeft - 5, 0);
         out += "\" y=\"";
-        fixed(out, y_of(mi) + 4, 1);
+        format_fixed_to(out, y_of(mi) + 4, 1);
         out += "\" font-size=\"11\" text-anchor=\"end\" fill=\"#555\">" + format_decimal(mi, 1) +
                "</text>\n";
     }
@@ -258,17 +255,17 @@ std::string trend_svg(const Pupil& p, Day today) {
                                   static_cast<char>('0' + date / 100 % 10),
                                   '.'};
         out += "<line x1=\"";
-        fixed(out, x, 1);
+        format_fixed_to(out, x, 1);
         out += "\" x2=\"";
-        fixed(out, x, 1);
+        format_fixed_to(out, x, 1);
         out += "\" y1=\"";
-        fixed(out, kBottom, 0);
+        format_fixed_to(out, kBottom, 0);
         out += "\" y2=\"";
-        fixed(out, kBottom + 4, 0);
+        format_fixed_to(out, kBottom + 4, 0);
         out += "\" stroke=\"#999\"/><text x=\"";
-        fixed(out, x, 1);
+        format_fixed_to(out, x, 1);
         out += "\" y=\"";
-        fixed(out, kBottom + 16, 0);
+        format_fixed_to(out, kBottom + 16, 0);
         out += "\" font-size=\"11\" fill=\"#333\">";
         out.append(day_month, sizeof day_month);
         out += "</text>\n";
@@ -299,13 +296,13 @@ std::string trend_svg(const Pupil& p, Day today) {
         const double y = y_of(mi);
         std::string& path = paths[s];
         if (!path.empty()) path += ' ';
-        fixed(path, x, 1);
+        format_fixed_to(path, x, 1);
         path += ',';
-        fixed(path, y, 1);
+        format_fixed_to(path, y, 1);
         dots[s] += "<circle cx=\"";
-        fixed(dots[s], x, 1);
+        format_fixed_to(dots[s], x, 1);
         dots[s] += "\" cy=\"";
-        fixed(dots[s], y, 1);
+        format_fixed_to(dots[s], y, 1);
         dots[s] += "\" r=\"2.5\" fill=\"";
         dots[s] += colours[s];
         dots[s] += "\"/>";
@@ -321,7 +318,7 @@ std::string trend_svg(const Pupil& p, Day today) {
         out += "\"/>";
         out += dots[s];
         out += "\n<text x=\"";
-        fixed(out, label_x, 0);
+        format_fixed_to(out, label_x, 0);
         out += "\" y=\"194\" font-size=\"11\" fill=\"";
         out += colours[s];
         out += "\">";
