@@ -624,8 +624,8 @@ var zolmStore = (function () {
     }
 
     // The stored results file and history of pupil `name` (bytes or null),
-    // read in one transaction: the one way the page reads stored files
-    // outside its own pupil's storage steps.
+    // read in one transaction, for a pupil other than the page's own (as
+    // "Wer übt?" offers them before a pupil is removed).
     function storeStoredFiles(name) {
       return storeTransact('readonly', function (files, outcome) {
         storeReadStored(files, name, texts.results, function (bytes) { outcome.results = bytes; });
