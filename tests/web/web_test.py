@@ -259,13 +259,13 @@ class Page:
             driver.get(self.url)
         self.tab = driver.current_window_handle
         driver.zolm_tab = self.tab
-        if chosen:  # opened as the pupil chosen on "Wer übt?" in this tab
+        if chosen or new_tab:
+            # Opened as the pupil chosen on "Wer übt?" in this tab, or in a
+            # tab of its own. The first screen is drawn before the storage is
+            # open: the files are in the page's folder once it is.
             self.waits = 1
             self.wait_for(lambda d: d.execute_script(
-                "return typeof zolmTest !== 'undefined' && zolmTest.waits") >= 1)
-        elif new_tab:
-            self.waits = 1
-            self.wait_for(lambda d: d.execute_script("return zolmTest.waits") >= 1)
+                "return typeof zolmTest !== 'undefined' && zolmTest.waits >= 1 && zolmTest.opened"))
         else:
             self.open(clear=clear)
 
